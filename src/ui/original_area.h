@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace ui {
+
+// A range of the original area's text, in characters (UTF-16 code units, a line end counting
+// as the characters it holds): start, and the position just after the last character.
+struct TextRange {
+    int start = -1;
+    int end = -1;
+    bool isValid() const { return start >= 0; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// The original area: the editor that holds the script database as plain text. Positions and
+// lengths count characters of the text, never bytes of a buffer.
+class OriginalArea : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual QString text() const = 0;
+    // Length of the text in characters.
+    virtual int length() const = 0;
+
+    // Replaces the whole text as a freshly loaded document: no undo step back to the old text,
+    // and the area counts as unmodified.
+    virtual void load(const QString& text) = 0;
+    // Adds text at the end as one undo step, keeping the view where it was.
+    virtual void append(const QString& text) = 0;
+
+    // The first whole-word occurrence of `what` in the whole text, ASCII letters compared
+    // without regard to case (the word rule of whole_word.h); an invalid range when none.
+    virtual TextRange findWholeWord(const QString& what) const = 0;
+
+    // Caret at `start`, `length` characters selected after it.
+    virtual void setSelection(int start, int length) = 0;
+    virtual TextRange selection() const = 0;
+    virtual QString selectedText() const = 0;
+
+    virtual void setFocus() = 0;
+
+    // Whether the text was changed since it was loaded or last saved.
+    virtual bool isModified() const = 0;
+    virtual void setModified(bool modified) = 0;
+
+signals:
+    // After every change of the text, whatever its cause: typing, pasting, load, append.
+    void textChanged();
+};
+
+} // namespace ui

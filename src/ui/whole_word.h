@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace ui {
+
+// The word rule of the locate: ASCII letters and digits, the underscore, and every other letter
+// or digit of Unicode are word characters. "item 100" is not a whole word inside "item 1001"
+// nor after "xitem 100".
+bool isWordCharacter(char32_t c);
+
+// Searches a UTF-8 buffer in place for the first whole-word occurrence of `what` (UTF-8),
+// ASCII letters compared without regard to case. Returns the byte offset of the match, or -1.
+qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what);
+
+// The number of UTF-16 code units that the UTF-8 bytes encode (a character of four bytes
+// counts two). Linear in the bytes.
+qsizetype utf16Length(QByteArrayView utf8);
+
+// The byte offset in `utf8` at which UTF-16 position `position` starts; the size of the buffer
+// when the position lies at or past its end.
+qsizetype utf8Offset(QByteArrayView utf8, qsizetype position);
+
+} // namespace ui

@@ -1,0 +1,27 @@
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+#ifdef EDITOR_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+using TestApplication = QCoreApplication;
+#endif
+
+std::vector<TestFactory>& testRegistry()
+{
+    static std::vector<TestFactory> registry;
+    return registry;
+}
+
+int main(int argc, char** argv)
+{
+    TestApplication app(argc, argv);
+    int failures = 0;
+    for (const TestFactory& make : testRegistry()) {
+        const std::unique_ptr<QObject> test = make();
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
