@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+class QLocalSocket;
+
+namespace app {
+
+// One running copy per program file and user. The first copy holds a lock and listens on a
+// local socket; a second copy finds the lock taken, sends the first copy its caption and ends.
+// The name of both comes from the executable's canonical path and the user, so a copy of the
+// program in another folder is another program.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleInstance(const QString& executablePath, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this is the first copy (it then listens for hand-overs); false when another copy
+    // of this program, same user, runs already. Never waits.
+    bool claim();
+
+    // Second copy only: asks the running copy to come forward, naming the caption it is looking
+    // for. Every wait is bounded; whatever happens, it returns.
+    void askToComeForward(const QString& caption);
+
+    // Where the hand-over socket lives; empty when no folder reachable by this user alone could
+    // be had (then every copy runs on its own).
+    QString socketPath() const { return m_socketPath; }
+
+signals:
+    // A second copy asked for the window with this caption.
+    void comeForwardRequested(const QString& caption);
+
+private:
+    void acceptConnections();
+    void readRequest(QLocalSocket* peer);
+
+    QString m_socketPath;
+    QString m_lockPath;
+    int m_lockFd = -1;
+    bool m_secondCopy = false;
+    QLocalServer m_server;
+};
+
+} // namespace app
