@@ -153,6 +153,25 @@ private slots:
         QVERIFY(f.shownPickers(3 - set).isEmpty());
     }
 
+    // The reset runs the pickers' Clicks one after another in a fixed order; the offered
+    // picker is left alone.
+    void pickersAreResetInOrder()
+    {
+        PanelFixture f;
+        f.chooseEvent(Event::OnAttack);
+        QStringList order;
+        for (EffectCode code : catalogue::kEffectCodes) {
+            ui::ListControl& picker = f.set(1).picker(code);
+            connect(&picker, &ui::ListControl::clicked, this,
+                    [&order, code] { order.append(catalogue::effectCodeSuffix(code)); });
+        }
+
+        f.chooseCategory(1, Category::ExtParam);
+
+        QCOMPARE(order, (QStringList{u"BA"_s, u"RA"_s, u"ST"_s, u"TG"_s, u"HL"_s, u"SC"_s, u"DR"_s,
+                                     u"ETC"_s, u"SKILL"_s}));
+    }
+
     // The cancel row hides pickers and boxes only: labels and checkboxes keep what they showed.
     void cancelRowKeepsLabelsAndCheckboxes()
     {
