@@ -124,7 +124,7 @@ const QList<LineForm>& lineForms()
         {{kCategory, kSpace, keyword(EffectCode::SKILL), kSpace, kLeft, kSpace, kRight},
          {}}, // スキル自動発動
     };
-    static_assert(catalogue::kCategoryCount == 17);
+    Q_ASSERT(forms.size() == catalogue::kCategoryCount);
     return forms;
 }
 
