@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/failure.h"
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <optional>
+
+namespace data {
+
+inline constexpr QLatin1StringView kScriptDatabaseFile{"special_db.txt"};
+inline constexpr QLatin1StringView kSkillTableFile{"skillnametable.dat"};
+inline constexpr QLatin1StringView kConsumeItemFile{"item_consume_db.txt"};
+inline constexpr QLatin1StringView kDropItemFile{"item_drop_db.txt"};
+inline constexpr QLatin1StringView kEquipItemFile{"item_equip_db.txt"};
+
+// Where a data file lives: the program folder, "/" and the file name.
+QString dataFilePath(const QString& programFolder, const QString& fileName);
+
+// Reads a data file whole into `bytes`: its length first (a missing file fails here, before
+// anything is opened), then exactly that many bytes, and the file is closed again.
+std::optional<Failure> readDataFile(const QString& programFolder, const QString& fileName,
+                                    QByteArray& bytes);
+
+} // namespace data

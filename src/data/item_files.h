@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/failure.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ui {
+class DazezerAv;
+}
+
+namespace data {
+
+// Start-up: reads item_consume_db.txt, item_drop_db.txt and item_equip_db.txt, one after the
+// other, and appends a row per kept line to List1A (item name), List1B (item header) and List1
+// (item id).
+std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form);
+
+} // namespace data

@@ -1,0 +1,100 @@
+#include "data/script_database.h"
+
+#include "data/cp932.h"
+#include "data/data_file.h"
+#include "ui/message_boxes.h"
+#include "ui/original_area.h"
+#include "ui/texts.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace data {
+
+namespace {
+
+// A symbolic link stays a link: the save goes to the file it points at, through every link of
+// a chain, also when that file does not exist yet. Past this many links the path is taken as
+// it stands and the save reports what the system says about it.
+constexpr int kMaxLinks = 40;
+
+QString resolvedPath(const QString& path)
+{
+    QString current = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    return path;
+}
+
+bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
+{
+    ui::Message question;
+    question.title = u"保存確認"_s;
+    question.icon = ui::MessageIcon::Exclamation;
+    question.buttons = ui::MessageButtons::YesNo;
+    question.defaultAnswer = ui::MessageAnswer::No;
+    question.prompt = ui::texts::joinLines({
+        u"コードページ932で保存出来ない文字が %1 文字あります"_s.arg(encoded.unencodable),
+        u"最初の文字: %1 行目 %2 文字目「%3」"_s.arg(encoded.firstLine)
+            .arg(encoded.firstColumn)
+            .arg(encoded.firstCharacter),
+        u"これらを「?」に置き換えて保存しますか？"_s,
+    });
+    return messages.show(question) == ui::MessageAnswer::Yes;
+}
+
+void reportFailure(const QString& reason, ui::MessageBoxes& messages)
+{
+    ui::Message error;
+    error.title = u"保存エラー"_s;
+    error.icon = ui::MessageIcon::Error;
+    error.prompt = ui::texts::joinLines({
+        u"special_db.txt を保存出来ませんでした"_s,
+        reason,
+        u"オリジナルエリアの内容は保存前のまま残っています"_s,
+    });
+    messages.show(error);
+}
+
+} // namespace
+
+std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area)
+{
+    area.load(QString());
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    QByteArray bytes;
+    if (std::optional<Failure> failure = readDataFile(programFolder, kScriptDatabaseFile, bytes))
+        return failure;
+    area.load(decodeCp932(bytes));
+    return std::nullopt;
+}
+
+bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
+                        ui::MessageBoxes& messages)
+{
+    const Cp932Encoded encoded = encodeCp932(area.text());
+    if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
+        return false;
+
+    // QSaveFile writes a temporary file beside the target and renames it over the old one only
+    // once every byte is on disk, so a failure at any point leaves the old database whole. It
+    // gives the new file the old one's permissions, and refuses a file the user may not write.
+    QSaveFile file(resolvedPath(dataFilePath(programFolder, kScriptDatabaseFile)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() ||
+        !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        reportFailure(reason, messages);
+        return false;
+    }
+    area.setModified(false);
+    return true;
+}
+
+} // namespace data

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/failure.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ui {
+class MessageBoxes;
+class OriginalArea;
+} // namespace ui
+
+namespace data {
+
+// Start-up: empties the original area, lets pending events run once, then loads special_db.txt
+// whole into it, line ends as they stand. A zero-length file gives an empty area.
+std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area);
+
+// The Click of mnuFileSave: writes the original area's text over special_db.txt. Asks
+// "保存確認" first when some characters cannot be written in code page 932, and shows
+// "保存エラー" when the file cannot be written; on success the area counts as unmodified.
+// Returns whether the file was written.
+bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
+                        ui::MessageBoxes& messages);
+
+} // namespace data

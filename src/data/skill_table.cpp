@@ -1,0 +1,45 @@
+#include "data/skill_table.h"
+
+#include "data/cp932.h"
+#include "data/data_file.h"
+#include "data/skill_field_reader.h"
+#include "ui/dazezer_av.h"
+
+namespace data {
+
+namespace {
+
+using catalogue::EffectCode;
+
+void addSkillRow(ui::DazezerAv& form, const QString& keyword, const QString& label)
+{
+    for (int set : {1, 2}) {
+        form.set(set).keywordList(EffectCode::SKILL).addRow(keyword);
+        form.set(set).picker(EffectCode::SKILL).addRow(label);
+    }
+}
+
+} // namespace
+
+std::optional<Failure> readSkillTable(const QString& programFolder, ui::DazezerAv& form)
+{
+    addSkillRow(form, QString(), u"取消"_s);
+
+    QByteArray bytes;
+    if (std::optional<Failure> failure = readDataFile(programFolder, kSkillTableFile, bytes))
+        return failure;
+    const QString text = decodeCp932(bytes);
+    SkillFieldReader fields(text);
+    while (!fields.atEnd()) {
+        const std::optional<QString> keyword = fields.next();
+        const std::optional<QString> label = fields.next();
+        // The third field belongs to the record but nothing uses it; it still has to be there.
+        const std::optional<QString> third = fields.next();
+        if (!keyword || !label || !third)
+            return Failure{kRecordCut, kSkillTableFile};
+        addSkillRow(form, *keyword, *label);
+    }
+    return std::nullopt;
+}
+
+} // namespace data
