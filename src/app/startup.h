@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/failure.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ui {
+class DazezerAv;
+class OriginalArea;
+} // namespace ui
+
+namespace app {
+
+// The loading steps of start-up, in their order: the script database, the skill name table,
+// the item files, the effect catalogue. Returns the first failure; the steps after it do not
+// run, so the failure reported is always that of the earliest file.
+std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv& form,
+                                     ui::OriginalArea& area);
+
+} // namespace app

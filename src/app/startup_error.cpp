@@ -1,0 +1,42 @@
+#include "app/startup_error.h"
+
+#include "ui/texts.h"
+
+namespace app {
+
+ui::Message startupErrorMessage(const data::Failure& failure)
+{
+    ui::Message message;
+    message.buttons = ui::MessageButtons::Ok;
+    switch (failure.code) {
+    case data::kFileMissing:
+        message.title = u"ファイルオープンエラー"_s;
+        message.icon = ui::MessageIcon::Exclamation;
+        // Names the file that is actually missing, so the user knows which one to bring.
+        message.prompt = ui::texts::joinLines({
+            u"プログラム起動に必要なデータベースファイルが見つかりません"_s,
+            failure.fileName + u"を実行フォルダへ用意して下さい"_s,
+        });
+        break;
+    case data::kRecordCut:
+        message.title = u"ファイルオープンエラー"_s;
+        message.icon = ui::MessageIcon::Error;
+        message.prompt = ui::texts::joinLines({
+            u"データベースファイル形式が不正です"_s,
+            u"未入力項目や適正値超過・入力列超過などが"_s,
+            u"データベース内に存在するとプログラムを起動出来ません"_s,
+        });
+        break;
+    default:
+        message.title = u"不明なエラー"_s;
+        message.icon = ui::MessageIcon::Error;
+        message.prompt = ui::texts::joinLines({
+            u"不明なエラーが発生しました"_s,
+            u"エラー番号 "_s + QString::number(failure.code),
+        });
+        break;
+    }
+    return message;
+}
+
+} // namespace app
