@@ -1,0 +1,21 @@
+#include "ui/qt/japanese_translations.h"
+
+#include "ui/texts.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace qtui {
+
+void installJapaneseTranslations(QCoreApplication& app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(&app);
+    if (translator->load(u"qtbase_ja"_s, folder))
+        app.installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace qtui

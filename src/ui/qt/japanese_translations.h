@@ -1,0 +1,11 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace qtui {
+
+// Loads Qt's Japanese texts (the text areas' context menus, standard dialogs) from the
+// platform's translations folder. Missing files leave the English texts; nothing fails.
+void installJapaneseTranslations(QCoreApplication& app);
+
+} // namespace qtui

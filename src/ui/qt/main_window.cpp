@@ -1,0 +1,314 @@
+#include "ui/qt/main_window.h"
+
+#include "ui/dazezer_av.h"
+#include "ui/qt/choice_list_widget.h"
+#include "ui/qt/control_binding.h"
+#include "ui/qt/scintilla_original_area.h"
+#include "ui/qt/window_layout.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <Qsci/qsciscintilla.h>
+
+// Resources of a static library are registered by hand; this has to stand outside any
+// namespace.
+static void initialiseResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace qtui {
+
+namespace {
+
+// The menus: a top-level entry opens a menu, the entries after it until the next top-level
+// one fill it. An empty caption is a separator line.
+struct MenuEntry {
+    QString name;
+    QString caption;
+    QKeySequence shortcut;
+    bool topLevel = false;
+};
+
+const std::vector<MenuEntry>& menuEntries()
+{
+    static const std::vector<MenuEntry> entries{
+        {u"MunFile"_s, u"ファイル"_s, {}, true},
+        {u"munFileOpen"_s, u"ファイルを開く(%O)"_s, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {u"mnuFileSave"_s, u"上書き保存(&W)"_s, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {u"mnuFileSaveAsItem"_s, u"名前を付けて保存(&A)"_s, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {u"MunFileStep1"_s, QString(), {}},
+        {u"MunFileQuit"_s, u"終了(&X)"_s, {}},
+        {u"mnuEdit"_s, u"編集"_s, {}, true},
+    };
+    return entries;
+}
+
+QRect pixels(const LayoutEntry& e)
+{
+    auto px = [](int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; };
+    return QRect(px(e.x), px(e.y), px(e.width), px(e.height));
+}
+
+Qt::Alignment alignment(Alignment a)
+{
+    switch (a) {
+    case Alignment::Right:
+        return Qt::AlignRight | Qt::AlignTop;
+    case Alignment::Centre:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+void applyColours(QWidget* widget, const LayoutEntry& e)
+{
+    QPalette palette = widget->palette();
+    if (!e.text.isSystem()) {
+        // Disabled text keeps the platform's grey, so that a locked picker looks locked.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, e.text.resolved());
+    }
+    if (!e.background.isSystem()) {
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, e.background.resolved());
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      m_form(form)
+{
+    initialiseResources();
+    setObjectName(u"DazezerAv"_s);
+    setWindowIcon(QIcon(u":/icons/dazezer_av.png"_s));
+    setWindowTitle(m_form.caption());
+    connect(&m_form, &ui::DazezerAv::captionChanged, this,
+            [this] { setWindowTitle(m_form.caption()); });
+
+    buildMenus();
+    buildControls();
+
+    // The client area below the menu bar is the form's, and the window is exactly as large
+    // as it and the menu bar together.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus()
+{
+    QMenu* menu = nullptr;
+    for (const MenuEntry& entry : menuEntries()) {
+        if (entry.topLevel) {
+            menu = menuBar()->addMenu(entry.caption);
+            menu->setObjectName(entry.name);
+            m_actions.insert(entry.name, menu->menuAction());
+            continue;
+        }
+        QAction* action =
+            entry.caption.isEmpty() ? menu->addSeparator() : menu->addAction(entry.caption);
+        action->setObjectName(entry.name);
+        action->setShortcut(entry.shortcut);
+        m_actions.insert(entry.name, action);
+    }
+    // Only the save does something; the other entries are there, and do nothing.
+    connect(m_actions.value(u"mnuFileSave"_s), &QAction::triggered, &m_form,
+            [this] { m_form.mnuFileSave.click(); });
+}
+
+void MainWindow::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(u"client"_s);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    QWidget* frame = nullptr;
+    QWidget* previous = nullptr;
+    for (const LayoutEntry& entry : windowLayout()) {
+        QWidget* widget = buildWidget(entry, frame ? frame : client);
+        widget->setObjectName(entry.name);
+        widget->setGeometry(pixels(entry));
+        widget->setFont(layoutFont(entry.points));
+        applyColours(widget, entry);
+        m_widgets.insert(entry.name, widget);
+        if (entry.kind == WidgetKind::Frame) {
+            frame = widget;
+            continue;
+        }
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            if (previous)
+                setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+}
+
+QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
+{
+    ui::Control* control = m_form.control(entry.name);
+    switch (entry.kind) {
+    case WidgetKind::Frame:
+        return new QGroupBox(entry.caption, parent);
+    case WidgetKind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(alignment(entry.alignment));
+        label->setWordWrap(entry.wrapped);
+        if (auto* bound = qobject_cast<ui::Label*>(control))
+            bindLabel(label, *bound);
+        else
+            label->setText(entry.caption);
+        return label;
+    }
+    case WidgetKind::ListBox: {
+        auto* list = new ChoiceListWidget(parent);
+        if (auto* bound = qobject_cast<ui::ListControl*>(control))
+            bindListBox(list, *bound);
+        return list;
+    }
+    case WidgetKind::DropDown: {
+        auto* combo = new QComboBox(parent);
+        if (auto* bound = qobject_cast<ui::ListControl*>(control))
+            bindDropDown(combo, *bound);
+        return combo;
+    }
+    case WidgetKind::TextBox: {
+        auto* edit = new QLineEdit(parent);
+        if (auto* bound = qobject_cast<ui::TextBox*>(control))
+            bindTextBox(edit, *bound);
+        return edit;
+    }
+    case WidgetKind::CheckBox: {
+        auto* check = new QCheckBox(parent);
+        if (auto* bound = qobject_cast<ui::CheckBox*>(control))
+            bindCheckBox(check, *bound);
+        return check;
+    }
+    case WidgetKind::CommandButton: {
+        auto* button = new QPushButton(parent);
+        if (auto* bound = qobject_cast<ui::CommandButton*>(control))
+            bindCommandButton(button, *bound);
+        return button;
+    }
+    case WidgetKind::RichTextBox: {
+        m_originalAreaWidget = new QsciScintilla(parent);
+        // Scintilla takes a font by the name of one family; give it the face actually used.
+        QFont font = layoutFont(entry.points);
+        font.setFamily(QFontInfo(font).family());
+        m_originalAreaWidget->setFont(font);
+        m_originalArea = new ScintillaOriginalArea(m_originalAreaWidget, this);
+        return m_originalAreaWidget;
+    }
+    case WidgetKind::TestArea: {
+        m_testAreaWidget = new QPlainTextEdit(parent);
+        m_testAreaWidget->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_testAreaWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_testAreaWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (auto* bound = qobject_cast<ui::TextBox*>(control))
+            bindTestArea(m_testAreaWidget, *bound);
+        return m_testAreaWidget;
+    }
+    }
+    return new QWidget(parent);
+}
+
+ui::OriginalArea& MainWindow::originalArea()
+{
+    return *m_originalArea;
+}
+
+QsciScintilla* MainWindow::originalAreaWidget() const
+{
+    return m_originalAreaWidget;
+}
+
+QPlainTextEdit* MainWindow::testAreaWidget() const
+{
+    return m_testAreaWidget;
+}
+
+QWidget* MainWindow::widgetFor(const QString& controlName) const
+{
+    return m_widgets.value(controlName);
+}
+
+QAction* MainWindow::actionFor(const QString& entryName) const
+{
+    return m_actions.value(entryName);
+}
+
+void MainWindow::comeForward()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A text widget claims Ctrl+A for itself here; refusing the claim hands the key to
+        // the menu entry, which wins.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : std::as_const(m_actions))
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* where = screen()) {
+            QRect placed = frameGeometry();
+            placed.moveCenter(where->availableGeometry().center());
+            move(placed.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeRequested && !closeRequested()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace qtui

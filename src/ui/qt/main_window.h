@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QPlainTextEdit;
+class QsciScintilla;
+
+namespace ui {
+class DazezerAv;
+class OriginalArea;
+} // namespace ui
+
+namespace qtui {
+
+struct LayoutEntry;
+class ScintillaOriginalArea;
+
+// The window DazezerAv: every visible control built from the layout table and bound to its
+// control of the form, the menus, and the original and test areas. Frame2's controls stay
+// form state; they are never widgets.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(ui::DazezerAv& form, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ui::OriginalArea& originalArea();          // the QScintilla-backed area below
+    QsciScintilla* originalAreaWidget() const; // RichTextBox1
+    QPlainTextEdit* testAreaWidget() const;    // Text1TEST
+    // The widget of a control by its window name ("List1A", "Label2(3)", "Frame1"), or nullptr.
+    QWidget* widgetFor(const QString& controlName) const;
+    // A menu entry by its window name ("mnuFileSave", "MunFileQuit"), or nullptr.
+    QAction* actionFor(const QString& entryName) const;
+
+    // Asked when the user closes the window; false keeps it open. Unset: the window closes.
+    std::function<bool()> closeRequested;
+
+    // Restore when minimised, raise, activate (the single-instance hand-over calls this).
+    void comeForward();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QWidget* buildWidget(const LayoutEntry& entry, QWidget* parent);
+
+    ui::DazezerAv& m_form;
+    ScintillaOriginalArea* m_originalArea = nullptr;
+    QsciScintilla* m_originalAreaWidget = nullptr;
+    QPlainTextEdit* m_testAreaWidget = nullptr;
+    QHash<QString, QWidget*> m_widgets;
+    QHash<QString, QAction*> m_actions;
+    bool m_placed = false;
+};
+
+} // namespace qtui

@@ -1,0 +1,13 @@
+#include "ui/qt/qt_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace qtui {
+
+void QtClipboard::setText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+} // namespace qtui

@@ -1,0 +1,177 @@
+#include "ui/qt/scintilla_original_area.h"
+
+#include "ui/qt/scintilla_context_menu.h"
+#include "ui/whole_word.h"
+
+#include <Qsci/qsciscintilla.h>
+
+namespace qtui {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+QByteArrayView bufferRange(const QsciScintilla* editor, long position, long length)
+{
+    const auto* bytes = reinterpret_cast<const char*>(
+        editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, position, length));
+    return QByteArrayView(bytes, length);
+}
+
+} // namespace
+
+ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* parent)
+    : ui::OriginalArea(parent), m_editor(editor)
+{
+    m_editor->setUtf8(true);
+    m_editor->setWrapMode(QsciScintilla::WrapNone);
+    // The database is Windows text: a line the user types ends in CR LF. Loaded text keeps the
+    // line ends it has; nothing converts them.
+    m_editor->setEolMode(QsciScintilla::EolWindows);
+    m_editor->setEolVisibility(false);
+    for (int margin = 0; margin < 5; ++margin)
+        m_editor->setMarginWidth(margin, 0);
+    // The horizontal scroll bar appears once a line is wider than the view, and not before.
+    m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
+    m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    m_editor->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
+    installJapaneseContextMenu(m_editor);
+
+    connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char* text, int length, int, int, int, int, int,
+                   int) { onModified(position, type, text, length); });
+    m_length = int(ui::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
+}
+
+void ScintillaOriginalArea::onModified(int position, int type, const char* text, int length)
+{
+    if (type & Sci::SC_MOD_INSERTTEXT) {
+        m_length += int(ui::utf16Length(QByteArrayView(text, length)));
+        if (!m_batch)
+            emit textChanged();
+    } else if (type & Sci::SC_MOD_BEFOREDELETE) {
+        // The bytes are still in the buffer now; afterwards nobody can count them.
+        m_pendingDelete = int(ui::utf16Length(bufferRange(m_editor, position, length)));
+    } else if (type & Sci::SC_MOD_DELETETEXT) {
+        m_length -= m_pendingDelete;
+        m_pendingDelete = 0;
+        if (!m_batch)
+            emit textChanged();
+    }
+}
+
+QString ScintillaOriginalArea::text() const
+{
+    return m_editor->text();
+}
+
+void ScintillaOriginalArea::load(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    m_batch = true;
+    m_editor->SendScintilla(Sci::SCI_SETTEXT, utf8.constData());
+    m_batch = false;
+    m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    m_forcedModified = false;
+    m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
+    emit textChanged();
+}
+
+void ScintillaOriginalArea::append(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    m_batch = true;
+    m_editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+                            utf8.constData());
+    m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
+    m_batch = false;
+    emit textChanged();
+}
+
+ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
+{
+    // The buffer is searched where it lies; asking for the character pointer only closes the
+    // editor's gap, it copies nothing.
+    const auto* buffer =
+        static_cast<const char*>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    const QByteArrayView text(buffer, m_editor->length());
+    const qsizetype at = ui::findWholeWordUtf8(text, what.toUtf8());
+    if (at < 0)
+        return {};
+    const int start = characterPosition(long(at));
+    return {start, start + int(what.size())};
+}
+
+long ScintillaOriginalArea::bytePosition(int character) const
+{
+    if (character <= 0)
+        return 0;
+    if (character >= m_length)
+        return m_editor->length();
+    const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION,
+                                              static_cast<unsigned long>(character),
+                                              long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    const long lineByte =
+        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineCharacter =
+        m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    return m_editor->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
+                                   static_cast<unsigned long>(lineByte), character - lineCharacter);
+}
+
+int ScintillaOriginalArea::characterPosition(long byte) const
+{
+    const long line =
+        m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(byte));
+    const long lineByte =
+        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineCharacter =
+        m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
+    return int(lineCharacter + m_editor->SendScintilla(Sci::SCI_COUNTCODEUNITS,
+                                                       static_cast<unsigned long>(lineByte), byte));
+}
+
+void ScintillaOriginalArea::setSelection(int start, int length)
+{
+    const long anchor = bytePosition(start);
+    const long caret = bytePosition(start + qMax(0, length));
+    m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+}
+
+ui::TextRange ScintillaOriginalArea::selection() const
+{
+    const long start = m_editor->SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = m_editor->SendScintilla(Sci::SCI_GETSELECTIONEND);
+    const int first = characterPosition(start);
+    return {first, start == end ? first : characterPosition(end)};
+}
+
+QString ScintillaOriginalArea::selectedText() const
+{
+    return m_editor->selectedText();
+}
+
+void ScintillaOriginalArea::setFocus()
+{
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool ScintillaOriginalArea::isModified() const
+{
+    return m_forcedModified || m_editor->SendScintilla(Sci::SCI_GETMODIFY) != 0;
+}
+
+void ScintillaOriginalArea::setModified(bool modified)
+{
+    m_forcedModified = modified;
+    if (!modified)
+        m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+}
+
+} // namespace qtui

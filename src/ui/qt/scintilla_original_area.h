@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/original_area.h"
+
+class QsciScintilla;
+
+namespace qtui {
+
+// The original area on a QScintilla editor. The editor holds the script database as a UTF-8
+// buffer; every position the logic sees counts UTF-16 characters of the text, so the area
+// converts between the two through Scintilla's per-line character index, and keeps the length
+// in characters up to date from the editor's change notifications instead of recounting a
+// multi-megabyte buffer on every keystroke.
+class ScintillaOriginalArea : public ui::OriginalArea {
+    Q_OBJECT
+
+public:
+    // Sets the editor up as the original area: plain text, no wrapping, CR LF for typed line
+    // ends, undo. The editor stays owned by its parent widget.
+    explicit ScintillaOriginalArea(QsciScintilla* editor, QObject* parent = nullptr);
+
+    QString text() const override;
+    int length() const override { return m_length; }
+
+    void load(const QString& text) override;
+    void append(const QString& text) override;
+
+    ui::TextRange findWholeWord(const QString& what) const override;
+
+    void setSelection(int start, int length) override;
+    ui::TextRange selection() const override;
+    QString selectedText() const override;
+
+    void setFocus() override;
+
+    bool isModified() const override;
+    void setModified(bool modified) override;
+
+    QsciScintilla* editor() const { return m_editor; }
+
+private:
+    void onModified(int position, int type, const char* text, int length);
+    long bytePosition(int character) const;
+    int characterPosition(long byte) const;
+
+    QsciScintilla* m_editor;
+    int m_length = 0;
+    int m_pendingDelete = 0;
+    // Set while load() or append() replace or add text: they raise one textChanged at the end
+    // rather than one per notification.
+    bool m_batch = false;
+    // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
+    bool m_forcedModified = false;
+};
+
+} // namespace qtui

@@ -1,0 +1,323 @@
+#include "support/test_registry.h"
+
+#include "ui/dazezer_av.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/scintilla_original_area.h"
+#include "ui/qt/window_layout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <Qsci/qsciscintilla.h>
+#include <QtTest>
+
+using namespace qtui;
+
+namespace {
+
+// The palette roles a widget of each kind paints its text and background with.
+struct PaintRoles {
+    QPalette::ColorRole text;
+    QPalette::ColorRole background;
+};
+
+PaintRoles paintRoles(WidgetKind kind)
+{
+    switch (kind) {
+    case WidgetKind::ListBox:
+    case WidgetKind::TextBox:
+    case WidgetKind::TestArea:
+    case WidgetKind::RichTextBox:
+        return {QPalette::Text, QPalette::Base};
+    case WidgetKind::DropDown:
+    case WidgetKind::CommandButton:
+        return {QPalette::ButtonText, QPalette::Button};
+    default:
+        return {QPalette::WindowText, QPalette::Window};
+    }
+}
+
+QString shownCaption(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* frame = qobject_cast<const QGroupBox*>(widget))
+        return frame->title();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return QString();
+}
+
+bool isKind(const QWidget* widget, WidgetKind kind)
+{
+    switch (kind) {
+    case WidgetKind::Frame:
+        return qobject_cast<const QGroupBox*>(widget);
+    case WidgetKind::Label:
+        return qobject_cast<const QLabel*>(widget);
+    case WidgetKind::ListBox:
+        return qobject_cast<const QListWidget*>(widget);
+    case WidgetKind::DropDown:
+        return qobject_cast<const QComboBox*>(widget);
+    case WidgetKind::TextBox:
+        return qobject_cast<const QLineEdit*>(widget);
+    case WidgetKind::CheckBox:
+        return qobject_cast<const QCheckBox*>(widget);
+    case WidgetKind::CommandButton:
+        return qobject_cast<const QPushButton*>(widget);
+    case WidgetKind::RichTextBox:
+        return qobject_cast<const QsciScintilla*>(widget);
+    case WidgetKind::TestArea:
+        return qobject_cast<const QPlainTextEdit*>(widget);
+    }
+    return false;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_form = std::make_unique<ui::DazezerAv>();
+        m_window = std::make_unique<MainWindow>(*m_form);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_form.reset();
+    }
+
+    void everyControlAsTheLayoutPlacesIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const LayoutEntry& entry : windowLayout())
+            QTest::newRow(qPrintable(entry.name)) << entry.name;
+    }
+
+    void everyControlAsTheLayoutPlacesIt()
+    {
+        QFETCH(QString, name);
+        const LayoutEntry& entry = *layoutEntry(name);
+        const QWidget* widget = m_window->widgetFor(name);
+        QVERIFY(widget);
+        QVERIFY(isKind(widget, entry.kind));
+
+        QCOMPARE(widget->geometry(),
+                 QRect(entry.x / 15, entry.y / 15, entry.width / 15, entry.height / 15));
+        if (entry.kind != WidgetKind::Frame)
+            QCOMPARE(widget->parentWidget(), m_window->widgetFor(u"Frame1"_s));
+
+        const QFont font = widget->font();
+        QCOMPARE(font.pointSizeF(), entry.points);
+        QVERIFY(font.bold());
+        QCOMPARE(font.families().value(0), u"ＭＳ Ｐゴシック"_s);
+        QVERIFY(QFontInfo(font).bold());
+
+        const PaintRoles roles = paintRoles(entry.kind);
+        if (!entry.text.isSystem())
+            QCOMPARE(widget->palette().color(QPalette::Active, roles.text), entry.text.resolved());
+        if (!entry.background.isSystem()) {
+            QCOMPARE(widget->palette().color(QPalette::Active, roles.background),
+                     entry.background.resolved());
+            QVERIFY(widget->autoFillBackground() || entry.kind != WidgetKind::Label);
+        }
+
+        // A bound widget shows its control's caption; the others the layout's own.
+        const ui::Control* control = m_form->control(name);
+        QString caption = entry.caption;
+        if (auto* label = qobject_cast<const ui::Label*>(control))
+            caption = label->caption();
+        else if (auto* check = qobject_cast<const ui::CheckBox*>(control))
+            caption = check->caption();
+        else if (auto* button = qobject_cast<const ui::CommandButton*>(control))
+            caption = button->caption();
+        QCOMPARE(shownCaption(widget), caption);
+        if (auto* label = qobject_cast<const QLabel*>(widget)) {
+            QCOMPARE(label->wordWrap(), entry.wrapped);
+            const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+            const Qt::Alignment expected = entry.alignment == Alignment::Right    ? Qt::AlignRight
+                                           : entry.alignment == Alignment::Centre ? Qt::AlignHCenter
+                                                                                  : Qt::AlignLeft;
+            QCOMPARE(horizontal, expected);
+        }
+
+        QCOMPARE(widget->isEnabled(), entry.enabled);
+        QCOMPARE(!widget->isHidden(), entry.visible);
+    }
+
+    void noteHoldsItsFullCaption()
+    {
+        const auto* note = qobject_cast<QLabel*>(m_window->widgetFor(u"Label3"_s));
+        QCOMPARE(note->text().size(), 256);
+        QVERIFY(note->text().startsWith(u"上記のチェックボックスには"_s));
+        QVERIFY(note->text().endsWith(u"柔軟に編集を行って下さい。"_s));
+        QVERIFY(note->text().contains(QString(14, QChar(0x3000)) + u"ですから"_s));
+    }
+
+    void frame2StaysFormStateOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"List1B", "Label1A", "List2A", "List2A_SEL", "List2B_SKILL"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void frame2StaysFormStateOnly()
+    {
+        QFETCH(QString, name);
+        QVERIFY(m_form->control(name));
+        QVERIFY(!m_window->widgetFor(name));
+        QVERIFY(!m_window->findChild<QWidget*>(name));
+    }
+
+    void clientAreaIsFixedBelowTheMenuBar()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
+        QCOMPARE(m_window->centralWidget()->y(), m_window->menuBar()->height());
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QCOMPARE(m_window->size(), QSize(828, 500 + m_window->menuBar()->height()));
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!m_window->windowIcon().isNull());
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("MunFile") << u"MunFile"_s << u"ファイル"_s << QKeySequence();
+        QTest::newRow("munFileOpen")
+            << u"munFileOpen"_s << u"ファイルを開く(%O)"_s << QKeySequence(u"Ctrl+O"_s);
+        QTest::newRow("mnuFileSave")
+            << u"mnuFileSave"_s << u"上書き保存(&W)"_s << QKeySequence(u"Ctrl+W"_s);
+        QTest::newRow("mnuFileSaveAsItem")
+            << u"mnuFileSaveAsItem"_s << u"名前を付けて保存(&A)"_s << QKeySequence(u"Ctrl+A"_s);
+        QTest::newRow("MunFileQuit") << u"MunFileQuit"_s << u"終了(&X)"_s << QKeySequence();
+        QTest::newRow("mnuEdit") << u"mnuEdit"_s << u"編集"_s << QKeySequence();
+    }
+    void menus()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        const QAction* action = m_window->actionFor(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    void menuShortcutsWinOverTheTextAreas_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("key");
+        for (const QString& area : {u"RichTextBox1"_s, u"Text1TEST"_s}) {
+            QTest::addRow("%s Ctrl+O", qPrintable(area))
+                << area << u"munFileOpen"_s << int(Qt::Key_O);
+            QTest::addRow("%s Ctrl+A", qPrintable(area))
+                << area << u"mnuFileSaveAsItem"_s << int(Qt::Key_A);
+        }
+    }
+    void menuShortcutsWinOverTheTextAreas()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, entry);
+        QFETCH(int, key);
+        const QString text = u"item 1\r\n\tevent OnEquip:\r\nreturn\r\n"_s;
+        m_window->originalArea().load(text);
+        m_form->Text1TEST.setText(text);
+        showActive();
+        QWidget* widget = m_window->widgetFor(area);
+        widget->setFocus();
+        QCOMPARE(QApplication::focusWidget(), widget);
+        m_window->originalArea().setSelection(3, 0);
+        QTextCursor cursor = m_window->testAreaWidget()->textCursor();
+        cursor.setPosition(3);
+        m_window->testAreaWidget()->setTextCursor(cursor);
+        QSignalSpy triggered(m_window->actionFor(entry), &QAction::triggered);
+
+        QTest::keyClick(widget, Qt::Key(key), Qt::ControlModifier);
+
+        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(m_window->originalArea().text(), text);
+        QCOMPARE(m_window->originalArea().selection(), (ui::TextRange{3, 3}));
+        QVERIFY(!m_window->testAreaWidget()->textCursor().hasSelection());
+        QCOMPARE(m_form->Text1TEST.text(), text);
+        QVERIFY(!m_window->originalArea().isModified());
+    }
+
+    void ctrlWSavesFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char* name : {"RichTextBox1", "Text1TEST", "List1A", "Command2"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void ctrlWSavesFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        showActive();
+        QWidget* widget = m_window->widgetFor(focus);
+        widget->setFocus();
+        QSignalSpy saved(&m_form->mnuFileSave, &ui::CommandButton::clicked);
+        QTest::keyClick(widget, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(m_window->originalArea().text().isEmpty());
+    }
+
+    void closeAsksTheHook()
+    {
+        showActive();
+        int asked = 0;
+        bool answer = false;
+        m_window->closeRequested = [&] {
+            ++asked;
+            return answer;
+        };
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        answer = true;
+        QVERIFY(m_window->close());
+        QCOMPARE(asked, 2);
+    }
+
+    void captionFollowsTheForm()
+    {
+        m_form->setCaption(u"２重起動"_s);
+        QCOMPARE(m_window->windowTitle(), u"２重起動"_s);
+    }
+
+    void comesForwardFromMinimised()
+    {
+        showActive();
+        m_window->showMinimized();
+        m_window->comeForward();
+        QVERIFY(!m_window->isMinimized());
+        QVERIFY(m_window->isVisible());
+    }
+
+private:
+    void showActive()
+    {
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    std::unique_ptr<ui::DazezerAv> m_form;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+EDITOR_TEST(MainWindowTest)
+#include "tst_main_window.moc"
