@@ -31,6 +31,20 @@ QString resolvedPath(const QString& path)
     return path;
 }
 
+// A write cut short (a full disk) counts as written as far as it went; writing the rest makes
+// the system say why it stopped.
+bool writeAll(QSaveFile& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
 {
     ui::Message question;
@@ -86,8 +100,7 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
     // once every byte is on disk, so a failure at any point leaves the old database whole. It
     // gives the new file the old one's permissions, and refuses a file the user may not write.
     QSaveFile file(resolvedPath(dataFilePath(programFolder, kScriptDatabaseFile)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded.bytes) != encoded.bytes.size() ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, encoded.bytes) || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         reportFailure(reason, messages);

@@ -1,0 +1,334 @@
+#include "data/cp932.h"
+#include "data/script_database.h"
+#include "support/memory_original_area.h"
+#include "support/scripted_message_boxes.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray roundTripFixture()
+{
+    return readFile(QStringLiteral(FIXTURE_DIR "/data/cp932_round_trip.txt"));
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
+// Files written by this process stop growing at `bytes`, and the write then fails with EFBIG
+// instead of the signal ending the process: a full disk, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class ScriptDatabaseLoadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsTheTextAsItStands_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero length") << QByteArray() << QString();
+        QTest::newRow("CR LF, lone CR, lone LF")
+            << "item 1\r\n\treturn\rx\ny\r\n\r\n"_ba << u"item 1\r\n\treturn\rx\ny\r\n\r\n"_s;
+        QTest::newRow("no line end at the end") << "\x88\x9f"_ba << u"亜"_s;
+    }
+
+    void keepsTheTextAsItStands()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(u"special_db.txt"_s), bytes);
+        MemoryOriginalArea area;
+        area.load(u"before"_s);
+        area.append(u" typed"_s);
+
+        QCOMPARE(data::loadScriptDatabase(folder.path(), area), std::nullopt);
+        QCOMPARE(area.text(), text);
+        QVERIFY(!area.isModified());
+    }
+
+    // The area is emptied, then pending events run once, and only then is the file looked at:
+    // an event that takes the file away makes the load report it missing.
+    void emptiesTheAreaAndRunsEventsBeforeTheFile()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"special_db.txt"_s);
+        writeFile(path, "item 1\r\n"_ba);
+        MemoryOriginalArea area;
+        area.load(u"old text"_s);
+        QString seenByEvent = u"not run"_s;
+        QMetaObject::invokeMethod(
+            &area,
+            [&] {
+                seenByEvent = area.text();
+                QFile::remove(path);
+            },
+            Qt::QueuedConnection);
+
+        const std::optional<data::Failure> failure = data::loadScriptDatabase(folder.path(), area);
+        QCOMPARE(seenByEvent, QString());
+        QCOMPARE(failure, (data::Failure{data::kFileMissing, u"special_db.txt"_s}));
+        QCOMPARE(area.text(), QString());
+    }
+
+    void directoryInTheFilesPlace()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"special_db.txt"_s));
+        MemoryOriginalArea area;
+        QCOMPARE(data::loadScriptDatabase(folder.path(), area),
+                 (data::Failure{data::kFileAccess, u"special_db.txt"_s}));
+    }
+};
+EDITOR_TEST(ScriptDatabaseLoadTest)
+
+class ScriptDatabaseSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder.emplace();
+        m_path = m_folder->filePath(u"special_db.txt"_s);
+        m_area.emplace();
+        m_messages.emplace();
+    }
+
+    void writesAnUneditedTextBackByteForByte()
+    {
+        writeFile(m_path, roundTripFixture());
+        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(readFile(m_path), roundTripFixture());
+        QVERIFY(m_messages->shown.isEmpty());
+        QCOMPARE(entries(m_folder->path()), QStringList{u"special_db.txt"_s});
+    }
+
+    void writesEditsAndCountsAsSaved()
+    {
+        writeFile(m_path, "item 1\r\n"_ba);
+        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        m_area->append(u"\tevent OnUse:\r\n\t\tあ\r\n"_s);
+        QVERIFY(m_area->isModified());
+        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(readFile(m_path), "item 1\r\n\tevent OnUse:\r\n\t\t\x82\xa0\r\n"_ba);
+        QVERIFY(!m_area->isModified());
+    }
+
+    void emptyAreaLeavesAnEmptyFile()
+    {
+        writeFile(m_path, "item 1\r\n"_ba);
+        m_area->load(QString());
+        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(QFileInfo::exists(m_path));
+        QCOMPARE(QFileInfo(m_path).size(), 0);
+    }
+
+    void keepsThePermissions_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::newRow("owner and group read, owner write")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QTest::newRow("everyone reads and writes")
+            << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                   QFile::ReadOther | QFile::WriteOther);
+    }
+
+    void keepsThePermissions()
+    {
+        QFETCH(int, permissions);
+        writeFile(m_path, "old"_ba);
+        QVERIFY(QFile::setPermissions(m_path, QFile::Permissions(permissions)));
+        m_area->load(u"new"_s);
+        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(readFile(m_path), "new"_ba);
+        const QFile::Permissions unixBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(m_path) & unixBits, QFile::Permissions(permissions));
+    }
+
+    void writesThroughASymbolicLink_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("to an existing file") << true;
+        QTest::newRow("to a file not yet written") << false;
+    }
+
+    void writesThroughASymbolicLink()
+    {
+        QFETCH(bool, targetExists);
+        QVERIFY(QDir(m_folder->path()).mkdir(u"game"_s));
+        const QString target = m_folder->filePath(u"game/real_db.txt"_s);
+        if (targetExists)
+            writeFile(target, "old"_ba);
+        QVERIFY(QFile::link(u"game/real_db.txt"_s, m_path));
+        m_area->load(u"new"_s);
+
+        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(QFileInfo(m_path).isSymLink());
+        QCOMPARE(QFileInfo(m_path).symLinkTarget(), target);
+        QCOMPARE(readFile(target), "new"_ba);
+    }
+
+    void failureKeepsEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("folder removed") << u"folder removed"_s;
+        QTest::newRow("directory in the file's place") << u"directory"_s;
+        QTest::newRow("disk full") << u"disk full"_s;
+    }
+
+    void failureKeepsEverythingAsItWas()
+    {
+        QFETCH(QString, way);
+        const QByteArray old = "item 1\r\n\told\r\n"_ba;
+        writeFile(m_path, old);
+        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        // Larger than any write buffer, so that the limit bites in the middle of the data.
+        m_area->append(QString(40000, u'x'));
+        const QString text = m_area->text();
+
+        bool saved = true;
+        if (way == u"folder removed"_s) {
+            QVERIFY(m_folder->remove());
+            saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            QVERIFY(!QFileInfo::exists(m_folder->path()));
+        } else if (way == u"directory"_s) {
+            QVERIFY(QFile::remove(m_path));
+            QVERIFY(QDir(m_folder->path()).mkdir(u"special_db.txt"_s));
+            saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            QVERIFY(QFileInfo(m_path).isDir());
+            QCOMPARE(entries(m_path), QStringList());
+        } else {
+            {
+                const FileSizeLimit limit(4096);
+                saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            }
+            QCOMPARE(readFile(m_path), old);
+        }
+        QVERIFY(!saved);
+        if (QFileInfo::exists(m_folder->path()))
+            QCOMPARE(entries(m_folder->path()), QStringList{u"special_db.txt"_s});
+
+        QCOMPARE(m_messages->shown.size(), 1);
+        const ui::Message& error = m_messages->shown.first();
+        QCOMPARE(error.title, u"保存エラー"_s);
+        QCOMPARE(error.icon, ui::MessageIcon::Error);
+        QCOMPARE(error.buttons, ui::MessageButtons::Ok);
+        const QStringList lines = error.prompt.split(u"\r\n"_s);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], u"special_db.txt を保存出来ませんでした"_s);
+        QVERIFY2(!lines[1].trimmed().isEmpty(), "the system's reason");
+        QCOMPARE(lines[2], u"オリジナルエリアの内容は保存前のまま残っています"_s);
+
+        QCOMPARE(m_area->text(), text);
+        QVERIFY(m_area->isModified());
+    }
+
+    void readOnlyFileForANormalUser()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes a read-only file; the other failures cover the dialog");
+        writeFile(m_path, "old"_ba);
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
+        m_area->load(u"new"_s);
+        QVERIFY(!data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(readFile(m_path), "old"_ba);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().title, u"保存エラー"_s);
+    }
+
+    void asksBeforeReplacingUnencodableCharacters_data()
+    {
+        QTest::addColumn<ui::MessageAnswer>("answer");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("yes") << ui::MessageAnswer::Yes << "item 1\r\n\tabc ??\r\n"_ba;
+        QTest::newRow("no") << ui::MessageAnswer::No << "old"_ba;
+    }
+
+    void asksBeforeReplacingUnencodableCharacters()
+    {
+        QFETCH(ui::MessageAnswer, answer);
+        QFETCH(QByteArray, written);
+        writeFile(m_path, "old"_ba);
+        m_area->load(u"item 1\r\n\tabc é😀\r\n"_s);
+        m_area->append(QString());
+        m_messages->answers = {answer};
+
+        const bool saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+        QCOMPARE(saved, answer == ui::MessageAnswer::Yes);
+        QCOMPARE(readFile(m_path), written);
+        QCOMPARE(m_area->isModified(), !saved);
+        QCOMPARE(m_area->text(), u"item 1\r\n\tabc é😀\r\n"_s);
+
+        QCOMPARE(m_messages->shown.size(), 1);
+        const ui::Message& question = m_messages->shown.first();
+        QCOMPARE(question.title, u"保存確認"_s);
+        QCOMPARE(question.icon, ui::MessageIcon::Exclamation);
+        QCOMPARE(question.buttons, ui::MessageButtons::YesNo);
+        QCOMPARE(question.defaultAnswer, ui::MessageAnswer::No);
+        QCOMPARE(question.prompt, u"コードページ932で保存出来ない文字が 2 文字あります\r\n"
+                                  u"最初の文字: 2 行目 6 文字目「é」\r\n"
+                                  u"これらを「?」に置き換えて保存しますか？"_s);
+    }
+
+private:
+    std::optional<QTemporaryDir> m_folder;
+    QString m_path;
+    std::optional<MemoryOriginalArea> m_area;
+    std::optional<ScriptedMessageBoxes> m_messages;
+};
+EDITOR_TEST(ScriptDatabaseSaveTest)
+
+#include "tst_script_database.moc"
