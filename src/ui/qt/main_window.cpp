@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -231,6 +232,10 @@ QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
         m_testAreaWidget->setLineWrapMode(QPlainTextEdit::NoWrap);
         m_testAreaWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_testAreaWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Tabs every eight spaces, as in the original area, so a generated block looks the
+        // same in both.
+        m_testAreaWidget->setTabStopDistance(
+            8 * QFontMetricsF(layoutFont(entry.points)).horizontalAdvance(u' '));
         if (auto* bound = qobject_cast<ui::TextBox*>(control))
             bindTestArea(m_testAreaWidget, *bound);
         return m_testAreaWidget;
