@@ -1,0 +1,129 @@
+#include "data/cp932.h"
+#include "data/skill_table.h"
+#include "support/test_registry.h"
+#include "ui/dazezer_av.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using catalogue::EffectCode;
+
+class SkillTableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsRecordsThreeFieldsAtATime_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<QStringList>("labels");
+
+        QTest::newRow("empty file") << QString() << QStringList() << QStringList();
+        QTest::newRow("two records")
+            << u"SM_SWORD,剣修練,10\r\nMG_FIREBOLT,ファイアーボルト,10\r\n"_s
+            << QStringList{u"SM_SWORD"_s, u"MG_FIREBOLT"_s}
+            << QStringList{u"剣修練"_s, u"ファイアーボルト"_s};
+        QTest::newRow("four fields then two shift the second record")
+            << u"A,剣,1,B\r\nボルト,2\r\n"_s << QStringList{u"A"_s, u"B"_s}
+            << QStringList{u"剣"_s, u"ボルト"_s};
+        QTest::newRow("quoted comma")
+            << u"MG_BOLT,\"ファイアー, ボルト\",10"_s << QStringList{u"MG_BOLT"_s}
+            << QStringList{u"ファイアー, ボルト"_s};
+        QTest::newRow("spaces around unquoted fields")
+            << u"  A  ,\t剣 修練 ,1 \r\n"_s << QStringList{u"A"_s} << QStringList{u"剣 修練"_s};
+        QTest::newRow("text after the closing quote")
+            << u"A,\"Fire\"ball ,1\r\nB,\" 剣 \"  ,2"_s << QStringList{u"A"_s, u"B"_s}
+            << QStringList{u"Fireball"_s, u" 剣 "_s};
+        QTest::newRow("blank lines hold no field")
+            << u"\r\nA,剣,1\r\n\r\n   \r\nB\r\n槍,2\r\n\r\n"_s << QStringList{u"A"_s, u"B"_s}
+            << QStringList{u"剣"_s, u"槍"_s};
+        QTest::newRow("empty fields opened by commas")
+            << u",,\r\nB,槍,"_s << QStringList{QString(), u"B"_s}
+            << QStringList{QString(), u"槍"_s};
+        QTest::newRow("lone CR and lone LF end fields")
+            << u"A,剣,1\rB,槍,2\nC,弓,3"_s << QStringList{u"A"_s, u"B"_s, u"C"_s}
+            << QStringList{u"剣"_s, u"槍"_s, u"弓"_s};
+    }
+
+    void readsRecordsThreeFieldsAtATime()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, keywords);
+        QFETCH(QStringList, labels);
+        QTemporaryDir folder;
+        writeSkillTable(folder, file);
+
+        ui::DazezerAv form;
+        QCOMPARE(data::readSkillTable(folder.path(), form), std::nullopt);
+        for (int set : {1, 2}) {
+            const ui::ListControl& keywordList = form.set(set).keywordList(EffectCode::SKILL);
+            const ui::ListControl& picker = form.set(set).picker(EffectCode::SKILL);
+            QCOMPARE(keywordList.rows(), QStringList{QString()} + keywords);
+            QCOMPARE(picker.rows(), QStringList{u"取消"_s} + labels);
+            QCOMPARE(keywordList.selectedRow(), -1);
+            QCOMPARE(picker.selectedRow(), -1);
+        }
+    }
+
+    // The cancel rows go in first, one set after the other, each keyword list before its
+    // picker; then each record the same way.
+    void fillsTheFourControlsInTheirOrder()
+    {
+        QTemporaryDir folder;
+        writeSkillTable(folder, u"A,剣,1"_s);
+        ui::DazezerAv form;
+        QStringList order;
+        for (const QString& name :
+             {u"List2A_SKILL"_s, u"Combo2A_SKILL"_s, u"List2B_SKILL"_s, u"Combo2B_SKILL"_s}) {
+            auto* list = form.find<ui::ListControl>(name);
+            connect(list, &ui::ListControl::rowAdded, this,
+                    [&order, name](const QString& text) { order << name + u':' + text; });
+        }
+        QCOMPARE(data::readSkillTable(folder.path(), form), std::nullopt);
+        QCOMPARE(order,
+                 (QStringList{u"List2A_SKILL:"_s, u"Combo2A_SKILL:取消"_s, u"List2B_SKILL:"_s,
+                              u"Combo2B_SKILL:取消"_s, u"List2A_SKILL:A"_s, u"Combo2A_SKILL:剣"_s,
+                              u"List2B_SKILL:A"_s, u"Combo2B_SKILL:剣"_s}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("file"); // null: the file is missing
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("missing") << QString() << 53 << 1;
+        QTest::newRow("last record of two fields") << u"A,剣,1\r\nB,槍\r\n"_s << 62 << 2;
+        QTest::newRow("one field") << u"A"_s << 62 << 1;
+        QTest::newRow("one field after blank lines") << u"A,剣,1\r\n\r\nB\r\n\r\n"_s << 62 << 2;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, code);
+        QFETCH(int, rows);
+        QTemporaryDir folder;
+        if (!file.isNull())
+            writeSkillTable(folder, file);
+        ui::DazezerAv form;
+        QCOMPARE(data::readSkillTable(folder.path(), form),
+                 (data::Failure{code, u"skillnametable.dat"_s}));
+        for (int set : {1, 2}) {
+            QCOMPARE(form.set(set).keywordList(EffectCode::SKILL).rowCount(), rows);
+            QCOMPARE(form.set(set).picker(EffectCode::SKILL).rowCount(), rows);
+        }
+    }
+
+private:
+    static void writeSkillTable(const QTemporaryDir& folder, const QString& text)
+    {
+        QFile file(folder.filePath(u"skillnametable.dat"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data::encodeCp932(text).bytes);
+    }
+};
+EDITOR_TEST(SkillTableTest)
+
+#include "tst_skill_table.moc"
