@@ -82,6 +82,18 @@ private slots:
         }
     }
 
+    // The made-up data that `make run` starts on.
+    void sampleDataLoads()
+    {
+        ui::DazezerAv form;
+        MemoryOriginalArea area;
+        QCOMPARE(app::loadAll(u"" FIXTURE_DIR "/../../sample"_s, form, area), std::nullopt);
+        QVERIFY(area.text().contains(u"item 2301\r\n"_s));
+        QCOMPARE(form.List1A.rowCount(), 38);
+        QCOMPARE(form.List1A.row(6), u"赤ハーブ"_s);
+        QCOMPARE(form.set(2).picker(EffectCode::SKILL).rowCount(), 13);
+    }
+
     // Each failure in the order of the loading steps: the steps before it have done their work,
     // the ones after it have not run.
     void endsAtTheFirstFailureWithItsDialog_data()
