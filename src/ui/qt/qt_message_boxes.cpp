@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
+
+#include <functional>
 
 #include <vector>
 
@@ -81,6 +83,29 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Ctrl+C anywhere in the box. A key the focused button does not take travels on to the box,
+// so a filter on the box sees it whichever button has the focus, active window or not.
+class CopyKey : public QObject {
+public:
+    CopyKey(QObject* parent, std::function<void()> copy) : QObject(parent), m_copy(std::move(copy))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            m_copy();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_copy;
+};
+
 QString withoutAccessKey(QString caption)
 {
     // "はい(&Y)" is shown as "はい(Y)"; a doubled "&&" stands for one "&".
@@ -128,10 +153,9 @@ ui::MessageAnswer QtMessageBoxes::show(const ui::Message& message)
         box.setDefaultButton(static_cast<QPushButton*>(button));
     box.setEscapeButton(box.button(standardButton(set.onEscape)));
 
-    auto* copy = new QShortcut(QKeySequence::Copy, &box);
-    QObject::connect(copy, &QShortcut::activated, &box, [&] {
+    box.installEventFilter(new CopyKey(&box, [&] {
         QGuiApplication::clipboard()->setText(copyText(title, message.prompt, captions));
-    });
+    }));
 
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

@@ -1,0 +1,202 @@
+#include "support/test_registry.h"
+
+#include "ui/qt/scintilla_context_menu.h"
+#include "ui/qt/scintilla_original_area.h"
+#include "ui/texts.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <Qsci/qsciscintilla.h>
+#include <QtTest>
+
+using namespace qtui;
+using Sci = QsciScintillaBase;
+
+namespace {
+
+// One edit of the user's: replace `length` characters at `start` with `text`.
+struct Edit {
+    int start;
+    int length;
+    QString text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Edit>)
+
+class ScintillaOriginalAreaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_editor = std::make_unique<QsciScintilla>();
+        m_editor->resize(400, 200);
+        m_area = std::make_unique<ScintillaOriginalArea>(m_editor.get());
+    }
+    void cleanup()
+    {
+        m_area.reset();
+        m_editor.reset();
+    }
+
+    void lengthCountsCharactersThroughEdits_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QList<Edit>>("edits");
+        QTest::newRow("ascii") << u"item 1\r\nreturn\r\n"_s
+                               << QList<Edit>{{0, 0, u"x"_s}, {3, 2, QString()}};
+        QTest::newRow("kana and kanji") << u"item 1 // 回復薬\r\n"_s
+                                        << QList<Edit>{{10, 1, u"ポーション"_s}, {0, 4, u"ｱｲﾃﾑ"_s}};
+        QTest::newRow("line ends")
+            << u"a\r\nb\rc\nd"_s << QList<Edit>{{1, 2, u"\r\n\r\n"_s}, {5, 1, QString()}};
+        QTest::newRow("emoji") << u"前😀後"_s
+                               << QList<Edit>{{1, 2, u"🎲🎲"_s}, {0, 1, QString()}, {4, 0, u"😀"_s}};
+        QTest::newRow("empty") << QString() << QList<Edit>{{0, 0, u"ｘ😀\r\n"_s}, {0, 5, QString()}};
+    }
+    void lengthCountsCharactersThroughEdits()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QList<Edit>, edits);
+        m_area->load(loaded);
+        QCOMPARE(m_area->length(), loaded.size());
+        QString expected = loaded;
+        for (const Edit& edit : edits) {
+            m_area->setSelection(edit.start, edit.length);
+            QCOMPARE(m_area->selectedText(), expected.mid(edit.start, edit.length));
+            m_editor->replaceSelectedText(edit.text);
+            expected.replace(edit.start, edit.length, edit.text);
+            QCOMPARE(m_area->text(), expected);
+            QCOMPARE(m_area->length(), expected.size());
+        }
+        while (m_editor->isUndoAvailable())
+            m_editor->undo();
+        QCOMPARE(m_area->text(), loaded);
+        QCOMPARE(m_area->length(), loaded.size());
+    }
+
+    void findWholeWordInPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("start");
+        const QString db = u"// 回復😀\r\nitem 1001\r\nxitem 100\r\nITEM 100\r\n\treturn\r\n"_s;
+        QTest::newRow("whole word, any case")
+            << db << u"item 100"_s << int(db.indexOf(u"ITEM 100"_s));
+        QTest::newRow("prefix of a longer id")
+            << db << u"item 1001"_s << int(db.indexOf(u"item 1001"_s));
+        QTest::newRow("not there") << db << u"item 10"_s << -1;
+        QTest::newRow("at the very end") << u"テスト item 7"_s << u"item 7"_s << 4;
+    }
+    void findWholeWordInPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, what);
+        QFETCH(int, start);
+        m_area->load(text);
+        const ui::TextRange found = m_area->findWholeWord(what);
+        if (start < 0) {
+            QVERIFY(!found.isValid());
+            return;
+        }
+        QCOMPARE(found, (ui::TextRange{start, start + int(what.size())}));
+        m_area->setSelection(found.start, found.end - found.start);
+        QCOMPARE(m_area->selection(), found);
+        QCOMPARE(m_area->selectedText().toLower(), what.toLower());
+    }
+
+    void loadIsAFreshDocument()
+    {
+        QSignalSpy changed(m_area.get(), &ui::OriginalArea::textChanged);
+        m_area->load(u"item 1\r\n"_s);
+        m_editor->replaceSelectedText(u"x"_s);
+        QVERIFY(m_area->isModified());
+        m_area->load(u"item 2\r\nreturn"_s);
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(!m_editor->isUndoAvailable());
+        QVERIFY(!m_area->isModified());
+        QCOMPARE(m_area->selection(), (ui::TextRange{0, 0}));
+        QCOMPARE(m_area->text(), u"item 2\r\nreturn"_s);
+    }
+
+    void appendIsOneUndoStepAndKeepsTheView()
+    {
+        QString db;
+        for (int i = 0; i < 300; ++i)
+            db += u"item %1\r\n\tevent OnEquip:\r\nreturn\r\n"_s.arg(i);
+        m_area->load(db);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        m_area->setSelection(5, 0);
+        m_editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 120);
+        QCOMPARE(m_editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 120L);
+        QSignalSpy changed(m_area.get(), &ui::OriginalArea::textChanged);
+
+        const QString block = u"item 9\r\n\tevent OnAttack:\r\n\t\tbonus 回復\r\nreturn\r\n\r\n"_s;
+        m_area->append(block);
+
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_area->text(), db + block);
+        QCOMPARE(m_area->length(), int((db + block).size()));
+        QCOMPARE(m_editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 120L);
+        QCOMPARE(m_area->selection(), (ui::TextRange{5, 5}));
+        QVERIFY(m_area->isModified());
+        m_editor->undo();
+        QCOMPARE(m_area->text(), db);
+        QVERIFY(!m_editor->isUndoAvailable());
+        QVERIFY(!m_area->isModified());
+    }
+
+    void typedEnterEndsInCrLfAndLoadedLinesStay()
+    {
+        m_area->load(u"ab\ncd\re"_s);
+        m_editor->show();
+        m_editor->setFocus();
+        m_area->setSelection(1, 0);
+        QTest::keyClick(m_editor.get(), Qt::Key_Return);
+        QCOMPARE(m_area->text(), u"a\r\nb\ncd\re"_s);
+        QCOMPARE(m_area->length(), 9);
+        QCOMPARE(m_area->selection(), (ui::TextRange{3, 3}));
+    }
+
+    void savePointDecidesModified()
+    {
+        m_area->load(u"item 1"_s);
+        m_editor->replaceSelectedText(u"x"_s);
+        m_area->setModified(false);
+        QVERIFY(!m_area->isModified());
+        m_editor->undo();
+        QVERIFY(m_area->isModified());
+        m_area->setModified(true);
+        m_area->setModified(false);
+        QVERIFY(!m_area->isModified());
+    }
+
+    void contextMenuIsJapanese()
+    {
+        m_area->load(u"item 1"_s);
+        m_area->setSelection(0, 4);
+        std::unique_ptr<QMenu> menu(createJapaneseContextMenu(m_editor.get()));
+        QStringList captions;
+        QStringList enabled;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator()) {
+                captions.append(action->text());
+                if (action->isEnabled())
+                    enabled.append(action->text());
+            }
+        QCOMPARE(captions, (QStringList{u"元に戻す(&U)"_s, u"やり直し(&R)"_s, u"切り取り(&T)"_s,
+                                        u"コピー(&C)"_s, u"貼り付け(&P)"_s, u"削除(&D)"_s,
+                                        u"すべて選択(&A)"_s}));
+        QVERIFY(enabled.contains(u"コピー(&C)"_s));
+        QVERIFY(!enabled.contains(u"元に戻す(&U)"_s)); // a loaded text has nothing to undo
+    }
+
+private:
+    std::unique_ptr<QsciScintilla> m_editor;
+    std::unique_ptr<ScintillaOriginalArea> m_area;
+};
+
+EDITOR_TEST(ScintillaOriginalAreaTest)
+#include "tst_scintilla_original_area.moc"
