@@ -111,6 +111,9 @@ private slots:
         QSignalSpy changed(m_area.get(), &ui::OriginalArea::textChanged);
         m_area->load(u"item 1\r\n"_s);
         m_editor->replaceSelectedText(u"x"_s);
+        // A change the user makes is announced once the edit has returned.
+        QCOMPARE(changed.count(), 1);
+        QTRY_COMPARE(changed.count(), 2);
         QVERIFY(m_area->isModified());
         m_area->load(u"item 2\r\nreturn"_s);
         QCOMPARE(changed.count(), 3);

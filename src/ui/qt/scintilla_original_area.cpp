@@ -37,27 +37,67 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     m_editor->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     installJapaneseContextMenu(m_editor);
 
+    // QScintilla answers every insert and delete notification with an accessibility event whose
+    // position it counts from the start of the buffer: on a database of several megabytes each
+    // keystroke near its end would cost tens of milliseconds. So the editor is asked only for
+    // the notifications sent before a change, which carry everything the length needs, and the
+    // change itself is announced once the edit that made it has returned.
+    m_editor->SendScintilla(
+        Sci::SCI_SETMODEVENTMASK,
+        static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length, int, int, int, int, int,
-                   int) { onModified(position, type, text, length); });
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                onModified(position, type, length);
+            });
     m_length = int(ui::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
 }
 
-void ScintillaOriginalArea::onModified(int position, int type, const char* text, int length)
+void ScintillaOriginalArea::onModified(int position, int type, int length)
 {
-    if (type & Sci::SC_MOD_INSERTTEXT) {
-        m_length += int(ui::utf16Length(QByteArrayView(text, length)));
-        if (!m_batch)
-            emit textChanged();
-    } else if (type & Sci::SC_MOD_BEFOREDELETE) {
+    if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
+        return;
+    // A notification comes only between two changes, so the insert announced before it is in
+    // the buffer by now.
+    countPendingInsert();
+    if (type & Sci::SC_MOD_BEFOREINSERT) {
+        m_pendingInsert = {position, length};
+    } else {
         // The bytes are still in the buffer now; afterwards nobody can count them.
-        m_pendingDelete = int(ui::utf16Length(bufferRange(m_editor, position, length)));
-    } else if (type & Sci::SC_MOD_DELETETEXT) {
-        m_length -= m_pendingDelete;
-        m_pendingDelete = 0;
-        if (!m_batch)
-            emit textChanged();
+        m_length -= int(ui::utf16Length(bufferRange(m_editor, position, length)));
     }
+    if (!m_batch && !m_changePending) {
+        m_changePending = true;
+        QMetaObject::invokeMethod(this, &ScintillaOriginalArea::announceChange,
+                                  Qt::QueuedConnection);
+    }
+}
+
+// The notification before an insert does not carry the text; once the insert is done its bytes
+// stand at the announced place and are counted there.
+void ScintillaOriginalArea::countPendingInsert() const
+{
+    if (m_pendingInsert.length <= 0)
+        return;
+    m_length += int(
+        ui::utf16Length(bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
+    m_pendingInsert = {};
+}
+
+// Runs after the user's edit (typing, pasting, undo) has reached the buffer. Several changes of
+// one edit, such as a paste over a selection, are announced once.
+void ScintillaOriginalArea::announceChange()
+{
+    if (!m_changePending)
+        return; // load() or append() has announced it already
+    m_changePending = false;
+    countPendingInsert();
+    emit textChanged();
+}
+
+int ScintillaOriginalArea::length() const
+{
+    countPendingInsert();
+    return m_length;
 }
 
 QString ScintillaOriginalArea::text() const
@@ -71,6 +111,8 @@ void ScintillaOriginalArea::load(const QString& text)
     m_batch = true;
     m_editor->SendScintilla(Sci::SCI_SETTEXT, utf8.constData());
     m_batch = false;
+    countPendingInsert();
+    m_changePending = false;
     m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
     m_forcedModified = false;
@@ -89,6 +131,8 @@ void ScintillaOriginalArea::append(const QString& text)
                             utf8.constData());
     m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
     m_batch = false;
+    countPendingInsert();
+    m_changePending = false;
     emit textChanged();
 }
 
@@ -110,7 +154,7 @@ long ScintillaOriginalArea::bytePosition(int character) const
 {
     if (character <= 0)
         return 0;
-    if (character >= m_length)
+    if (character >= length())
         return m_editor->length();
     const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION,
                                               static_cast<unsigned long>(character),

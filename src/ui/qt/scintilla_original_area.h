@@ -20,7 +20,7 @@ public:
     explicit ScintillaOriginalArea(QsciScintilla* editor, QObject* parent = nullptr);
 
     QString text() const override;
-    int length() const override { return m_length; }
+    int length() const override;
 
     void load(const QString& text) override;
     void append(const QString& text) override;
@@ -39,13 +39,22 @@ public:
     QsciScintilla* editor() const { return m_editor; }
 
 private:
-    void onModified(int position, int type, const char* text, int length);
+    void onModified(int position, int type, int length);
+    void countPendingInsert() const;
+    void announceChange();
     long bytePosition(int character) const;
     int characterPosition(long byte) const;
 
     QsciScintilla* m_editor;
-    int m_length = 0;
-    int m_pendingDelete = 0;
+    // Characters of the text, kept up to date from the notifications Scintilla sends before each
+    // change; the last insert is counted once it has reached the buffer.
+    mutable int m_length = 0;
+    struct PendingInsert {
+        long position = 0;
+        long length = 0;
+    };
+    mutable PendingInsert m_pendingInsert;
+    bool m_changePending = false;
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.
     bool m_batch = false;
