@@ -1,0 +1,70 @@
+#include "app/editor.h"
+
+#include "app/caption.h"
+#include "app/close_guard.h"
+#include "app/file_version.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "app/startup_error.h"
+#include "data/script_database.h"
+#include "ui/qt/japanese_translations.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace app {
+
+Editor::Editor(const QString& programFolder) : m_programFolder(programFolder)
+{
+    QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
+                     [this] { save(); });
+    m_window.closeRequested = [this] {
+        return confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+    };
+}
+
+Editor::~Editor() = default;
+
+std::optional<data::Failure> Editor::load()
+{
+    return loadAll(m_programFolder, m_form, m_window.originalArea());
+}
+
+bool Editor::save()
+{
+    return data::saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
+}
+
+int run(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    qtui::installJapaneseTranslations(application);
+
+    const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    Editor editor(programFolder);
+    editor.form().setCaption(caption);
+
+    // A second copy of this very program hands over to the first and ends, reading nothing.
+    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    if (!instance.claim()) {
+        editor.form().setCaption(u"２重起動"_s);
+        instance.askToComeForward(caption);
+        return 0;
+    }
+
+    if (const std::optional<data::Failure> failure = editor.load()) {
+        editor.messages().show(startupErrorMessage(*failure));
+        return 1;
+    }
+
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &editor.window(),
+                     [&editor](const QString& asked) {
+                         if (asked == editor.form().caption())
+                             editor.window().comeForward();
+                     });
+    editor.window().show();
+    return application.exec();
+}
+
+} // namespace app

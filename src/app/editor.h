@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/failure.h"
+#include "document/document_operations.h"
+#include "panel/editing_panel.h"
+#include "script/generator.h"
+#include "ui/dazezer_av.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_clipboard.h"
+#include "ui/qt/qt_message_boxes.h"
+
+#include <optional>
+
+namespace app {
+
+// The whole editor for one program folder: the form, its window and every handler wired to the
+// controls' Clicks. Built before start-up loads anything, so that the load already runs through
+// the same handlers the user will.
+class Editor {
+public:
+    explicit Editor(const QString& programFolder);
+    ~Editor();
+
+    // The loading steps of start-up, in order; the first failure, if any.
+    std::optional<data::Failure> load();
+
+    // The Click of mnuFileSave; whether the file was written.
+    bool save();
+
+    ui::DazezerAv& form() { return m_form; }
+    qtui::MainWindow& window() { return m_window; }
+    ui::MessageBoxes& messages() { return m_messages; }
+    const QString& programFolder() const { return m_programFolder; }
+
+private:
+    QString m_programFolder;
+    ui::DazezerAv m_form;
+    qtui::MainWindow m_window{m_form};
+    qtui::QtMessageBoxes m_messages{&m_window};
+    qtui::QtClipboard m_clipboard;
+    panel::EditingPanel m_panel{m_form, m_messages};
+    script::Generator m_generator{m_form, m_messages};
+    document::DocumentOperations m_document{m_form, m_window.originalArea(), m_clipboard,
+                                            m_messages, m_generator};
+};
+
+// The program: start-up, hand-over to a running copy, the window. Returns the exit status.
+int run(int argc, char** argv);
+
+} // namespace app
