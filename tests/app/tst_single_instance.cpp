@@ -190,21 +190,27 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("needs root, to send the request as another user");
-        const QString program = m_folder.filePath(u"foreign/oskel_editor"_s);
-        app::SingleInstance first(program);
+        // A runtime folder of this test's own, opened for other users, so that only the check of
+        // the peer stands between them and the first copy (the real folder keeps them out).
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        const bool hadPrevious = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            if (hadPrevious)
+                qputenv("XDG_RUNTIME_DIR", previous);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+        app::SingleInstance first(m_folder.filePath(u"foreign/oskel_editor"_s));
         QVERIFY(first.claim());
+        QCOMPARE(QFileInfo(first.socketPath()).path(), runtime.path());
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
         const std::optional<sockaddr_un> address = socketAddress(first.socketPath());
         QVERIFY(address);
-
-        // The folder keeps other users out altogether; open it for this test, so that only the
-        // check of the peer stands between them and the first copy.
-        const QByteArray folder = QFile::encodeName(QFileInfo(first.socketPath()).path());
-        struct stat folderInfo {};
-        QVERIFY(::stat(folder.constData(), &folderInfo) == 0);
-        const auto closeAgain =
-            qScopeGuard([&] { ::chmod(folder.constData(), folderInfo.st_mode & 07777); });
-        QVERIFY(::chmod(folder.constData(), 0711) == 0);
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0711) == 0);
         QVERIFY(::chmod(QFile::encodeName(first.socketPath()).constData(), 0777) == 0);
 
         const QByteArray caption = kCaption.toUtf8();
