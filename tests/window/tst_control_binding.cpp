@@ -73,6 +73,18 @@ private slots:
         QCOMPARE(event->currentIndex(), -1);
     }
 
+    // QComboBox makes the first row of an empty box current by itself; a picker filled in code
+    // stands on no row until a choice is made.
+    void pickerFilledInCodeShowsNoRow()
+    {
+        ui::DazezerAv form;
+        form.Combo2A.addRow(u"イベント取消"_s);
+        MainWindow window(form);
+        form.set(1).categoryPicker().addRow(u"種別設定取消"_s);
+        for (const QString& name : {u"Combo2A"_s, u"Combo2A_SEL"_s})
+            QCOMPARE(qobject_cast<QComboBox*>(window.widgetFor(name))->currentIndex(), -1);
+    }
+
     void comboKeyboardChoiceIsOneClick_data()
     {
         QTest::addColumn<QString>("keys");

@@ -57,13 +57,19 @@ void bindListBox(ChoiceListWidget* widget, ui::ListControl& control)
 
 void bindDropDown(QComboBox* widget, ui::ListControl& control)
 {
-    widget->addItems(control.rows());
-    QObject::connect(&control, &ui::ListControl::rowAdded, widget,
-                     [widget](const QString& text) { widget->addItem(text); });
-    follow(widget, control, [widget, &control] {
+    const auto showSelectedRow = [widget, &control] {
         if (widget->currentIndex() != control.selectedRow())
             widget->setCurrentIndex(control.selectedRow());
-    });
+    };
+    // QComboBox makes its first row current by itself; a picker filled in code has none.
+    widget->addItems(control.rows());
+    showSelectedRow();
+    QObject::connect(&control, &ui::ListControl::rowAdded, widget,
+                     [widget, showSelectedRow](const QString& text) {
+                         widget->addItem(text);
+                         showSelectedRow();
+                     });
+    follow(widget, control, showSelectedRow);
     // activated: every choice of the user, by mouse or keyboard, also of the row already
     // chosen; never a row set by code.
     QObject::connect(widget, &QComboBox::activated, &control,
