@@ -153,8 +153,11 @@ SingleInstance::~SingleInstance()
     // The socket goes before the lock: once the lock is free, the next first copy may already
     // listen at the same path, and closing ours then would remove its socket file.
     m_server.close();
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0) {
+        // Removed while still held, so that no copy can take a lock on it after we are gone.
+        ::unlink(QFile::encodeName(m_lockPath).constData());
         ::close(m_lockFd);
+    }
 }
 
 bool SingleInstance::claim()
@@ -166,17 +169,30 @@ bool SingleInstance::claim()
 
     // The lock, not the socket, says whether a first copy runs: the kernel drops it when that
     // copy ends, crashed or not, and of two copies starting together exactly one gets it.
-    const int fd = ::open(QFile::encodeName(m_lockPath).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool taken = errno == EWOULDBLOCK;
-        ::close(fd);
-        m_secondCopy = taken;
-        return !taken;
+    const QByteArray lockPath = QFile::encodeName(m_lockPath);
+    for (int attempt = 0; attempt < 3 && m_lockFd < 0; ++attempt) {
+        const int fd =
+            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool taken = errno == EWOULDBLOCK;
+            ::close(fd);
+            m_secondCopy = taken;
+            return !taken;
+        }
+        // A first copy removes its lock file as it ends; a lock on a file that is no longer the
+        // one under that name says nothing, so take the one that is.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            m_lockFd = fd;
+        else
+            ::close(fd);
     }
-    m_lockFd = fd;
+    if (m_lockFd < 0)
+        return true;
 
     // A socket file still there was left by a copy that crashed. Listening can fail (a path too
     // long for a socket); this copy then only loses the hand-over.
