@@ -62,6 +62,32 @@ bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
     return messages.show(question) == ui::MessageAnswer::Yes;
 }
 
+// What went wrong, in the user's language, followed by the system's own words, which name
+// the cause ("No space left on device") but come in the system's language.
+QString failureReason(const QSaveFile& file)
+{
+    QString what;
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+        what = u"保存先のファイルを開けませんでした"_s;
+        break;
+    case QFileDevice::PermissionsError:
+        what = u"保存先への書き込みが許可されていません"_s;
+        break;
+    case QFileDevice::RenameError:
+        what = u"書き込んだ内容で元のファイルを置き換えられませんでした"_s;
+        break;
+    case QFileDevice::ResourceError:
+        what = u"ディスクの空き容量などが足りません"_s;
+        break;
+    default:
+        what = u"ファイルへの書き込みに失敗しました"_s;
+        break;
+    }
+    const QString system = file.errorString();
+    return system.isEmpty() ? what : u"%1（%2）"_s.arg(what, system);
+}
+
 void reportFailure(const QString& reason, ui::MessageBoxes& messages)
 {
     ui::Message error;
@@ -101,7 +127,7 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
     // gives the new file the old one's permissions, and refuses a file the user may not write.
     QSaveFile file(resolvedPath(dataFilePath(programFolder, kScriptDatabaseFile)));
     if (!file.open(QIODevice::WriteOnly) || !writeAll(file, encoded.bytes) || !file.commit()) {
-        const QString reason = file.errorString();
+        const QString reason = failureReason(file);
         file.cancelWriting();
         reportFailure(reason, messages);
         return false;

@@ -269,7 +269,9 @@ private slots:
         const QStringList lines = error.prompt.split(u"\r\n"_s);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], u"special_db.txt を保存出来ませんでした"_s);
-        QVERIFY2(!lines[1].trimmed().isEmpty(), "the system's reason");
+        // Said in Japanese, with the system's own words in brackets.
+        QVERIFY2(lines[1].front().unicode() >= 0x3000 && lines[1].endsWith(u'）'),
+                 qPrintable(lines[1]));
         QCOMPARE(lines[2], u"オリジナルエリアの内容は保存前のまま残っています"_s);
 
         QCOMPARE(m_area->text(), text);
