@@ -68,6 +68,17 @@ void comeForward(QWidget& window)
     window.activateWindow();
 }
 
+// A second copy of `program`, started in this process: it finds the first and asks it to come
+// forward. False when it found no first copy.
+bool secondCopyAsks(const QString& program)
+{
+    app::SingleInstance second(program);
+    if (second.claim())
+        return false;
+    second.askToComeForward(kCaption);
+    return true;
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -81,9 +92,7 @@ private slots:
         QVERIFY(first.claim());
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
 
-        app::SingleInstance second(program);
-        QVERIFY(!second.claim());
-        second.askToComeForward(kCaption);
+        QVERIFY(secondCopyAsks(program));
 
         QTRY_COMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).at(0).toString(), kCaption);
@@ -108,9 +117,7 @@ private slots:
         app::SingleInstance next(program);
         QVERIFY(next.claim());
         QSignalSpy requests(&next, &app::SingleInstance::comeForwardRequested);
-        app::SingleInstance second(program);
-        QVERIFY(!second.claim());
-        second.askToComeForward(kCaption);
+        QVERIFY(secondCopyAsks(program));
         QTRY_COMPARE(requests.size(), 1);
     }
 
@@ -136,9 +143,7 @@ private slots:
 
         QVERIFY(first.claim());
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
-        app::SingleInstance second(program);
-        QVERIFY(!second.claim());
-        second.askToComeForward(kCaption);
+        QVERIFY(secondCopyAsks(program));
         QTRY_COMPARE(requests.size(), 1);
     }
 
@@ -174,9 +179,7 @@ private slots:
         QVERIFY(sent.isEmpty() || peer.waitForBytesWritten(1000));
 
         // The peer still holds its connection open: the real second copy gets through anyway.
-        app::SingleInstance second(program);
-        QVERIFY(!second.claim());
-        second.askToComeForward(kCaption);
+        QVERIFY(secondCopyAsks(program));
 
         QTRY_COMPARE(requests.size(), int(expected.size()));
         QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
@@ -250,9 +253,7 @@ private slots:
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
         QVERIFY(::chown(QFile::encodeName(first.socketPath()).constData(), 65534, 65534) == 0);
 
-        app::SingleInstance second(program);
-        QVERIFY(!second.claim());
-        second.askToComeForward(kCaption);
+        QVERIFY(secondCopyAsks(program));
         QTest::qWait(50);
         QCOMPARE(requests.size(), 0);
     }
