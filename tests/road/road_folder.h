@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+// A program folder holding copies of the made-up data files of the road.
+class RoadFolder {
+public:
+    RoadFolder()
+    {
+        const QDir fixture(QStringLiteral(FIXTURE_DIR "/road"));
+        for (const QString& name :
+             {u"special_db.txt"_s, u"item_consume_db.txt"_s, u"item_drop_db.txt"_s,
+              u"item_equip_db.txt"_s, u"skillnametable.dat"_s})
+            if (!QFile::copy(fixture.filePath(name), m_dir.filePath(name)))
+                qFatal("cannot copy %s", qPrintable(name));
+    }
+
+    QString path() const { return m_dir.path(); }
+    QByteArray bytes(const QString& name) const { return readAll(m_dir.filePath(name)); }
+
+    static QByteArray fixtureBytes(const QString& name)
+    {
+        return readAll(QStringLiteral(FIXTURE_DIR "/road/") + name);
+    }
+
+private:
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        return file.readAll();
+    }
+
+    QTemporaryDir m_dir;
+};
