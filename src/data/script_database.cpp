@@ -66,24 +66,20 @@ bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
 // the cause ("No space left on device") but come in the system's language.
 QString failureReason(const QSaveFile& file)
 {
-    QString what;
-    switch (file.error()) {
-    case QFileDevice::OpenError:
-        what = u"保存先のファイルを開けませんでした"_s;
-        break;
-    case QFileDevice::PermissionsError:
-        what = u"保存先への書き込みが許可されていません"_s;
-        break;
-    case QFileDevice::RenameError:
-        what = u"書き込んだ内容で元のファイルを置き換えられませんでした"_s;
-        break;
-    case QFileDevice::ResourceError:
-        what = u"ディスクの空き容量などが足りません"_s;
-        break;
-    default:
-        what = u"ファイルへの書き込みに失敗しました"_s;
-        break;
-    }
+    struct Reason {
+        QFileDevice::FileError error;
+        const char16_t* text;
+    };
+    static constexpr Reason reasons[] = {
+        {QFileDevice::OpenError, u"保存先のファイルを開けませんでした"},
+        {QFileDevice::PermissionsError, u"保存先への書き込みが許可されていません"},
+        {QFileDevice::RenameError, u"書き込んだ内容で元のファイルを置き換えられませんでした"},
+        {QFileDevice::ResourceError, u"ディスクの空き容量などが足りません"},
+    };
+    QString what = u"ファイルへの書き込みに失敗しました"_s;
+    for (const Reason& reason : reasons)
+        if (reason.error == file.error())
+            what = QString::fromUtf16(reason.text);
     const QString system = file.errorString();
     return system.isEmpty() ? what : u"%1（%2）"_s.arg(what, system);
 }
