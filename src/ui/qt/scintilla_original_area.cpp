@@ -34,7 +34,6 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     // The horizontal scroll bar appears once a line is wider than the view, and not before.
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    m_editor->SendScintilla(Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
     installJapaneseContextMenu(m_editor);
 
     // QScintilla answers every insert and delete notification with an accessibility event whose
@@ -59,6 +58,7 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
     // A notification comes only between two changes, so the insert announced before it is in
     // the buffer by now.
     countPendingInsert();
+    m_known = {};
     if (type & Sci::SC_MOD_BEFOREINSERT) {
         m_pendingInsert = {position, length};
     } else {
@@ -136,13 +136,18 @@ void ScintillaOriginalArea::append(const QString& text)
     emit textChanged();
 }
 
+QByteArrayView ScintillaOriginalArea::buffer() const
+{
+    // The buffer is read where it lies; asking for the character pointer only closes the
+    // editor's gap, it copies nothing.
+    const auto* bytes =
+        static_cast<const char*>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(bytes, m_editor->length());
+}
+
 ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
 {
-    // The buffer is searched where it lies; asking for the character pointer only closes the
-    // editor's gap, it copies nothing.
-    const auto* buffer =
-        static_cast<const char*>(m_editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const QByteArrayView text(buffer, m_editor->length());
+    const QByteArrayView text = buffer();
     const qsizetype at = ui::findWholeWordUtf8(text, what.toUtf8());
     if (at < 0)
         return {};
@@ -150,41 +155,37 @@ ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
     return {start, start + int(what.size())};
 }
 
+// Positions are converted by a scan of the buffer. Scintilla's UTF-16 line index would answer
+// faster, but keeping it costs more than that at every load of a large database and at every
+// edit. The last position converted is remembered until the text changes, so that a locate
+// (find, then select what was found) scans the buffer once.
 long ScintillaOriginalArea::bytePosition(int character) const
 {
     if (character <= 0)
         return 0;
     if (character >= length())
         return m_editor->length();
-    const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION,
-                                              static_cast<unsigned long>(character),
-                                              long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    const long lineByte =
-        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long lineCharacter =
-        m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    return m_editor->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS,
-                                   static_cast<unsigned long>(lineByte), character - lineCharacter);
+    const KnownPosition from = character >= m_known.character ? m_known : KnownPosition{};
+    const long byte =
+        from.byte + long(ui::utf8Offset(buffer().sliced(from.byte), character - from.character));
+    m_known = {byte, character};
+    return byte;
 }
 
 int ScintillaOriginalArea::characterPosition(long byte) const
 {
-    const long line =
-        m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(byte));
-    const long lineByte =
-        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long lineCharacter =
-        m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
-                                long(Sci::SC_LINECHARACTERINDEX_UTF16));
-    return int(lineCharacter + m_editor->SendScintilla(Sci::SCI_COUNTCODEUNITS,
-                                                       static_cast<unsigned long>(lineByte), byte));
+    byte = qBound(0L, byte, long(m_editor->length()));
+    const KnownPosition from = byte >= m_known.byte ? m_known : KnownPosition{};
+    const int character =
+        from.character + int(ui::utf16Length(buffer().sliced(from.byte, byte - from.byte)));
+    m_known = {byte, character};
+    return character;
 }
 
 void ScintillaOriginalArea::setSelection(int start, int length)
 {
     const long anchor = bytePosition(start);
-    const long caret = bytePosition(start + qMax(0, length));
+    const long caret = anchor + long(ui::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
     m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
@@ -193,7 +194,7 @@ ui::TextRange ScintillaOriginalArea::selection() const
     const long start = m_editor->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long end = m_editor->SendScintilla(Sci::SCI_GETSELECTIONEND);
     const int first = characterPosition(start);
-    return {first, start == end ? first : characterPosition(end)};
+    return {first, first + int(ui::utf16Length(buffer().sliced(start, end - start)))};
 }
 
 QString ScintillaOriginalArea::selectedText() const

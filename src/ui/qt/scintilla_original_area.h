@@ -42,6 +42,7 @@ private:
     void onModified(int position, int type, int length);
     void countPendingInsert() const;
     void announceChange();
+    QByteArrayView buffer() const;
     long bytePosition(int character) const;
     int characterPosition(long byte) const;
 
@@ -54,6 +55,12 @@ private:
         long length = 0;
     };
     mutable PendingInsert m_pendingInsert;
+    // A byte offset of the buffer and the character position it stands for.
+    struct KnownPosition {
+        long byte = 0;
+        int character = 0;
+    };
+    mutable KnownPosition m_known;
     bool m_changePending = false;
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.
