@@ -5,6 +5,7 @@
 #include "ui/texts.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -135,6 +136,25 @@ private slots:
         boxes.show({u"本文"_s, title, icon});
         QCOMPARE(answerer.lastTitle(), shownTitle);
         QCOMPARE(iconShown, shownIcon);
+    }
+
+    // Each line of a prompt stays whole, however long: QMessageBox would fold it.
+    void longLinesAreNotFolded()
+    {
+        const QString longest =
+            u"現在設定されているアイテムデータが既に存在している為、このアイテムは追加出来ません"_s;
+        int labelWidth = 0;
+        int lineWidth = 1;
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok, [&](QWidget* modal) {
+            const auto* label = modal->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            QVERIFY(label);
+            labelWidth = label->width();
+            lineWidth = label->fontMetrics().horizontalAdvance(longest);
+        });
+        QtMessageBoxes boxes;
+        boxes.show({ui::texts::joinLines({longest, u"短い行"_s}), u"確認"_s});
+        QVERIFY2(labelWidth >= lineWidth, qPrintable(u"%1 < %2"_s.arg(labelWidth).arg(lineWidth)));
     }
 
     void ctrlCCopiesTitleAndText()

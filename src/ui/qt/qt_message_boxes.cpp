@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -138,6 +139,15 @@ ui::MessageAnswer QtMessageBoxes::show(const ui::Message& message)
 
     QMessageBox box(boxIcon(message.icon), title, shown, QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
+    // The prompts are laid out line by line, as the desktop's own message boxes show them;
+    // QMessageBox would fold any line wider than half the screen. A label at least as wide as
+    // its longest line keeps each line whole.
+    if (auto* label = box.findChild<QLabel*>(u"qt_msgbox_label"_s)) {
+        int widest = 0;
+        for (const QString& line : shown.split(u'\n'))
+            widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        label->setMinimumWidth(widest + 2);
+    }
     const ButtonSet& set = buttonSet(message.buttons);
     QStringList captions;
     for (MessageAnswer answer : set.answers) {
