@@ -11,16 +11,17 @@ bool confirmClose(const ui::OriginalArea& area, ui::MessageBoxes& messages,
 {
     if (!area.isModified())
         return true;
-    ui::Message question;
-    question.title = u"終了確認"_s;
-    question.icon = ui::MessageIcon::Exclamation;
-    question.buttons = ui::MessageButtons::YesNoCancel;
-    // Enter keeps the work: it saves before closing.
-    question.defaultAnswer = ui::MessageAnswer::Yes;
-    question.prompt = ui::texts::joinLines({
-        u"オリジナルエリアの編集内容が保存されていません"_s,
-        u"上書き保存してから終了しますか？"_s,
-    });
+    const ui::Message question{
+        .prompt = ui::texts::joinLines({
+            u"オリジナルエリアの編集内容が保存されていません"_s,
+            u"上書き保存してから終了しますか？"_s,
+        }),
+        .title = u"終了確認"_s,
+        .icon = ui::MessageIcon::Exclamation,
+        .buttons = ui::MessageButtons::YesNoCancel,
+        // Enter keeps the work: it saves before closing.
+        .defaultAnswer = ui::MessageAnswer::Yes,
+    };
     switch (messages.show(question)) {
     case ui::MessageAnswer::Yes:
         return save();

@@ -47,18 +47,19 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes)
 
 bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
 {
-    ui::Message question;
-    question.title = u"保存確認"_s;
-    question.icon = ui::MessageIcon::Exclamation;
-    question.buttons = ui::MessageButtons::YesNo;
-    question.defaultAnswer = ui::MessageAnswer::No;
-    question.prompt = ui::texts::joinLines({
-        u"コードページ932で保存出来ない文字が %1 文字あります"_s.arg(encoded.unencodable),
-        u"最初の文字: %1 行目 %2 文字目「%3」"_s.arg(encoded.firstLine)
-            .arg(encoded.firstColumn)
-            .arg(encoded.firstCharacter),
-        u"これらを「?」に置き換えて保存しますか？"_s,
-    });
+    const ui::Message question{
+        .prompt = ui::texts::joinLines({
+            u"コードページ932で保存出来ない文字が %1 文字あります"_s.arg(encoded.unencodable),
+            u"最初の文字: %1 行目 %2 文字目「%3」"_s.arg(encoded.firstLine)
+                .arg(encoded.firstColumn)
+                .arg(encoded.firstCharacter),
+            u"これらを「?」に置き換えて保存しますか？"_s,
+        }),
+        .title = u"保存確認"_s,
+        .icon = ui::MessageIcon::Exclamation,
+        .buttons = ui::MessageButtons::YesNo,
+        .defaultAnswer = ui::MessageAnswer::No,
+    };
     return messages.show(question) == ui::MessageAnswer::Yes;
 }
 
@@ -86,15 +87,15 @@ QString failureReason(const QSaveFile& file)
 
 void reportFailure(const QString& reason, ui::MessageBoxes& messages)
 {
-    ui::Message error;
-    error.title = u"保存エラー"_s;
-    error.icon = ui::MessageIcon::Error;
-    error.prompt = ui::texts::joinLines({
-        u"special_db.txt を保存出来ませんでした"_s,
-        reason,
-        u"オリジナルエリアの内容は保存前のまま残っています"_s,
+    messages.show({
+        .prompt = ui::texts::joinLines({
+            u"special_db.txt を保存出来ませんでした"_s,
+            reason,
+            u"オリジナルエリアの内容は保存前のまま残っています"_s,
+        }),
+        .title = u"保存エラー"_s,
+        .icon = ui::MessageIcon::Error,
     });
-    messages.show(error);
 }
 
 } // namespace

@@ -12,30 +12,29 @@ namespace {
 
 ui::Message alreadyPresentMessage()
 {
-    ui::Message message;
-    message.prompt = ui::texts::joinLines({
-        u"現在設定されているアイテムデータが既に存在している為、このアイテムは追加出来ません"_s,
-        u"追加や編集を行いたい場合はテストエリアへ一時的にデータ作成し"_s,
-        u"そのデータをコピー＆ペーストにて貼り付けて下さい"_s,
-    });
-    // No title of its own: the box shows the application title.
-    message.icon = ui::MessageIcon::Information;
-    message.buttons = ui::MessageButtons::Ok;
-    return message;
+    return {
+        .prompt = ui::texts::joinLines({
+            u"現在設定されているアイテムデータが既に存在している為、このアイテムは追加出来ません"_s,
+            u"追加や編集を行いたい場合はテストエリアへ一時的にデータ作成し"_s,
+            u"そのデータをコピー＆ペーストにて貼り付けて下さい"_s,
+        }),
+        .title = {}, // none of its own: the box shows the application title
+        .icon = ui::MessageIcon::Information,
+    };
 }
 
 ui::Message appendQuestion()
 {
-    ui::Message message;
-    message.prompt = ui::texts::joinLines({
-        u"最終行が空白行ではない場合、データ直後に挿入されてしまうので注意して下さい"_s,
-        u"最終行とその前の行が空白行であると綺麗な形の並びになります"_s,
-    });
-    message.title = u"現在の編集内容を新たに追加しますか？"_s;
-    message.icon = ui::MessageIcon::Information;
-    message.buttons = ui::MessageButtons::YesNo;
-    message.defaultAnswer = ui::MessageAnswer::Yes;
-    return message;
+    return {
+        .prompt = ui::texts::joinLines({
+            u"最終行が空白行ではない場合、データ直後に挿入されてしまうので注意して下さい"_s,
+            u"最終行とその前の行が空白行であると綺麗な形の並びになります"_s,
+        }),
+        .title = u"現在の編集内容を新たに追加しますか？"_s,
+        .icon = ui::MessageIcon::Information,
+        .buttons = ui::MessageButtons::YesNo,
+        .defaultAnswer = ui::MessageAnswer::Yes,
+    };
 }
 
 } // namespace

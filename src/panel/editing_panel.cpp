@@ -169,12 +169,9 @@ void EditingPanel::applyHealRule(ui::EditSet& set)
 
 void EditingPanel::showSettingsWarning(const QStringList& lines)
 {
-    ui::Message message;
-    message.prompt = ui::texts::joinLines(lines);
-    message.title = u"設定警告"_s;
-    message.icon = ui::MessageIcon::Exclamation;
-    message.buttons = ui::MessageButtons::Ok;
-    m_messages.show(message);
+    m_messages.show({.prompt = ui::texts::joinLines(lines),
+                     .title = u"設定警告"_s,
+                     .icon = ui::MessageIcon::Exclamation});
 }
 
 } // namespace panel

@@ -19,12 +19,9 @@ bool Generator::generate()
     const ModifierWords set1Words = modifierWords(m_form.set(1));
     const ModifierWords set2Words = modifierWords(m_form.set(2));
     if (const auto missing = firstMissingChoice(m_form)) {
-        ui::Message refusal;
-        refusal.prompt = ui::texts::joinLines(refusalLines(*missing));
-        refusal.title = u"空値エラー"_s;
-        refusal.icon = ui::MessageIcon::Exclamation;
-        refusal.buttons = ui::MessageButtons::Ok;
-        m_messages.show(refusal);
+        m_messages.show({.prompt = ui::texts::joinLines(refusalLines(*missing)),
+                         .title = u"空値エラー"_s,
+                         .icon = ui::MessageIcon::Exclamation});
         return false;
     }
     // The block replaces whatever the test area held; its old text is never read.
