@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 
+#include "data/cp932.h"
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/qt/scintilla_original_area.h"
 #include "ui/texts.h"
@@ -39,6 +40,21 @@ private slots:
     {
         m_area.reset();
         m_editor.reset();
+    }
+
+    // Bytes of the database that are no character of the code page go through the editor
+    // untouched and show as their value.
+    void keepsBytesThatAreNoCharacter()
+    {
+        const QByteArray bytes = "item 5\x82\r\n\t\x87\x90 \x80\xA0\xFF\x88"_ba;
+        m_area->load(data::decodeCp932(bytes));
+        QCOMPARE(data::encodeCp932(m_area->text()).bytes, bytes);
+        QCOMPARE(m_area->length(), 17);
+
+        char label[8] = {};
+        const QByteArray kept = QString(QChar(data::kKeptByteBase + 0x82)).toUtf8();
+        m_editor->SendScintilla(Sci::SCI_GETREPRESENTATION, kept.constData(), label);
+        QCOMPARE(QByteArray(label), "x82"_ba);
     }
 
     void lengthCountsCharactersThroughEdits_data()
