@@ -279,32 +279,31 @@ template <typename Text> void locate(const Text& text, qsizetype at, int& line, 
     }
 }
 
+// The most bytes a text can take: two for a unit of UTF-16, and in UTF-8 never more than the
+// text has ("?" for a character outside the basic plane takes one of its four).
+qsizetype maxEncodedSize(const QString& text)
+{
+    return text.size() * 2;
+}
+qsizetype maxEncodedSize(QByteArrayView utf8)
+{
+    return utf8.size();
+}
+
 template <typename Text> Cp932Encoded encodeText(const Text& text)
 {
     const Tables& t = tables();
     Cp932Encoded result;
-    const auto bytesOf = [&t](const Character& c) -> quint16 {
-        return c.point < 0x10000 ? t.encoded[c.point] : kNoBytes;
-    };
-
-    qsizetype size = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const Character c = characterAt(text, i);
-        const quint16 code = bytesOf(c);
-        size += isPair(code) ? 2 : 1;
-        if (code == kNoBytes && result.unencodable++ == 0) {
-            locate(text, i, result.firstLine, result.firstColumn);
-            result.firstCharacter = characterText(c);
-        }
-        i += c.units;
-    }
-
-    result.bytes = QByteArray(size, Qt::Uninitialized);
+    result.bytes = QByteArray(maxEncodedSize(text), Qt::Uninitialized);
     char* out = result.bytes.data();
     for (qsizetype i = 0; i < text.size();) {
         const Character c = characterAt(text, i);
-        const quint16 code = bytesOf(c);
+        const quint16 code = c.point < 0x10000 ? t.encoded[c.point] : kNoBytes;
         if (code == kNoBytes) {
+            if (result.unencodable++ == 0) {
+                locate(text, i, result.firstLine, result.firstColumn);
+                result.firstCharacter = characterText(c);
+            }
             *out++ = '?';
         } else if (isPair(code)) {
             *out++ = char(code >> 8);
@@ -314,6 +313,7 @@ template <typename Text> Cp932Encoded encodeText(const Text& text)
         }
         i += c.units;
     }
+    result.bytes.truncate(out - result.bytes.constData());
     return result;
 }
 
