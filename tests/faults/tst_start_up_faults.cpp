@@ -34,7 +34,7 @@ const QString kRecordCut = u"dialog ファイルオープンエラー / デー�
                            u"データベース内に存在するとプログラムを起動出来ません"_s;
 
 // Within these the user has the dialog or the window, also from the sanitizer build on a busy
-// two-core machine; the program itself needs a fraction of them (see the report of the bench).
+// two-core machine; the program itself needs a fraction of them.
 constexpr int kStartMs = 60000;
 constexpr qint64 kMemoryKiB = 3 << 20;
 
