@@ -1,0 +1,393 @@
+#include "scale_benchmark.h"
+
+#include "startup_probe.h"
+
+#include "app/editor.h"
+#include "data/cp932.h"
+#include "data/data_file.h"
+#include "ui/original_area.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+// The measures, in the order of the table, with their units.
+const QString kCp932Size = u"special_db.txt, code page 932"_s;
+const QString kUtf8Size = u"special_db.txt as UTF-8"_s;
+const QString kFloor = u"floor: read + convert the five files"_s;
+const QString kFloorDatabase = u"floor: convert special_db.txt"_s;
+const QString kFloorSave = u"floor: convert + write special_db.txt"_s;
+const QString kStartup = u"start-up to ready (first paint)"_s;
+const QString kPeak = u"peak resident memory of start-up"_s;
+const QString kLocateLast = u"locate the last item"_s;
+const QString kLocateMissing = u"locate a missing item"_s;
+const QString kGenerate = u"generate"_s;
+const QString kAppend = u"append one block"_s;
+const QString kSave = u"save"_s;
+
+struct Column {
+    const QString& name;
+    const char* unit;
+};
+const std::array kColumns{
+    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},   Column{kFloor, "ms"},
+    Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},  Column{kStartup, "ms"},
+    Column{kPeak, "MiB"},         Column{kLocateLast, "ms"}, Column{kLocateMissing, "ms"},
+    Column{kGenerate, "ms"},      Column{kAppend, "ms"},     Column{kSave, "ms"},
+};
+
+const char* unitOf(const QString& name)
+{
+    for (const Column& column : kColumns)
+        if (column.name == name)
+            return column.unit;
+    return "";
+}
+
+double median(QList<double> samples)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const qsizetype middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Milliseconds of `step`, `runs` times.
+QList<double> timeRuns(int runs, const std::function<void()>& step)
+{
+    QList<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        samples.append(elapsedMs(timer));
+    }
+    return samples;
+}
+
+constexpr std::array kDataFiles{data::kScriptDatabaseFile, data::kSkillTableFile,
+                                data::kConsumeItemFile, data::kDropItemFile, data::kEquipItemFile};
+
+// Lets the window handle what the last step asked of it: the repaint the user waits for.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A choice that generates a two-set block: on-equip, AGI up by 3, dragons 15 %.
+void chooseSettings(ui::DazezerAv& form)
+{
+    const struct {
+        const char16_t* picker;
+        int row;
+    } choices[] = {{u"Combo2A", 3},
+                   {u"Combo2A_SEL", 8},
+                   {u"Combo2A_EP", 2},
+                   {u"Combo2B_SEL", 5},
+                   {u"Combo2B_RA", 10}};
+    for (const auto& choice : choices)
+        form.find<ui::ListControl>(QString::fromUtf16(choice.picker))->choose(choice.row);
+    form.find<ui::TextBox>(u"Text2A_1"_s)->setText(u"3"_s);
+    form.find<ui::TextBox>(u"Text2B_1"_s)->setText(u"15"_s);
+}
+
+QString folderName(const QString& setName)
+{
+    QString name = setName;
+    name.replace(u' ', u'_');
+    return name;
+}
+
+} // namespace
+
+ScaleBenchmark::ScaleBenchmark(Options options) : m_options(std::move(options))
+{
+    if (m_options.smoke)
+        m_options.runs = 1;
+    m_options.runs = qMax(1, m_options.runs);
+}
+
+int ScaleBenchmark::run()
+{
+    QTemporaryDir temporary;
+    if (m_options.workDir.isEmpty()) {
+        if (!temporary.isValid())
+            return 2;
+        m_options.workDir = temporary.path();
+    }
+
+    const DataSet empty = DataSet::nearlyEmpty();
+    QList<DataSet> scales{DataSet::typical()};
+    QList<DataSet> growth;
+    if (!m_options.smoke) {
+        scales.append(DataSet::large());
+        for (int factor : {1, 2, 4, 8})
+            growth.append(DataSet::growth(factor));
+    }
+    QList<DataSet> sets{empty};
+    sets += scales;
+    sets += growth;
+    for (const DataSet& set : sets) {
+        std::fprintf(stderr, "measuring %s ...\n", qPrintable(set.name));
+        if (!measureSet(set)) {
+            std::fprintf(stderr, "the %s data set could not be measured\n", qPrintable(set.name));
+            return 2;
+        }
+    }
+
+    for (const DataSet& scale : scales)
+        addTargets(scale, empty, scale.name == DataSet::large().name);
+    if (!growth.isEmpty())
+        addGrowthTargets(growth, empty);
+    print(sets);
+    if (!m_options.csvPath.isEmpty() && !writeCsv())
+        return 2;
+
+    const qsizetype missed = std::count_if(m_targets.begin(), m_targets.end(),
+                                           [](const Target& t) { return t.counts && !t.met(); });
+    if (m_options.smoke)
+        return 0; // CI keeps the program working; it judges no time
+    std::printf("\n%s\n", missed == 0 ? "Every target of the large scale and the growth series met."
+                                      : qPrintable(u"%1 target(s) missed."_s.arg(missed)));
+    return missed == 0 ? 0 : 1;
+}
+
+bool ScaleBenchmark::measureSet(const DataSet& set)
+{
+    const QString dir = QDir(m_options.workDir).filePath(folderName(set.name));
+    if (!set.write(dir))
+        return false;
+    return measureFloor(set, dir) && measureStartup(set, dir) && measureOperations(set, dir);
+}
+
+// What reading the data costs without the editor: the data layer reads each file and converts
+// it, and the database's text is converted back and written once.
+bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
+{
+    QByteArray database;
+    if (data::readDataFile(dir, data::kScriptDatabaseFile, database))
+        return false;
+    const QString text = data::decodeCp932(database);
+    add(set, kCp932Size, {double(database.size()) / 1e6});
+    add(set, kUtf8Size, {double(text.toUtf8().size()) / 1e6});
+
+    bool ok = true;
+    add(set, kFloor, timeRuns(m_options.runs, [&] {
+            for (QLatin1StringView name : kDataFiles) {
+                QByteArray bytes;
+                ok = !data::readDataFile(dir, name, bytes) && ok;
+                const QString converted = data::decodeCp932(bytes);
+                ok = ok && (converted.size() > 0 || bytes.isEmpty());
+            }
+        }));
+    add(set, kFloorDatabase,
+        timeRuns(m_options.runs, [&] { ok = data::decodeCp932(database).size() > 0 && ok; }));
+    const QString floorFile = QDir(dir).filePath(u"floor_save.txt"_s);
+    add(set, kFloorSave, timeRuns(m_options.runs, [&] {
+            const QByteArray bytes = data::encodeCp932(text).bytes;
+            QFile file(floorFile);
+            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && ok;
+        }));
+    QFile::remove(floorFile);
+    return ok;
+}
+
+bool ScaleBenchmark::measureStartup(const DataSet& set, const QString& dir)
+{
+    QList<double> milliseconds;
+    QList<double> mebibytes;
+    for (int i = 0; i < m_options.runs; ++i) {
+        const StartupCost cost = bench::measureStartup(dir);
+        if (!cost.isValid())
+            return false;
+        milliseconds.append(cost.milliseconds);
+        mebibytes.append(double(cost.peakKilobytes) / 1024);
+    }
+    add(set, kStartup, milliseconds);
+    add(set, kPeak, mebibytes);
+    return true;
+}
+
+// The editor's own operations on a shown window, each followed by the repaint it causes.
+bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
+{
+    app::Editor editor(dir);
+    if (editor.load())
+        return false;
+    editor.window().show();
+    settle();
+
+    ui::DazezerAv& form = editor.form();
+    ui::OriginalArea& area = editor.window().originalArea();
+    const int lastRow = form.List1A.rowCount() - 1;
+    const int missingRow = 0;
+    // Cheap steps get more runs: their medians are the ones that noise moves most.
+    const int runs = m_options.smoke ? 1 : m_options.runs * 3;
+
+    QList<double> last;
+    QList<double> missing;
+    bool found = true;
+    for (int i = 0; i < runs; ++i) {
+        last += timeRuns(1, [&] {
+            form.List1A.choose(lastRow);
+            settle();
+        });
+        found = found && area.selectedText() == form.List1B.row(lastRow);
+        missing += timeRuns(1, [&] {
+            form.List1A.choose(missingRow);
+            settle();
+        });
+        found = found && form.Label1A.caption() == u"該当なし。"_s;
+    }
+    add(set, kLocateLast, last);
+    add(set, kLocateMissing, missing);
+
+    chooseSettings(form);
+    QList<double> generate;
+    for (int i = 0; i < runs; ++i) {
+        form.Command3.click(); // clears the test area, so that each run writes it anew
+        settle();
+        generate += timeRuns(1, [&] {
+            form.Command2.click();
+            settle();
+        });
+    }
+    add(set, kGenerate, generate);
+    const QString block = form.Text1TEST.text();
+    if (!block.startsWith(u"item "_s))
+        return false;
+
+    // What Command1 does once the user has said Yes: the block goes to the end of the text and
+    // the caret after it.
+    add(set, kAppend, timeRuns(runs, [&] {
+            area.append(block);
+            area.setSelection(area.length(), 0);
+            settle();
+        }));
+
+    bool saved = true;
+    add(set, kSave, timeRuns(m_options.runs, [&] { saved = editor.save() && saved; }));
+    return found && saved;
+}
+
+void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
+{
+    m_measures.append({set.name, name, median(std::move(samples))});
+}
+
+double ScaleBenchmark::value(const QString& set, const QString& name) const
+{
+    for (const Measure& measure : m_measures)
+        if (measure.set == set && measure.name == name)
+            return measure.value;
+    return 0;
+}
+
+void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool counts)
+{
+    const auto at = [&](const QString& name) { return value(scale.name, name); };
+    const QString prefix = scale.name + u": "_s;
+    const double floor = at(kFloor);
+    const double floorDatabase = at(kFloorDatabase);
+    const double emptyStartup = value(empty.name, kStartup);
+
+    m_targets.append({prefix + u"(start-up - nearly empty) / floor"_s,
+                      (at(kStartup) - emptyStartup) / floor, 0, 2, u"x"_s, counts});
+    m_targets.append({prefix + u"nearly-empty start-up"_s, emptyStartup, 0, 150, u"ms"_s, counts});
+    m_targets.append({prefix + u"locate last / floor's conversion of special_db.txt"_s,
+                      at(kLocateLast) / floorDatabase, 0, 0.3, u"x"_s, counts});
+    m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
+                      at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
+    m_targets.append({prefix + u"append one block"_s, at(kAppend), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
+                      1.5, u"x"_s, counts});
+    // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.
+    const double allowance = 2.5 * at(kUtf8Size) * 1e6 / (1024 * 1024);
+    m_targets.append({prefix + u"(peak - nearly-empty peak) / UTF-8 size"_s,
+                      (at(kPeak) - value(empty.name, kPeak)) / (allowance / 2.5), 0, 2.5, u"x"_s,
+                      counts});
+}
+
+void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series, const DataSet& empty)
+{
+    const QString first = series.first().name;
+    const QString last = series.last().name;
+    const double factor = double(series.last().blocks) / series.first().blocks;
+    m_targets.append({u"growth: append 8x / 1x"_s, value(last, kAppend) / value(first, kAppend), 0,
+                      1.25, u"x"_s});
+    // Linear growth once the fixed cost, the same step on the nearly empty folder, is taken
+    // off both ends.
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave}) {
+        const double fixed = value(empty.name, name);
+        const double ratio = (value(last, name) - fixed) / (value(first, name) - fixed);
+        m_targets.append({u"growth: %1 8x / 1x, less fixed cost"_s.arg(name), ratio, factor - 1,
+                          factor + 1, u"x"_s});
+    }
+}
+
+void ScaleBenchmark::print(const QList<DataSet>& sets) const
+{
+    std::printf("\nScale benchmark: medians of %d run(s)%s\n\n", m_options.runs,
+                m_options.smoke ? " (smoke run: timings are not judged)" : "");
+    std::printf("%-40s %-4s", "measure", "unit");
+    for (const DataSet& set : sets)
+        std::printf(" %12s", qPrintable(set.name));
+    std::printf("\n");
+    for (const Column& column : kColumns) {
+        std::printf("%-40s %-4s", qPrintable(column.name), column.unit);
+        for (const DataSet& set : sets)
+            std::printf(" %12.3f", value(set.name, column.name));
+        std::printf("\n");
+    }
+    std::printf("\n%-72s %10s %16s  %s\n", "target", "value", "limit", "result");
+    for (const Target& target : m_targets) {
+        const QString limit = target.lowest > 0
+                                  ? u"%1 .. %2"_s.arg(target.lowest).arg(target.highest)
+                                  : u"<= %1"_s.arg(target.highest);
+        std::printf("%-72s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
+                    qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
+                    target.counts ? "" : " (shown only)");
+    }
+    std::fflush(stdout);
+}
+
+bool ScaleBenchmark::writeCsv() const
+{
+    QSaveFile file(m_options.csvPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QByteArray csv = "kind,set,name,value,unit,lowest,highest,result\n";
+    const auto quoted = [](const QString& text) { return '"' + text.toUtf8() + '"'; };
+    for (const Measure& m : m_measures)
+        csv += "measure," + quoted(m.set) + ',' + quoted(m.name) + ',' +
+               QByteArray::number(m.value, 'f', 4) + ',' + unitOf(m.name) + ",,,\n";
+    for (const Target& t : m_targets)
+        csv += "target,," + quoted(t.name) + ',' + QByteArray::number(t.value, 'f', 4) + ',' +
+               t.unit.toUtf8() + ',' + QByteArray::number(t.lowest) + ',' +
+               QByteArray::number(t.highest) + ',' + (t.met() ? "pass" : "fail") + '\n';
+    file.write(csv);
+    return file.commit();
+}
+
+} // namespace bench
