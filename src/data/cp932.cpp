@@ -1,122 +1,386 @@
 #include "data/cp932.h"
 
 #include <QSysInfo>
-#include <QtEndian>
 
-#include <cerrno>
+#include <array>
+#include <bitset>
 #include <iconv.h>
 
 namespace data {
 
 namespace {
 
-// QString's storage order, so that iconv reads and writes it in place.
+// QString's storage order, so that iconv reads and writes UTF-16 units in place.
 constexpr const char* kUtf16 =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
 
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : m_handle(iconv_open(to, from))
-    {
-        Q_ASSERT(m_handle != reinterpret_cast<iconv_t>(-1));
-    }
-    ~Iconv() { iconv_close(m_handle); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts as much as it can; returns errno of the stop (0 when all input was taken).
-    int convert(char*& in, size_t& inLeft, char*& out, size_t& outLeft)
-    {
-        if (iconv(m_handle, &in, &inLeft, &out, &outLeft) == size_t(-1))
-            return errno;
-        return 0;
-    }
-    void reset() { iconv(m_handle, nullptr, nullptr, nullptr, nullptr); }
-
-private:
-    iconv_t m_handle;
+// The single bytes glibc refuses and the platform maps, both ways.
+struct PlatformByte {
+    uchar byte;
+    char16_t unit;
+};
+constexpr PlatformByte kPlatformBytes[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
 };
 
-// The line and column (both from 1, in characters) of UTF-16 position `at`.
-void locate(const QString& text, qsizetype at, int& line, int& column)
+constexpr bool isLeadByte(uint b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool isTrailByte(uint b)
+{
+    return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+constexpr char16_t keptByte(uint b)
+{
+    return char16_t(kKeptByteBase + b);
+}
+
+// One character through iconv; returns how many bytes it wrote to `out`, 0 when it could not.
+size_t convertOne(iconv_t handle, const void* in, size_t inSize, void* out, size_t outSize)
+{
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = static_cast<char*>(const_cast<void*>(in));
+    char* outPtr = static_cast<char*>(out);
+    size_t inLeft = inSize;
+    size_t outLeft = outSize;
+    if (iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
+        return 0;
+    return outSize - outLeft;
+}
+
+// What encoded[] holds for a unit: nothing, one byte (0x100 and the byte), or a pair (lead
+// byte first; a lead byte is at least 0x81).
+constexpr quint16 kNoBytes = 0;
+constexpr quint16 oneByte(uint b)
+{
+    return quint16(0x100 | b);
+}
+constexpr bool isPair(quint16 code)
+{
+    return code >= 0x8100;
+}
+
+struct Tables {
+    // What each byte reads as on its own; a lead byte reads as its kept-byte character.
+    std::array<char16_t, 256> single{};
+    // The character of every pair iconv decodes, 0 for none, and which of them the code page
+    // writes back as the same pair.
+    std::array<char16_t, 0x10000> pair{};
+    std::bitset<0x10000> canonical;
+    // Every unit of the basic plane: what it is written as.
+    std::array<quint16, 0x10000> encoded{};
+
+    Tables()
+    {
+        const iconv_t toCp932 = iconv_open("CP932", kUtf16);
+        const iconv_t fromCp932 = iconv_open(kUtf16, "CP932");
+        Q_ASSERT(toCp932 != iconv_t(-1) && fromCp932 != iconv_t(-1));
+
+        for (uint u = 0; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const char16_t unit = char16_t(u);
+            uchar bytes[4];
+            const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
+            if (n == 1)
+                encoded[u] = oneByte(bytes[0]);
+            else if (n == 2)
+                encoded[u] = quint16(bytes[0] << 8 | bytes[1]);
+        }
+        for (uint b = 0; b < 256; ++b) {
+            if (isLeadByte(b)) {
+                single[b] = keptByte(b);
+                continue;
+            }
+            const uchar byte = uchar(b);
+            char16_t unit = 0;
+            if (convertOne(fromCp932, &byte, 1, &unit, sizeof unit) == sizeof unit)
+                single[b] = unit;
+        }
+        for (const PlatformByte& p : kPlatformBytes) {
+            single[p.byte] = p.unit;
+            encoded[p.unit] = oneByte(p.byte);
+        }
+        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
+            encoded[keptByte(b)] = oneByte(b);
+
+        for (uint lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLeadByte(lead))
+                continue;
+            for (uint trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isTrailByte(trail))
+                    continue;
+                const uchar bytes[2] = {uchar(lead), uchar(trail)};
+                char16_t unit = 0;
+                if (convertOne(fromCp932, bytes, 2, &unit, sizeof unit) != sizeof unit)
+                    continue;
+                const quint16 code = quint16(lead << 8 | trail);
+                pair[code] = unit;
+                canonical[code] = encoded[unit] == code;
+            }
+        }
+        iconv_close(toCp932);
+        iconv_close(fromCp932);
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables instance;
+    return instance;
+}
+
+bool isPlatformUnit(char16_t unit)
+{
+    for (const PlatformByte& p : kPlatformBytes)
+        if (p.unit == unit)
+            return true;
+    return false;
+}
+
+// Calls onUnit(unit) for every character of `bytes`, decoded losslessly; returns how many bytes
+// it took (all of them when `final`).
+template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final, Emit&& onUnit)
+{
+    const Tables& t = tables();
+    const auto* s = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uint b = s[i];
+        if (!isLeadByte(b)) {
+            onUnit(t.single[b]);
+            ++i;
+            continue;
+        }
+        if (i + 1 == n) {
+            if (!final)
+                break;
+            onUnit(keptByte(b));
+            ++i;
+            continue;
+        }
+        const uint trail = s[i + 1];
+        if (!isTrailByte(trail)) {
+            // The next byte is read on its own, so a stray lead byte never swallows a line end.
+            onUnit(keptByte(b));
+            ++i;
+            continue;
+        }
+        const quint16 code = quint16(b << 8 | trail);
+        if (t.canonical[code]) {
+            onUnit(t.pair[code]);
+        } else {
+            onUnit(keptByte(b));
+            onUnit(keptByte(trail));
+        }
+        i += 2;
+    }
+    return i;
+}
+
+constexpr int utf8Length(char16_t unit)
+{
+    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+}
+
+char* putUtf8(char16_t unit, char* out)
+{
+    if (unit < 0x80) {
+        *out++ = char(unit);
+    } else if (unit < 0x800) {
+        *out++ = char(0xC0 | unit >> 6);
+        *out++ = char(0x80 | (unit & 0x3F));
+    } else {
+        *out++ = char(0xE0 | unit >> 12);
+        *out++ = char(0x80 | (unit >> 6 & 0x3F));
+        *out++ = char(0x80 | (unit & 0x3F));
+    }
+    return out;
+}
+
+// One character of a text being encoded: its code point (or -1 for a byte of UTF-8 that starts
+// none) and how many code units it takes.
+struct Character {
+    char32_t point;
+    qsizetype units;
+};
+
+Character characterAt(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text.at(at + 1)), 2};
+    return {c.unicode(), 1};
+}
+
+Character characterAt(QByteArrayView utf8, qsizetype at)
+{
+    const auto* s = reinterpret_cast<const uchar*>(utf8.data()) + at;
+    const qsizetype left = utf8.size() - at;
+    const uint b = s[0];
+    if (b < 0x80)
+        return {b, 1};
+    qsizetype units = 0;
+    char32_t point = 0;
+    char32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        units = 2;
+        point = b & 0x1F;
+        least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        units = 3;
+        point = b & 0x0F;
+        least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        units = 4;
+        point = b & 0x07;
+        least = 0x10000;
+    } else {
+        return {char32_t(-1), 1};
+    }
+    if (units > left)
+        return {char32_t(-1), 1};
+    for (qsizetype k = 1; k < units; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return {char32_t(-1), 1};
+        point = point << 6 | (s[k] & 0x3F);
+    }
+    if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return {char32_t(-1), 1};
+    return {point, units};
+}
+
+QString characterText(const Character& c)
+{
+    if (c.point == char32_t(-1))
+        return QString(QChar::ReplacementCharacter);
+    return QString::fromUcs4(&c.point, 1);
+}
+
+// Where code unit `at` stands: line and column from 1, in characters.
+template <typename Text> void locate(const Text& text, qsizetype at, int& line, int& column)
 {
     line = 1;
     column = 1;
-    for (qsizetype i = 0; i < at; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text.at(i + 1) != u'\n'))) {
+    qsizetype i = 0;
+    while (i < at) {
+        const Character c = characterAt(text, i);
+        const bool crLf = c.point == u'\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (c.point == u'\n' || (c.point == u'\r' && !crLf)) {
             ++line;
             column = 1;
-        } else if (c != u'\r' && !c.isLowSurrogate()) {
+        } else if (c.point != u'\r') {
             ++column;
         }
+        i += c.units;
     }
+}
+
+// The most bytes a text can take: two for a unit of UTF-16, and in UTF-8 never more than the
+// text has ("?" for a character outside the basic plane takes one of its four).
+qsizetype maxEncodedSize(const QString& text)
+{
+    return text.size() * 2;
+}
+qsizetype maxEncodedSize(QByteArrayView utf8)
+{
+    return utf8.size();
+}
+
+template <typename Text> Cp932Encoded encodeText(const Text& text)
+{
+    const Tables& t = tables();
+    Cp932Encoded result;
+    result.bytes = QByteArray(maxEncodedSize(text), Qt::Uninitialized);
+    char* out = result.bytes.data();
+    for (qsizetype i = 0; i < text.size();) {
+        const Character c = characterAt(text, i);
+        const quint16 code = c.point < 0x10000 ? t.encoded[c.point] : kNoBytes;
+        if (code == kNoBytes) {
+            if (result.unencodable++ == 0) {
+                locate(text, i, result.firstLine, result.firstColumn);
+                result.firstCharacter = characterText(c);
+            }
+            *out++ = '?';
+        } else if (isPair(code)) {
+            *out++ = char(code >> 8);
+            *out++ = char(code & 0xFF);
+        } else {
+            *out++ = char(code & 0xFF);
+        }
+        i += c.units;
+    }
+    result.bytes.truncate(out - result.bytes.constData());
+    return result;
 }
 
 } // namespace
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    // No character of the code page takes more UTF-16 units than it has bytes.
-    QString text(bytes.size(), Qt::Uninitialized);
-    Iconv iconv(kUtf16, "CP932");
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = size_t(bytes.size());
-    char* out = reinterpret_cast<char*>(text.data());
-    size_t outLeft = size_t(text.size()) * sizeof(char16_t);
-    while (inLeft > 0) {
-        const int error = iconv.convert(in, inLeft, out, outLeft);
-        if (error == 0)
-            break;
-        // EILSEQ or EINVAL (a lead byte cut off by the end): give the byte up and go on with
-        // the next one, so a stray byte never swallows the line end after it.
-        Q_ASSERT(error == EILSEQ || error == EINVAL);
-        qToUnaligned(char16_t(QChar::ReplacementCharacter), out);
-        out += sizeof(char16_t);
-        outLeft -= sizeof(char16_t);
-        ++in;
-        --inLeft;
-        iconv.reset();
-    }
-    text.truncate(qsizetype((out - reinterpret_cast<char*>(text.data())) / sizeof(char16_t)));
+    qsizetype units = 0;
+    forEachUnit(bytes, true, [&units](char16_t) { ++units; });
+    QString text(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    forEachUnit(bytes, true, [&out](char16_t unit) { *out++ = unit; });
     return text;
+}
+
+qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final)
+{
+    qsizetype size = 0;
+    const qsizetype taken =
+        forEachUnit(bytes, final, [&size](char16_t unit) { size += utf8Length(unit); });
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char* at = out.data() + start;
+    forEachUnit(bytes.first(taken), true, [&at](char16_t unit) { at = putUtf8(unit, at); });
+    return taken;
+}
+
+QString decodeCp932ForDisplay(QByteArrayView bytes)
+{
+    const Tables& t = tables();
+    const auto* s = reinterpret_cast<const uchar*>(bytes.data());
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uint b = s[i];
+        if (isLeadByte(b) && i + 1 < bytes.size()) {
+            if (const char16_t unit = t.pair[b << 8 | s[i + 1]]) {
+                text.append(QChar(unit));
+                ++i;
+                continue;
+            }
+        }
+        const char16_t unit = t.single[b];
+        const bool shown = !isLeadByte(b) && !isPlatformUnit(unit);
+        text.append(shown ? QChar(unit) : QChar(QChar::ReplacementCharacter));
+    }
+    return text;
+}
+
+QList<ByteCharacter> byteCharacters()
+{
+    QList<ByteCharacter> characters;
+    for (const PlatformByte& p : kPlatformBytes)
+        characters.append({p.unit, p.byte});
+    for (int b = kFirstKeptByte; b <= kLastKeptByte; ++b)
+        characters.append({keptByte(uint(b)), uchar(b)});
+    return characters;
 }
 
 Cp932Encoded encodeCp932(const QString& text)
 {
-    Cp932Encoded result;
-    // At most two bytes for every UTF-16 unit; "?" for an unencodable one takes one.
-    result.bytes = QByteArray(text.size() * 2, Qt::Uninitialized);
-    Iconv iconv("CP932", kUtf16);
-    const char* begin = reinterpret_cast<const char*>(text.constData());
-    char* in = const_cast<char*>(begin);
-    size_t inLeft = size_t(text.size()) * sizeof(char16_t);
-    char* out = result.bytes.data();
-    size_t outLeft = size_t(result.bytes.size());
-    while (inLeft > 0) {
-        const int error = iconv.convert(in, inLeft, out, outLeft);
-        if (error == 0)
-            break;
-        Q_ASSERT(error == EILSEQ || error == EINVAL);
-        const qsizetype at = qsizetype((in - begin) / sizeof(char16_t));
-        // A character outside the basic plane is one character of two units; a lone surrogate
-        // is one unit.
-        const qsizetype units = at + 1 < text.size() && text.at(at).isHighSurrogate() &&
-                                        text.at(at + 1).isLowSurrogate()
-                                    ? 2
-                                    : 1;
-        if (result.unencodable++ == 0) {
-            locate(text, at, result.firstLine, result.firstColumn);
-            result.firstCharacter = text.mid(at, units);
-        }
-        *out++ = '?';
-        --outLeft;
-        in += units * sizeof(char16_t);
-        inLeft -= units * sizeof(char16_t);
-        iconv.reset();
-    }
-    result.bytes.truncate(out - result.bytes.data());
-    return result;
+    return encodeText(text);
+}
+
+Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8)
+{
+    return encodeText(utf8);
 }
 
 } // namespace data

@@ -2,19 +2,46 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace data {
 
-// Code page 932 goes through glibc's iconv("CP932"), not QStringConverter: Qt's converter uses
-// ICU, whose table swaps the bytes 0x1A, 0x1C and 0x7F, while glibc's matches the platform the
-// files come from. No byte-order mark is looked for or written; line ends pass unchanged.
+// Code page 932 as the platform the files come from maps it. The tables are made once, at first
+// use, from glibc's iconv("CP932") (not QStringConverter: Qt's converter uses ICU, whose table
+// swaps the bytes 0x1A, 0x1C and 0x7F), plus the five single bytes glibc refuses and the platform
+// maps: 0x80 <-> U+0080, 0xA0 <-> U+F8F0, 0xFD to 0xFF <-> U+F8F1 to U+F8F3. No byte-order mark
+// is looked for or written; line ends pass unchanged.
+//
+// The script database is decoded losslessly: whatever bytes it holds, decoding and encoding
+// again gives them back. A byte that starts no character (a lead byte without a fitting trail
+// byte, one cut off by the end of the file) and both bytes of a pair that the code page would
+// write back differently (a duplicate form such as NEC row 13's copies of JIS X 0208 symbols,
+// or the NEC-selected IBM extensions) are each held as one kept-byte character, U+F700 plus the
+// byte, which the original area shows as the byte's value.
+inline constexpr char16_t kKeptByteBase = 0xF700;
+inline constexpr int kFirstKeptByte = 0x40;
+inline constexpr int kLastKeptByte = 0xFC;
 
-// Each single- or double-byte character becomes its character. A byte that starts no character
-// of the code page (0x80, 0xA0, 0xFD to 0xFF, a lead byte without a fitting trail byte) becomes
-// U+FFFD, one for each such byte, so the rest of the file still reads; the save asks before it
-// writes one of them back.
+// The characters the original area shows as a byte's value in a box ("xED") rather than as a
+// glyph: every kept-byte character, and the five single bytes the platform maps to characters
+// that no font draws.
+struct ByteCharacter {
+    char16_t character;
+    uchar byte;
+};
+QList<ByteCharacter> byteCharacters();
+
 QString decodeCp932(QByteArrayView bytes);
+
+// Appends the UTF-8 of `bytes`, decoded as decodeCp932() does, to `out`. Without `final`, a lead
+// byte at the very end is left for the next call, so a file can be decoded in pieces; returns
+// how many bytes of `bytes` it took.
+qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final = true);
+
+// For names that are only shown and never written back (item files, skill table): duplicate
+// forms read as their characters, and each byte that starts no character becomes U+FFFD.
+QString decodeCp932ForDisplay(QByteArrayView bytes);
 
 struct Cp932Encoded {
     QByteArray bytes;
@@ -27,6 +54,9 @@ struct Cp932Encoded {
     QString firstCharacter;
 };
 
+// Kept-byte characters are written as their bytes. A character outside the basic plane counts
+// as one character; so does a lone surrogate, and in UTF-8 each byte that starts no character.
 Cp932Encoded encodeCp932(const QString& text);
+Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8);
 
 } // namespace data

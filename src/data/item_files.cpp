@@ -61,7 +61,7 @@ std::optional<Failure> readItemFile(const QString& programFolder, const ItemFile
     QByteArray bytes;
     if (std::optional<Failure> failure = readDataFile(programFolder, itemFile.name, bytes))
         return failure;
-    const QStringList lines = keptLines(decodeCp932(bytes));
+    const QStringList lines = keptLines(decodeCp932ForDisplay(bytes));
     if (lines.size() > itemFile.capacity)
         return Failure{kBadItemFile, itemFile.name};
 

@@ -28,7 +28,7 @@ std::optional<Failure> readSkillTable(const QString& programFolder, ui::DazezerA
     QByteArray bytes;
     if (std::optional<Failure> failure = readDataFile(programFolder, kSkillTableFile, bytes))
         return failure;
-    const QString text = decodeCp932(bytes);
+    const QString text = decodeCp932ForDisplay(bytes);
     SkillFieldReader fields(text);
     while (!fields.atEnd()) {
         const std::optional<QString> keyword = fields.next();

@@ -32,28 +32,85 @@ private slots:
     {
         QCOMPARE(data::encodeCp932(u"a"_s).bytes, "a"_ba);
         QCOMPARE(data::encodeCp932(QString()).bytes, QByteArray());
-        // Bytes that look like a UTF-8 mark stay in the text: 0xEF starts no character, the
-        // other two are half-width kana.
-        QCOMPARE(data::decodeCp932("\xEF\xBB\xBF"), u"\uFFFD\uFF7B\uFF7F"_s);
+        // Bytes that look like a UTF-8 mark stay in the text: 0xEF 0xBB is a pair the code page
+        // leaves unassigned, 0xBF a half-width kana.
+        QCOMPARE(data::decodeCp932("\xEF\xBB\xBF"), u"\uF7EF\uF7BB\uFF7F"_s);
     }
 
-    void undecodableBytesBecomeReplacementCharacters_data()
+    // Whatever the database holds comes back byte for byte; bytes that are no character of the
+    // code page are kept-byte characters, and the text around them reads normally.
+    void invalidBytesSurviveDecodeAndEncode_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("single bytes outside the code page")
-            << "a\x80"
-               "b\xA0\xFD\xFE\xFF"_ba
-            << u"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD"_s;
-        QTest::newRow("lead byte before a line end") << "\x82\r\nx"_ba << u"\uFFFD\r\nx"_s;
-        QTest::newRow("lead byte at the end") << "ok\x88"_ba << u"ok\uFFFD"_s;
+        QTest::newRow("single bytes the platform maps") << "a\x80"
+                                                           "b\xA0\xFD\xFE\xFF"_ba
+                                                        << u"a\u0080b\uF8F0\uF8F1\uF8F2\uF8F3"_s;
+        QTest::newRow("lead byte before a line end") << "\x82\r\nx"_ba << u"\uF782\r\nx"_s;
+        QTest::newRow("lead byte before a tab") << "\x82\tx"_ba << u"\uF782\tx"_s;
+        QTest::newRow("lead byte at the end") << "ok\x88"_ba << u"ok\uF788"_s;
+        QTest::newRow("unassigned pair") << "\x85\x40!"_ba << u"\uF785\uF740!"_s;
+        QTest::newRow("NEC row 13 duplicate of a JIS symbol")
+            << "\x81\xE0\x87\x90"_ba << u"\u2252\uF787\uF790"_s;
+        QTest::newRow("NEC-selected IBM extension")
+            << "\xFA\x5C\xED\x40"_ba << u"\u7E8A\uF7ED\uF740"_s;
+        QTest::newRow("UTF-8 text") << "caf\xC3\xA9 \xE2\x80\x94"_ba << QString();
+        QTest::newRow("every byte") << everyByte() << QString();
     }
 
-    void undecodableBytesBecomeReplacementCharacters()
+    void invalidBytesSurviveDecodeAndEncode()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(data::decodeCp932(bytes), text);
+        const QString decoded = data::decodeCp932(bytes);
+        if (!text.isNull())
+            QCOMPARE(decoded, text);
+        QVERIFY(!decoded.contains(QChar::ReplacementCharacter));
+
+        const data::Cp932Encoded encoded = data::encodeCp932(decoded);
+        QCOMPARE(encoded.unencodable, 0);
+        QCOMPARE(encoded.bytes, bytes);
+
+        QByteArray utf8;
+        QCOMPARE(data::decodeCp932ToUtf8(bytes, utf8), bytes.size());
+        QCOMPARE(utf8, decoded.toUtf8());
+        QCOMPARE(data::encodeCp932FromUtf8(utf8).bytes, bytes);
+    }
+
+    // Decoding in pieces gives the text decoding in one piece does, wherever the pieces end.
+    void decodesInPieces()
+    {
+        const QByteArray bytes = "\x82\xA0\x82\r\n\xB1x\x87\x90\x88"_ba;
+        const QByteArray whole = data::decodeCp932(bytes).toUtf8();
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            QByteArray utf8;
+            const qsizetype taken = data::decodeCp932ToUtf8(bytes.first(cut), utf8, false);
+            QVERIFY(taken == cut || taken == cut - 1);
+            data::decodeCp932ToUtf8(bytes.sliced(taken), utf8);
+            QCOMPARE(utf8, whole);
+        }
+    }
+
+    // Names that are only shown: duplicate forms read as their characters, anything else that
+    // is no character as U+FFFD.
+    void namesShowReplacementCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("duplicate forms") << "\x87\x90\xED\x40"_ba << u"\u2252\u7E8A"_s;
+        QTest::newRow("single bytes") << "a\x80\xA0\xFF"
+                                         "b"_ba
+                                      << u"a\uFFFD\uFFFD\uFFFD"
+                                         u"b"_s;
+        QTest::newRow("stray lead bytes")
+            << "\x82\r\n\x85\x40\x88"_ba << u"\uFFFD\r\n\uFFFD@\uFFFD"_s;
+    }
+
+    void namesShowReplacementCharacters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(data::decodeCp932ForDisplay(bytes), text);
     }
 
     void unencodableCharactersAreCountedAndWrittenAsQuestionMarks_data()
@@ -87,6 +144,38 @@ private slots:
         QCOMPARE(encoded.firstLine, line);
         QCOMPARE(encoded.firstColumn, column);
         QCOMPARE(encoded.firstCharacter, first);
+
+        if (text.isValidUtf16()) {
+            const data::Cp932Encoded fromUtf8 = data::encodeCp932FromUtf8(text.toUtf8());
+            QCOMPARE(fromUtf8.bytes, bytes);
+            QCOMPARE(fromUtf8.unencodable, count);
+            QCOMPARE(fromUtf8.firstLine, line);
+            QCOMPARE(fromUtf8.firstColumn, column);
+            QCOMPARE(fromUtf8.firstCharacter, first);
+        }
+    }
+
+    // Bytes that start no character of UTF-8 cannot be written either.
+    void invalidUtf8IsUnencodable()
+    {
+        const data::Cp932Encoded encoded = data::encodeCp932FromUtf8("a\r\nb\xFF\xC0\x80"
+                                                                     "c"_ba);
+        QCOMPARE(encoded.bytes, "a\r\nb???c"_ba);
+        QCOMPARE(encoded.unencodable, 3);
+        QCOMPARE(encoded.firstLine, 2);
+        QCOMPARE(encoded.firstColumn, 2);
+        QCOMPARE(encoded.firstCharacter, QString(QChar::ReplacementCharacter));
+    }
+
+private:
+    static QByteArray everyByte()
+    {
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+        for (int b = 255; b >= 0; --b)
+            bytes.append(char(b)).append('\x81');
+        return bytes;
     }
 };
 EDITOR_TEST(Cp932Test)

@@ -144,12 +144,23 @@ private slots:
         m_messages.emplace();
     }
 
+    // Also bytes that are no character of the code page: stray lead bytes, UTF-8, the single
+    // bytes glibc refuses, duplicate forms, a lead byte at the very end. Nothing is asked.
+    void writesAnUneditedTextBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("characters of every kind") << roundTripFixture();
+        QTest::newRow("bytes that are no character")
+            << readFile(QStringLiteral(FIXTURE_DIR "/data/invalid_bytes_db.txt"));
+    }
+
     void writesAnUneditedTextBackByteForByte()
     {
-        writeFile(m_path, roundTripFixture());
+        QFETCH(QByteArray, bytes);
+        writeFile(m_path, bytes);
         QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
         QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
-        QCOMPARE(readFile(m_path), roundTripFixture());
+        QCOMPARE(readFile(m_path), bytes);
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(entries(m_folder->path()), QStringList{u"special_db.txt"_s});
     }

@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 
+#include "data/cp932.h"
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/qt/scintilla_original_area.h"
 #include "ui/texts.h"
@@ -39,6 +40,24 @@ private slots:
     {
         m_area.reset();
         m_editor.reset();
+    }
+
+    // Bytes of the database that are no character of the code page go through the editor
+    // untouched and show as their value.
+    void keepsBytesThatAreNoCharacter()
+    {
+        const QByteArray bytes = "item 5\x82\r\n\t\x87\x90 \x80\xA0\xFF\x88"_ba;
+        m_area->load(data::decodeCp932(bytes));
+        QCOMPARE(data::encodeCp932(m_area->text()).bytes, bytes);
+        QCOMPARE(m_area->length(), 17);
+
+        for (const auto& [character, shown] :
+             {std::pair{data::kKeptByteBase + 0x82, "x82"_ba}, std::pair{0xF8F0, "xA0"_ba}}) {
+            char label[8] = {};
+            const QByteArray utf8 = QString(QChar(character)).toUtf8();
+            m_editor->SendScintilla(Sci::SCI_GETREPRESENTATION, utf8.constData(), label);
+            QCOMPARE(QByteArray(label), shown);
+        }
     }
 
     void lengthCountsCharactersThroughEdits_data()

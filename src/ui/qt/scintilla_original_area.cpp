@@ -1,5 +1,6 @@
 #include "ui/qt/scintilla_original_area.h"
 
+#include "data/cp932.h"
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/whole_word.h"
 
@@ -16,6 +17,18 @@ QByteArrayView bufferRange(const QsciScintilla* editor, long position, long leng
     const auto* bytes = reinterpret_cast<const char*>(
         editor->SendScintilla(Sci::SCI_GETRANGEPOINTER, position, length));
     return QByteArrayView(bytes, length);
+}
+
+// A byte of the database that is no character of its code page is shown as its value in a box
+// ("xED"), the way Scintilla shows a control character, so the user sees that something is
+// there, and where, without the editor changing it.
+void showByteCharacters(QsciScintilla* editor)
+{
+    for (const data::ByteCharacter& c : data::byteCharacters()) {
+        const QByteArray character = QString(QChar(c.character)).toUtf8();
+        const QByteArray label = "x" + QByteArray::number(c.byte, 16).toUpper();
+        editor->SendScintilla(Sci::SCI_SETREPRESENTATION, character.constData(), label.constData());
+    }
 }
 
 } // namespace
@@ -35,6 +48,7 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     installJapaneseContextMenu(m_editor);
+    showByteCharacters(m_editor);
 
     // QScintilla answers every insert and delete notification with an accessibility event whose
     // position it counts from the start of the buffer: on a database of several megabytes each
