@@ -2,7 +2,7 @@
 // growth series of the database, the editor's real start-up, window and operations on them
 // under the offscreen platform, one table of medians with every target's ratio.
 //
-//   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR]
+//   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...
 //   bench_editor generate DIR typical|large|empty|growthN    only write a data set
 //   bench_editor startup DIR                                 one start-up (run as a child)
 
@@ -18,24 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<bench::DataSet> dataSetNamed(const QString& name)
-{
-    if (name == u"typical")
-        return bench::DataSet::typical();
-    if (name == u"large")
-        return bench::DataSet::large();
-    if (name == u"empty")
-        return bench::DataSet::nearlyEmpty();
-    if (name.startsWith(u"growth") && name.mid(6).toInt() > 0)
-        return bench::DataSet::growth(name.mid(6).toInt());
-    return std::nullopt;
-}
-
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR]\n"
-                         "       bench_editor generate DIR typical|large|empty|growthN\n"
-                         "       bench_editor startup DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...\n"
+        "       bench_editor generate DIR typical|large|empty|growthN\n"
+        "       bench_editor startup DIR\n");
     return 2;
 }
 
@@ -54,7 +43,7 @@ int main(int argc, char** argv)
         return bench::runStartupProbe(argc, argv, args[1]);
     if (args.value(0) == u"generate" && args.size() == 3) {
         QCoreApplication application(argc, argv);
-        const std::optional<bench::DataSet> set = dataSetNamed(args[2]);
+        const std::optional<bench::DataSet> set = bench::DataSet::named(args[2]);
         return set ? (set->write(args[1]) ? 0 : 1) : usage();
     }
 
@@ -72,6 +61,8 @@ int main(int argc, char** argv)
             options.csvPath = args[++i];
         else if (args[i] == u"--work" && i + 1 < args.size())
             options.workDir = args[++i];
+        else if (args[i] == u"--set" && i + 1 < args.size() && bench::DataSet::named(args[i + 1]))
+            options.sets.append(*bench::DataSet::named(args[++i]));
         else
             return usage();
     }

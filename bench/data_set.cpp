@@ -93,6 +93,19 @@ DataSet DataSet::growth(int factor)
     return set;
 }
 
+std::optional<DataSet> DataSet::named(const QString& name)
+{
+    if (name == u"typical")
+        return typical();
+    if (name == u"large")
+        return large();
+    if (name == u"empty")
+        return nearlyEmpty();
+    if (name.startsWith(u"growth") && name.mid(6).toInt() > 0)
+        return growth(name.mid(6).toInt());
+    return std::nullopt;
+}
+
 bool DataSet::write(const QString& dir) const
 {
     if (!QDir().mkpath(dir))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace bench {
 
 // A made-up, valid set of the five data files at one scale, all in code page 932: item blocks
@@ -26,6 +28,9 @@ struct DataSet {
     // The database at `factor` times 7,500 blocks beside the nearly empty item files and skill
     // table, so that only the database grows along the series.
     static DataSet growth(int factor);
+
+    // "typical", "large", "empty" or "growthN".
+    static std::optional<DataSet> named(const QString& name);
 
     int items() const { return consumeItems + dropItems + equipItems; }
 

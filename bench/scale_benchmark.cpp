@@ -145,6 +145,14 @@ int ScaleBenchmark::run()
         for (int factor : {1, 2, 4, 8})
             growth.append(DataSet::growth(factor));
     }
+    if (!m_options.sets.isEmpty()) {
+        scales.clear();
+        growth.clear();
+        for (const DataSet& set : m_options.sets)
+            (set.name.startsWith(u"growth"_s) ? growth : scales).append(set);
+        if (growth.size() < 2)
+            scales += std::exchange(growth, {});
+    }
     QList<DataSet> sets{empty};
     sets += scales;
     sets += growth;
@@ -157,7 +165,8 @@ int ScaleBenchmark::run()
     }
 
     for (const DataSet& scale : scales)
-        addTargets(scale, empty, scale.name == DataSet::large().name);
+        if (scale.name != empty.name)
+            addTargets(scale, empty, scale.name == DataSet::large().name);
     if (!growth.isEmpty())
         addGrowthTargets(growth, empty);
     print(sets);

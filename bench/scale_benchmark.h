@@ -17,6 +17,8 @@ public:
         int runs = 5;
         QString csvPath;
         QString workDir;
+        // Only these (and the nearly empty folder), for profiling one scale; all when empty.
+        QList<DataSet> sets;
     };
 
     explicit ScaleBenchmark(Options options);

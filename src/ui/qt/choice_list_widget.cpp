@@ -30,6 +30,19 @@ void ChoiceListWidget::showRow(int row)
     m_showing = false;
 }
 
+// Qt makes the first row current when a list without a current row gets the focus (as the item
+// list does when the window opens); that is no choice of the user, and the list keeps showing
+// no row until the user picks one.
+void ChoiceListWidget::focusInEvent(QFocusEvent* event)
+{
+    const bool hadCurrentRow = currentRow() >= 0;
+    m_showing = true;
+    QListWidget::focusInEvent(event);
+    if (!hadCurrentRow && selectedItems().isEmpty())
+        setCurrentRow(-1);
+    m_showing = false;
+}
+
 void ChoiceListWidget::mousePressEvent(QMouseEvent* event)
 {
     const int before = currentRow();
