@@ -2,8 +2,8 @@
 
 #include <QChar>
 
-#include <algorithm>
-#include <functional>
+#include <array>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -47,6 +47,13 @@ bool wordAt(QByteArrayView text, qsizetype pos)
     return pos < text.size() && isWordCharacter(decodeAt(text, pos));
 }
 
+// How many bytes of `x` have their top bit set, when no other bit is: one multiplication adds
+// the eight bits up in the top byte (no popcount instruction needed).
+int highBits(quint64 x)
+{
+    return int(((x >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
 } // namespace
 
 bool isWordCharacter(char32_t c)
@@ -61,28 +68,53 @@ qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
         return -1;
-    const auto hash = [](char c) { return std::hash<unsigned char>()(foldAscii(c)); };
-    const auto equal = [](char a, char b) { return foldAscii(a) == foldAscii(b); };
-    const std::boyer_moore_horspool_searcher searcher(what.begin(), what.end(), hash, equal);
-
-    const char* const begin = text.begin();
-    const char* from = begin;
-    while (true) {
-        const auto [first, last] = searcher(from, text.end());
-        if (first == text.end())
-            return -1;
-        const qsizetype pos = first - begin;
-        if (!wordBefore(text, pos) && !wordAt(text, last - begin))
-            return pos;
-        from = first + 1;
+    // Horspool's search over ASCII-folded bytes with a plain table of shifts: the database is
+    // searched whole at every pick, so each step must cost a table look-up, not a hash.
+    const qsizetype last = what.size() - 1;
+    std::array<qsizetype, 256> shift;
+    shift.fill(what.size());
+    for (qsizetype i = 0; i < last; ++i) {
+        const auto c = static_cast<unsigned char>(what[i]);
+        shift[foldAscii(c)] = last - i;
+        if (c >= 'a' && c <= 'z')
+            shift[c - ('a' - 'A')] = last - i;
+        else if (c >= 'A' && c <= 'Z')
+            shift[foldAscii(c)] = shift[c] = last - i;
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* needle = reinterpret_cast<const unsigned char*>(what.data());
+    const unsigned char lastFolded = foldAscii(needle[last]);
+    for (qsizetype pos = 0; pos + last < text.size();) {
+        const unsigned char end = bytes[pos + last];
+        if (foldAscii(end) == lastFolded) {
+            qsizetype i = 0;
+            while (i < last && foldAscii(bytes[pos + i]) == foldAscii(needle[i]))
+                ++i;
+            if (i == last && !wordBefore(text, pos) && !wordAt(text, pos + what.size()))
+                return pos;
+        }
+        pos += shift[end];
+    }
+    return -1;
 }
 
 qsizetype utf16Length(QByteArrayView utf8)
 {
+    // Eight bytes at a time: every byte but a continuation byte (10xxxxxx) starts a character,
+    // and a lead byte of 0xF0 or more stands for two UTF-16 units.
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
     qsizetype units = 0;
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (; end - p >= 8; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        const quint64 continuation = w & ~(w << 1) & kHigh;
+        const quint64 fourByteLead = w & (w << 1) & (w << 2) & (w << 3) & kHigh;
+        units += 8 - highBits(continuation) + highBits(fourByteLead);
+    }
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
         if (!isContinuation(c))
             units += c >= 0xF0 ? 2 : 1;
     }

@@ -56,6 +56,14 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
+
+    // A document without style bytes: the area shows plain text in one style, and a style byte
+    // beside every byte of the text would double what a large database holds in memory. It
+    // comes first, since the settings below (code page, line ends) belong to the document.
+    const long document = m_editor->SendScintilla(
+        Sci::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+    m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, reinterpret_cast<void*>(document));
+    m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void*>(document));
     m_editor->setUtf8(true);
     m_editor->setWrapMode(QsciScintilla::WrapNone);
     // The database is Windows text: a line the user types ends in CR LF. Loaded text keeps the
