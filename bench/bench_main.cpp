@@ -39,6 +39,8 @@ int main(int argc, char** argv)
         return list;
     }();
 
+    if ((args.value(0) == u"floor" || args.value(0) == u"floor-utf8") && args.size() == 2)
+        return bench::runFloorProbe(args[1], args[0] == u"floor-utf8");
     if (args.value(0) == u"startup" && args.size() == 2)
         return bench::runStartupProbe(argc, argv, args[1]);
     if (args.value(0) == u"generate" && args.size() == 3) {

@@ -2,6 +2,8 @@
 
 #include "app/caption.h"
 #include "app/editor.h"
+#include "data/cp932.h"
+#include "data/data_file.h"
 #include "ui/qt/japanese_translations.h"
 
 #include <QApplication>
@@ -77,6 +79,54 @@ int runStartupProbe(int argc, char** argv, const QString& dir)
     std::printf("startup %.3f %ld\n", milliseconds, peakResidentKilobytes());
     std::fflush(stdout);
     return 0;
+}
+
+int runFloorProbe(const QString& dir, bool utf8)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype converted = 0;
+    for (QLatin1StringView name : {data::kScriptDatabaseFile, data::kSkillTableFile,
+                                   data::kConsumeItemFile, data::kDropItemFile,
+                                   data::kEquipItemFile}) {
+        QByteArray bytes;
+        if (data::readDataFile(dir, name, bytes))
+            return 1;
+        if (name == data::kScriptDatabaseFile && utf8) {
+            QByteArray text;
+            data::decodeCp932ToUtf8(bytes, text);
+            converted += text.size();
+        } else if (name == data::kScriptDatabaseFile) {
+            converted += data::decodeCp932(bytes).size();
+        } else {
+            converted += data::decodeCp932ForDisplay(bytes).size();
+        }
+    }
+    std::printf("floor %.3f %lld\n", double(timer.nsecsElapsed()) / 1e6, qlonglong(converted));
+    return 0;
+}
+
+namespace {
+
+QList<QByteArray> runChild(const QStringList& arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+} // namespace
+
+double measureFloorInChild(const QString& dir, bool utf8)
+{
+    const QList<QByteArray> words = runChild({utf8 ? u"floor-utf8"_s : u"floor"_s, dir});
+    return words.size() == 3 && words[0] == "floor" ? words[1].toDouble() : -1;
 }
 
 StartupCost measureStartup(const QString& dir)

@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include "ui/dazezer_av.h"
+#include "ui/qt/choice_list_widget.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_message_boxes.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -137,9 +137,9 @@ private slots:
 
     void listBoxChoicesByMouseAndKeys()
     {
-        auto* list = widget<QListWidget>(u"List1A"_s);
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
         QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
-        const QPoint row2 = list->visualItemRect(list->item(2)).center();
+        const QPoint row2 = list->visualRowRect(2).center();
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
         QCOMPARE(clicks.count(), 1);
@@ -160,10 +160,10 @@ private slots:
 
     void idStripScrollsToTheChosenRow()
     {
-        auto* strip = widget<QListWidget>(u"List1"_s);
+        auto* strip = widget<ChoiceListWidget>(u"List1"_s);
         m_form->List1.setSelectedRow(25);
         QCOMPARE(strip->currentRow(), 25);
-        const QRect shown = strip->visualItemRect(strip->item(25));
+        const QRect shown = strip->visualRowRect(25);
         QVERIFY(strip->viewport()->rect().contains(shown.center()));
     }
 
@@ -173,8 +173,8 @@ private slots:
             m_form->List1B.addRow(u"item %1"_s.arg(i)); // hidden: no widget, nothing happens
         for (int i = 0; i < 5000; ++i)
             m_form->List1A.addRow(u"追加%1"_s.arg(i));
-        QCOMPARE(widget<QListWidget>(u"List1A"_s)->count(), 5030);
-        QCOMPARE(widget<QListWidget>(u"List1A"_s)->item(5029)->text(), u"追加4999"_s);
+        QCOMPARE(widget<ChoiceListWidget>(u"List1A"_s)->count(), 5030);
+        QCOMPARE(widget<ChoiceListWidget>(u"List1A"_s)->rowText(5029), u"追加4999"_s);
     }
 
     void valueBoxTakesSevenCharacters()

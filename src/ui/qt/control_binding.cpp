@@ -48,13 +48,10 @@ QString plainTextWithCrLf(const QPlainTextEdit* widget)
 
 void bindListBox(ChoiceListWidget* widget, ui::ListControl& control)
 {
-    // Rows come in batches (rowsAdded); the widget takes whatever it does not show yet.
-    const auto takeNewRows = [widget, &control] {
-        if (widget->count() < control.rowCount())
-            widget->addItems(control.rows().mid(widget->count()));
-    };
-    takeNewRows();
-    QObject::connect(&control, &ui::ListControl::rowsAdded, widget, takeNewRows);
+    // Rows come in batches (rowsAdded); the widget reads them from the control itself.
+    widget->showRowsOf(control);
+    QObject::connect(&control, &ui::ListControl::rowsAdded, widget,
+                     [widget] { widget->takeNewRows(); });
     follow(widget, control, [widget, &control] { widget->showRow(control.selectedRow()); });
     QObject::connect(widget, &ChoiceListWidget::chosen, &control,
                      [&control](int row) { control.choose(row); });
