@@ -177,6 +177,48 @@ private slots:
         QCOMPARE(widget<ChoiceListWidget>(u"List1A"_s)->rowText(5029), u"追加4999"_s);
     }
 
+    // Start-up fills the lists in one batch; the widgets end with the very rows and no choice.
+    void aFillShowsTheSameRowsAndChoosesNothing()
+    {
+        ui::ListControl& skills = m_form->set(1).picker(EffectCode::SKILL);
+        QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
+        m_form->List1A.beginFill();
+        skills.beginFill();
+        for (int i = 0; i < 2000; ++i) {
+            m_form->List1A.addRow(u"架空%1"_s.arg(i));
+            skills.addRow(u"スキル%1"_s.arg(i));
+        }
+        m_form->List1A.endFill();
+        skills.endFill();
+
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
+        QCOMPARE(list->count(), m_form->List1A.rowCount());
+        QCOMPARE(list->rowText(2029), u"架空1999"_s);
+        QCOMPARE(list->currentRow(), -1);
+        auto* picker = widget<QComboBox>(u"Combo2A_SKILL"_s);
+        QCOMPARE(picker->count(), skills.rowCount());
+        QCOMPARE(picker->itemText(skills.rowCount() - 1), u"スキル1999"_s);
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    // The item list taking the focus (as it does when the window opens) is no pick of an item.
+    void focusAloneChoosesNoItem()
+    {
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
+        QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(m_form->List1A.selectedRow(), -1);
+        QCOMPARE(list->currentRow(), -1);
+
+        QTest::keyClick(list, Qt::Key_Down); // the first move picks the first item
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(m_form->List1A.selectedRow(), 0);
+    }
+
     void valueBoxTakesSevenCharacters()
     {
         ui::TextBox& value = m_form->set(1).leftValue();
