@@ -62,6 +62,9 @@ void ChoiceListWidget::scrollToRow(int row)
     scrollTo(rowIndex(row));
 }
 
+// Through the view's own setCurrentIndex() (not its selection model's), so the view knows that
+// its current row was set: otherwise it would make its first row current when it gets the focus
+// (as the item list does when the window opens), which would count as the user's pick.
 void ChoiceListWidget::showRow(int row)
 {
     m_showing = true;
@@ -73,19 +76,6 @@ void ChoiceListWidget::showRow(int row)
     }
     if (row >= 0)
         scrollToRow(row);
-    m_showing = false;
-}
-
-// Qt makes the first row current when a list without a current row gets the focus (as the item
-// list does when the window opens); that is no choice of the user, and the list keeps showing
-// no row until the user picks one.
-void ChoiceListWidget::focusInEvent(QFocusEvent* event)
-{
-    const bool hadCurrentRow = currentRow() >= 0;
-    m_showing = true;
-    QListView::focusInEvent(event);
-    if (!hadCurrentRow && selectionModel() && !selectionModel()->hasSelection())
-        setCurrentIndex(QModelIndex());
     m_showing = false;
 }
 

@@ -41,7 +41,6 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QModelIndex rowIndex(int row) const;
