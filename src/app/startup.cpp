@@ -6,10 +6,6 @@
 #include "panel/catalogue_fill.h"
 #include "ui/dazezer_av.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace app {
 
 namespace {
@@ -44,11 +40,6 @@ std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv
     std::optional<data::Failure> failure = loadSteps(programFolder, form, area);
     for (ui::ListControl* list : lists)
         list->endFill();
-#ifdef __GLIBC__
-    // Reading the files leaves many small pieces of scratch memory (lines, fields, converted
-    // texts) free between the rows that stay; give their pages back before the window opens.
-    malloc_trim(0);
-#endif
     return failure;
 }
 
