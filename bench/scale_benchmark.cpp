@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace bench {
@@ -28,9 +30,10 @@ namespace {
 // The measures, in the order of the table, with their units.
 const QString kCp932Size = u"special_db.txt, code page 932"_s;
 const QString kUtf8Size = u"special_db.txt as UTF-8"_s;
-const QString kFloor = u"floor: read + convert the five files"_s;
-const QString kFloorDatabase = u"floor: convert special_db.txt"_s;
-const QString kFloorSave = u"floor: convert + write special_db.txt"_s;
+const QString kFloorFresh = u"floor, fresh process: read + convert 5 files"_s;
+const QString kFloor = u"floor, in process: read + convert 5 files"_s;
+const QString kFloorDatabase = u"floor, in process: convert special_db.txt"_s;
+const QString kFloorSave = u"floor, in process: convert + write + sync"_s;
 const QString kStartup = u"start-up to ready (first paint)"_s;
 const QString kPeak = u"peak resident memory of start-up"_s;
 const QString kLocateLast = u"locate the last item"_s;
@@ -44,10 +47,11 @@ struct Column {
     const char* unit;
 };
 const std::array kColumns{
-    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},   Column{kFloor, "ms"},
-    Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},  Column{kStartup, "ms"},
-    Column{kPeak, "MiB"},         Column{kLocateLast, "ms"}, Column{kLocateMissing, "ms"},
-    Column{kGenerate, "ms"},      Column{kAppend, "ms"},     Column{kSave, "ms"},
+    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},      Column{kFloorFresh, "ms"},
+    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},
+    Column{kStartup, "ms"},       Column{kPeak, "MiB"},         Column{kLocateLast, "ms"},
+    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},      Column{kAppend, "ms"},
+    Column{kSave, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -72,9 +76,12 @@ double elapsedMs(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Milliseconds of `step`, `runs` times.
+// Milliseconds of `step`, `runs` times, after one run that is not counted (it finds the caches
+// cold and the allocator empty), unless there is only one.
 QList<double> timeRuns(int runs, const std::function<void()>& step)
 {
+    if (runs > 1)
+        step();
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -191,9 +198,19 @@ bool ScaleBenchmark::measureSet(const DataSet& set)
 }
 
 // What reading the data costs without the editor: the data layer reads each file and converts
-// it, and the database's text is converted back and written once.
+// it, and the database's text is converted back and written once. The start-up is measured in a
+// fresh process, so its floor is too: there, every page of memory is new to the process, which
+// costs as much as a good part of the conversion itself.
 bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
 {
+    QList<double> fresh;
+    for (int i = 0; i < m_options.runs; ++i) {
+        fresh.append(measureFloorInChild(dir, false));
+        if (fresh.last() < 0)
+            return false;
+    }
+    add(set, kFloorFresh, fresh);
+
     QByteArray database;
     if (data::readDataFile(dir, data::kScriptDatabaseFile, database))
         return false;
@@ -213,10 +230,13 @@ bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
     add(set, kFloorDatabase,
         timeRuns(m_options.runs, [&] { ok = data::decodeCp932(database).size() > 0 && ok; }));
     const QString floorFile = QDir(dir).filePath(u"floor_save.txt"_s);
+    // Synced to the disk as the save's QSaveFile does (fdatasync), so that the ratio weighs
+    // the editor's work and not the disk's.
     add(set, kFloorSave, timeRuns(m_options.runs, [&] {
             const QByteArray bytes = data::encodeCp932(text).bytes;
             QFile file(floorFile);
-            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && ok;
+            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                 file.flush() && ::fdatasync(file.handle()) == 0 && ok;
         }));
     QFile::remove(floorFile);
     return ok;
@@ -317,11 +337,12 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
 {
     const auto at = [&](const QString& name) { return value(scale.name, name); };
     const QString prefix = scale.name + u": "_s;
-    const double floor = at(kFloor);
+    // Both sides less what the same step costs on the nearly empty folder.
+    const double floor = at(kFloorFresh) - value(empty.name, kFloorFresh);
     const double floorDatabase = at(kFloorDatabase);
     const double emptyStartup = value(empty.name, kStartup);
 
-    m_targets.append({prefix + u"(start-up - nearly empty) / floor"_s,
+    m_targets.append({prefix + u"(start-up - nearly empty) / (fresh floor - nearly empty)"_s,
                       (at(kStartup) - emptyStartup) / floor, 0, 2, u"x"_s, counts});
     m_targets.append({prefix + u"nearly-empty start-up"_s, emptyStartup, 0, 150, u"ms"_s, counts});
     m_targets.append({prefix + u"locate last / floor's conversion of special_db.txt"_s,
@@ -359,22 +380,22 @@ void ScaleBenchmark::print(const QList<DataSet>& sets) const
 {
     std::printf("\nScale benchmark: medians of %d run(s)%s\n\n", m_options.runs,
                 m_options.smoke ? " (smoke run: timings are not judged)" : "");
-    std::printf("%-40s %-4s", "measure", "unit");
+    std::printf("%-46s %-4s", "measure", "unit");
     for (const DataSet& set : sets)
         std::printf(" %12s", qPrintable(set.name));
     std::printf("\n");
     for (const Column& column : kColumns) {
-        std::printf("%-40s %-4s", qPrintable(column.name), column.unit);
+        std::printf("%-46s %-4s", qPrintable(column.name), column.unit);
         for (const DataSet& set : sets)
             std::printf(" %12.3f", value(set.name, column.name));
         std::printf("\n");
     }
-    std::printf("\n%-72s %10s %16s  %s\n", "target", "value", "limit", "result");
+    std::printf("\n%-80s %10s %16s  %s\n", "target", "value", "limit", "result");
     for (const Target& target : m_targets) {
         const QString limit = target.lowest > 0
                                   ? u"%1 .. %2"_s.arg(target.lowest).arg(target.highest)
                                   : u"<= %1"_s.arg(target.highest);
-        std::printf("%-72s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
+        std::printf("%-80s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
                     qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
                     target.counts ? "" : " (shown only)");
     }

@@ -14,7 +14,7 @@ public:
     struct Options {
         // One repetition on the typical scale only: keeps the program working in CI.
         bool smoke = false;
-        int runs = 5;
+        int runs = 7;
         QString csvPath;
         QString workDir;
         // Only these (and the nearly empty folder), for profiling one scale; all when empty.

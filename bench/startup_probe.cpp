@@ -86,9 +86,9 @@ int runFloorProbe(const QString& dir, bool utf8)
     QElapsedTimer timer;
     timer.start();
     qsizetype converted = 0;
-    for (QLatin1StringView name : {data::kScriptDatabaseFile, data::kSkillTableFile,
-                                   data::kConsumeItemFile, data::kDropItemFile,
-                                   data::kEquipItemFile}) {
+    for (QLatin1StringView name :
+         {data::kScriptDatabaseFile, data::kSkillTableFile, data::kConsumeItemFile,
+          data::kDropItemFile, data::kEquipItemFile}) {
         QByteArray bytes;
         if (data::readDataFile(dir, name, bytes))
             return 1;
