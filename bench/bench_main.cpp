@@ -5,6 +5,7 @@
 //   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...
 //   bench_editor generate DIR typical|large|empty|growthN    only write a data set
 //   bench_editor startup DIR                                 one start-up (run as a child)
+//   bench_editor floor DIR, operations DIR RUNS              the other children
 
 #include "data_set.h"
 #include "scale_benchmark.h"
@@ -50,6 +51,10 @@ int main(int argc, char** argv)
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (args.value(0) == u"operations" && args.size() == 3) {
+        QApplication application(argc, argv);
+        return bench::ScaleBenchmark::runOperationsProbe(args[1], args[2].toInt());
+    }
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication application(argc, argv);

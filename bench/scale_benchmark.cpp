@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -163,19 +164,16 @@ int ScaleBenchmark::run()
     QList<DataSet> sets{empty};
     sets += scales;
     sets += growth;
-    for (const DataSet& set : sets) {
-        std::fprintf(stderr, "measuring %s ...\n", qPrintable(set.name));
-        if (!measureSet(set)) {
-            std::fprintf(stderr, "the %s data set could not be measured\n", qPrintable(set.name));
-            return 2;
-        }
+    if (!measureSets(sets)) {
+        std::fprintf(stderr, "a data set could not be measured\n");
+        return 2;
     }
 
     for (const DataSet& scale : scales)
         if (scale.name != empty.name)
             addTargets(scale, empty, scale.name == DataSet::large().name);
     if (!growth.isEmpty())
-        addGrowthTargets(growth, empty);
+        addGrowthTargets(growth);
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
         return 2;
@@ -189,12 +187,63 @@ int ScaleBenchmark::run()
     return missed == 0 ? 0 : 1;
 }
 
-bool ScaleBenchmark::measureSet(const DataSet& set)
+QString ScaleBenchmark::folderOf(const DataSet& set) const
 {
-    const QString dir = QDir(m_options.workDir).filePath(folderName(set.name));
-    if (!set.write(dir))
-        return false;
-    return measureFloor(set, dir) && measureStartup(set, dir) && measureOperations(set, dir);
+    return QDir(m_options.workDir).filePath(folderName(set.name));
+}
+
+// Fresh processes, one set after the other in every round, so that a machine that slows down
+// or speeds up for a while moves all sets alike and the ratios stay fair. The operations then
+// run in one fresh process per set, which leaves no heap of an earlier set behind them.
+bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
+{
+    for (const DataSet& set : sets)
+        if (!set.write(folderOf(set)))
+            return false;
+    QHash<QString, QList<double>> floors, startups, peaks;
+    for (int round = 0; round < m_options.runs; ++round) {
+        std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
+        for (const DataSet& set : sets) {
+            const double floor = measureFloorInChild(folderOf(set), false);
+            const StartupCost cost = bench::measureStartup(folderOf(set));
+            if (floor < 0 || !cost.isValid())
+                return false;
+            floors[set.name].append(floor);
+            startups[set.name].append(cost.milliseconds);
+            peaks[set.name].append(double(cost.peakKilobytes) / 1024);
+        }
+    }
+    for (const DataSet& set : sets) {
+        add(set, kFloorFresh, floors[set.name]);
+        add(set, kStartup, startups[set.name]);
+        add(set, kPeak, peaks[set.name]);
+        std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
+        const QList<QByteArray> lines =
+            runChild({u"operations"_s, folderOf(set),
+                      QString::number(m_options.smoke ? 1 : m_options.runs)});
+        if (lines.isEmpty())
+            return false;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 2)
+                m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
+        }
+    }
+    return true;
+}
+
+int ScaleBenchmark::runOperationsProbe(const QString& dir, int runs)
+{
+    Options options;
+    options.runs = runs;
+    options.smoke = runs == 1;
+    ScaleBenchmark probe(options);
+    const DataSet set{u"here"_s};
+    if (!probe.measureFloor(set, dir) || !probe.measureOperations(set, dir))
+        return 1;
+    for (const Measure& measure : probe.m_measures)
+        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+    return 0;
 }
 
 // What reading the data costs without the editor: the data layer reads each file and converts
@@ -203,14 +252,6 @@ bool ScaleBenchmark::measureSet(const DataSet& set)
 // costs as much as a good part of the conversion itself.
 bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
 {
-    QList<double> fresh;
-    for (int i = 0; i < m_options.runs; ++i) {
-        fresh.append(measureFloorInChild(dir, false));
-        if (fresh.last() < 0)
-            return false;
-    }
-    add(set, kFloorFresh, fresh);
-
     QByteArray database;
     if (data::readDataFile(dir, data::kScriptDatabaseFile, database))
         return false;
@@ -242,22 +283,6 @@ bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
     return ok;
 }
 
-bool ScaleBenchmark::measureStartup(const DataSet& set, const QString& dir)
-{
-    QList<double> milliseconds;
-    QList<double> mebibytes;
-    for (int i = 0; i < m_options.runs; ++i) {
-        const StartupCost cost = bench::measureStartup(dir);
-        if (!cost.isValid())
-            return false;
-        milliseconds.append(cost.milliseconds);
-        mebibytes.append(double(cost.peakKilobytes) / 1024);
-    }
-    add(set, kStartup, milliseconds);
-    add(set, kPeak, mebibytes);
-    return true;
-}
-
 // The editor's own operations on a shown window, each followed by the repaint it causes.
 bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 {
@@ -272,7 +297,7 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
     const int lastRow = form.List1A.rowCount() - 1;
     const int missingRow = 0;
     // Cheap steps get more runs: their medians are the ones that noise moves most.
-    const int runs = m_options.smoke ? 1 : m_options.runs * 3;
+    const int runs = m_options.smoke ? 1 : m_options.runs * 5;
 
     QList<double> last;
     QList<double> missing;
@@ -316,7 +341,7 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
         }));
 
     bool saved = true;
-    add(set, kSave, timeRuns(m_options.runs, [&] { saved = editor.save() && saved; }));
+    add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
     return found && saved;
 }
 
@@ -359,20 +384,34 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       counts});
 }
 
-void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series, const DataSet& empty)
+void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
 {
     const QString first = series.first().name;
     const QString last = series.last().name;
     const double factor = double(series.last().blocks) / series.first().blocks;
     m_targets.append({u"growth: append 8x / 1x"_s, value(last, kAppend) / value(first, kAppend), 0,
                       1.25, u"x"_s});
-    // Linear growth once the fixed cost, the same step on the nearly empty folder, is taken
-    // off both ends.
+    // Linear growth once the fixed cost is taken off both ends. The fixed cost of a series is
+    // where a straight line through its four points meets zero size: it holds what the series
+    // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost that
+    // grew faster than the size would bend the points and move the ratio off 8.
     for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave}) {
-        const double fixed = value(empty.name, name);
+        double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+        for (const DataSet& set : series) {
+            const double x = double(set.blocks) / series.first().blocks;
+            const double y = value(set.name, name);
+            sumX += x;
+            sumY += y;
+            sumXX += x * x;
+            sumXY += x * y;
+        }
+        const double n = double(series.size());
+        const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+        const double fixed = (sumY - slope * sumX) / n;
         const double ratio = (value(last, name) - fixed) / (value(first, name) - fixed);
-        m_targets.append({u"growth: %1 8x / 1x, less fixed cost"_s.arg(name), ratio, factor - 1,
-                          factor + 1, u"x"_s});
+        m_targets.append(
+            {u"growth: %1 8x / 1x, less fixed cost %2 ms"_s.arg(name).arg(fixed, 0, 'f', 2), ratio,
+             factor - 1, factor + 1, u"x"_s});
     }
 }
 

@@ -14,7 +14,7 @@ public:
     struct Options {
         // One repetition on the typical scale only: keeps the program working in CI.
         bool smoke = false;
-        int runs = 7;
+        int runs = 15;
         QString csvPath;
         QString workDir;
         // Only these (and the nearly empty folder), for profiling one scale; all when empty.
@@ -26,6 +26,10 @@ public:
     // Returns the exit status: 0 when everything ran (and, in a full run, every target was
     // met), 1 when a target was missed, 2 when a step could not run.
     int run();
+
+    // In a child process: the in-process floor and the editor's operations on the data in
+    // `dir`, printed one measure a line for the parent.
+    static int runOperationsProbe(const QString& dir, int runs);
 
 private:
     struct Measure {
@@ -43,14 +47,14 @@ private:
         bool met() const { return value <= highest && (lowest == 0 || value >= lowest); }
     };
 
-    bool measureSet(const DataSet& set);
+    QString folderOf(const DataSet& set) const;
+    bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
-    bool measureStartup(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);
     void add(const DataSet& set, const QString& name, QList<double> samples);
     double value(const QString& set, const QString& name) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
-    void addGrowthTargets(const QList<DataSet>& series, const DataSet& empty);
+    void addGrowthTargets(const QList<DataSet>& series);
     void print(const QList<DataSet>& sets) const;
     bool writeCsv() const;
 

@@ -106,8 +106,6 @@ int runFloorProbe(const QString& dir, bool utf8)
     return 0;
 }
 
-namespace {
-
 QList<QByteArray> runChild(const QStringList& arguments)
 {
     QProcess child;
@@ -118,28 +116,19 @@ QList<QByteArray> runChild(const QStringList& arguments)
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(120000) || child.exitCode() != 0)
         return {};
-    return child.readAllStandardOutput().trimmed().split(' ');
+    return child.readAllStandardOutput().trimmed().split('\n');
 }
-
-} // namespace
 
 double measureFloorInChild(const QString& dir, bool utf8)
 {
-    const QList<QByteArray> words = runChild({utf8 ? u"floor-utf8"_s : u"floor"_s, dir});
+    const QList<QByteArray> words =
+        runChild({utf8 ? u"floor-utf8"_s : u"floor"_s, dir}).value(0).split(' ');
     return words.size() == 3 && words[0] == "floor" ? words[1].toDouble() : -1;
 }
 
 StartupCost measureStartup(const QString& dir)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {u"startup"_s, dir});
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
-        return {};
-    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    const QList<QByteArray> words = runChild({u"startup"_s, dir}).value(0).split(' ');
     if (words.size() != 3 || words[0] != "startup")
         return {};
     return {words[1].toDouble(), words[2].toLong()};

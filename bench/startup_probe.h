@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
@@ -20,6 +22,10 @@ int runStartupProbe(int argc, char** argv, const QString& dir);
 // and convert them from code page 932 with the data layer (the database into UTF-8, as the
 // original area holds it, `utf8`; or into a QString) and nothing else. Prints the result.
 int runFloorProbe(const QString& dir, bool utf8);
+
+// Starts this very program as a child with `arguments` under the offscreen platform; the lines
+// it printed, or none when it failed.
+QList<QByteArray> runChild(const QStringList& arguments);
 
 // Starts this very program as a child on `dir` and reads what its probe printed.
 StartupCost measureStartup(const QString& dir);
