@@ -62,33 +62,46 @@ constexpr bool isPair(quint16 code)
     return code >= 0x8100;
 }
 
-struct Tables {
+// What the code page writes for one unit, through iconv.
+quint16 encodeOne(iconv_t toCp932, char16_t unit)
+{
+    uchar bytes[4];
+    const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
+    if (n == 1)
+        return oneByte(bytes[0]);
+    if (n == 2)
+        return quint16(bytes[0] << 8 | bytes[1]);
+    return kNoBytes;
+}
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : handle(iconv_open(to, from))
+    {
+        Q_ASSERT(handle != iconv_t(-1));
+    }
+    ~Iconv() { iconv_close(handle); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    const iconv_t handle;
+};
+
+// Decoding is what start-up pays for, so its tables are made on their own, from the pairs of
+// the code page only; the encoding table, a look at every unit of the basic plane, waits for
+// the first save.
+struct DecodeTables {
     // What each byte reads as on its own; a lead byte reads as its kept-byte character.
     std::array<char16_t, 256> single{};
     // The character of every pair iconv decodes, 0 for none, and which of them the code page
     // writes back as the same pair.
     std::array<char16_t, 0x10000> pair{};
     std::bitset<0x10000> canonical;
-    // Every unit of the basic plane: what it is written as.
-    std::array<quint16, 0x10000> encoded{};
 
-    Tables()
+    DecodeTables()
     {
-        const iconv_t toCp932 = iconv_open("CP932", kUtf16);
-        const iconv_t fromCp932 = iconv_open(kUtf16, "CP932");
-        Q_ASSERT(toCp932 != iconv_t(-1) && fromCp932 != iconv_t(-1));
-
-        for (uint u = 0; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            const char16_t unit = char16_t(u);
-            uchar bytes[4];
-            const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
-            if (n == 1)
-                encoded[u] = oneByte(bytes[0]);
-            else if (n == 2)
-                encoded[u] = quint16(bytes[0] << 8 | bytes[1]);
-        }
+        const Iconv toCp932("CP932", kUtf16);
+        const Iconv fromCp932(kUtf16, "CP932");
         for (uint b = 0; b < 256; ++b) {
             if (isLeadByte(b)) {
                 single[b] = keptByte(b);
@@ -96,15 +109,11 @@ struct Tables {
             }
             const uchar byte = uchar(b);
             char16_t unit = 0;
-            if (convertOne(fromCp932, &byte, 1, &unit, sizeof unit) == sizeof unit)
+            if (convertOne(fromCp932.handle, &byte, 1, &unit, sizeof unit) == sizeof unit)
                 single[b] = unit;
         }
-        for (const PlatformByte& p : kPlatformBytes) {
+        for (const PlatformByte& p : kPlatformBytes)
             single[p.byte] = p.unit;
-            encoded[p.unit] = oneByte(p.byte);
-        }
-        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
-            encoded[keptByte(b)] = oneByte(b);
 
         for (uint lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(lead))
@@ -114,21 +123,42 @@ struct Tables {
                     continue;
                 const uchar bytes[2] = {uchar(lead), uchar(trail)};
                 char16_t unit = 0;
-                if (convertOne(fromCp932, bytes, 2, &unit, sizeof unit) != sizeof unit)
+                if (convertOne(fromCp932.handle, bytes, 2, &unit, sizeof unit) != sizeof unit)
                     continue;
                 const quint16 code = quint16(lead << 8 | trail);
                 pair[code] = unit;
-                canonical[code] = encoded[unit] == code;
+                canonical[code] = encodeOne(toCp932.handle, unit) == code;
             }
         }
-        iconv_close(toCp932);
-        iconv_close(fromCp932);
     }
 };
 
-const Tables& tables()
+struct EncodeTable {
+    // Every unit of the basic plane: what it is written as.
+    std::array<quint16, 0x10000> encoded{};
+
+    EncodeTable()
+    {
+        const Iconv toCp932("CP932", kUtf16);
+        for (uint u = 0; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF)
+                encoded[u] = encodeOne(toCp932.handle, char16_t(u));
+        for (const PlatformByte& p : kPlatformBytes)
+            encoded[p.unit] = oneByte(p.byte);
+        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
+            encoded[keptByte(b)] = oneByte(b);
+    }
+};
+
+const DecodeTables& decodeTables()
 {
-    static const Tables instance;
+    static const DecodeTables instance;
+    return instance;
+}
+
+const EncodeTable& encodeTable()
+{
+    static const EncodeTable instance;
     return instance;
 }
 
@@ -144,7 +174,7 @@ bool isPlatformUnit(char16_t unit)
 // it took (all of them when `final`).
 template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final, Emit&& onUnit)
 {
-    const Tables& t = tables();
+    const DecodeTables& t = decodeTables();
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
@@ -292,7 +322,7 @@ qsizetype maxEncodedSize(QByteArrayView utf8)
 
 template <typename Text> Cp932Encoded encodeText(const Text& text)
 {
-    const Tables& t = tables();
+    const EncodeTable& t = encodeTable();
     Cp932Encoded result;
     result.bytes = QByteArray(maxEncodedSize(text), Qt::Uninitialized);
     char* out = result.bytes.data();
@@ -343,23 +373,25 @@ qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final)
 
 QString decodeCp932ForDisplay(QByteArrayView bytes)
 {
-    const Tables& t = tables();
+    const DecodeTables& t = decodeTables();
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const qsizetype n = bytes.size();
+    // Never more characters than bytes.
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i) {
         const uint b = s[i];
-        if (isLeadByte(b) && i + 1 < bytes.size()) {
-            if (const char16_t unit = t.pair[b << 8 | s[i + 1]]) {
-                text.append(QChar(unit));
-                ++i;
-                continue;
-            }
+        if (!isLeadByte(b)) {
+            const char16_t unit = t.single[b];
+            *out++ = isPlatformUnit(unit) ? char16_t(QChar::ReplacementCharacter) : unit;
+        } else if (const char16_t unit = i + 1 < n ? t.pair[b << 8 | s[i + 1]] : 0) {
+            *out++ = unit;
+            ++i;
+        } else {
+            *out++ = QChar::ReplacementCharacter;
         }
-        const char16_t unit = t.single[b];
-        const bool shown = !isLeadByte(b) && !isPlatformUnit(unit);
-        text.append(shown ? QChar(unit) : QChar(QChar::ReplacementCharacter));
     }
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
 }
 
