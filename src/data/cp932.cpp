@@ -2,8 +2,10 @@
 
 #include <QSysInfo>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <iconv.h>
 
 namespace data {
@@ -114,6 +116,9 @@ struct DecodeTables {
         }
         for (const PlatformByte& p : kPlatformBytes)
             single[p.byte] = p.unit;
+        // The decoders copy runs of ASCII as they stand.
+        for (uint b = 0; b < 0x80; ++b)
+            Q_ASSERT(single[b] == b);
 
         for (uint lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(lead))
@@ -170,15 +175,35 @@ bool isPlatformUnit(char16_t unit)
     return false;
 }
 
-// Calls onUnit(unit) for every character of `bytes`, decoded losslessly; returns how many bytes
-// it took (all of them when `final`).
-template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final, Emit&& onUnit)
+// Eight bytes at a time while they are all ASCII, which every byte below 0x80 reads as.
+qsizetype asciiRun(const uchar* s, qsizetype n)
+{
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Decodes `bytes` losslessly: onAscii(bytes, count) for each run of ASCII, onUnit(unit) for
+// every other character. Returns how many bytes it took (all of them when `final`).
+template <typename Ascii, typename Unit>
+qsizetype forEachCharacter(QByteArrayView bytes, bool final, Ascii&& onAscii, Unit&& onUnit)
 {
     const DecodeTables& t = decodeTables();
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        if (const qsizetype run = asciiRun(s + i, n - i)) {
+            onAscii(s + i, run);
+            i += run;
+            continue;
+        }
         const uint b = s[i];
         if (!isLeadByte(b)) {
             onUnit(t.single[b]);
@@ -209,11 +234,6 @@ template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final,
         i += 2;
     }
     return i;
-}
-
-constexpr int utf8Length(char16_t unit)
-{
-    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
 }
 
 char* putUtf8(char16_t unit, char* out)
@@ -351,23 +371,32 @@ template <typename Text> Cp932Encoded encodeText(const Text& text)
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    qsizetype units = 0;
-    forEachUnit(bytes, true, [&units](char16_t) { ++units; });
-    QString text(units, Qt::Uninitialized);
+    // Never more characters than bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    forEachUnit(bytes, true, [&out](char16_t unit) { *out++ = unit; });
+    forEachCharacter(
+        bytes, true,
+        [&out](const uchar* run, qsizetype count) { out = std::copy(run, run + count, out); },
+        [&out](char16_t unit) { *out++ = unit; });
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
 }
 
 qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final)
 {
-    qsizetype size = 0;
-    const qsizetype taken =
-        forEachUnit(bytes, final, [&size](char16_t unit) { size += utf8Length(unit); });
+    // Three bytes of UTF-8 at most for each byte; what is left over is given back at the end,
+    // and a caller decoding in pieces reuses the room for the next piece.
     const qsizetype start = out.size();
-    out.resize(start + size);
+    out.resize(start + 3 * bytes.size());
     char* at = out.data() + start;
-    forEachUnit(bytes.first(taken), true, [&at](char16_t unit) { at = putUtf8(unit, at); });
+    const qsizetype taken = forEachCharacter(
+        bytes, final,
+        [&at](const uchar* run, qsizetype count) {
+            std::memcpy(at, run, size_t(count));
+            at += count;
+        },
+        [&at](char16_t unit) { at = putUtf8(unit, at); });
+    out.truncate(at - out.constData());
     return taken;
 }
 
