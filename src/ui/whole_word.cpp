@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace ui {
 namespace {
@@ -17,6 +20,11 @@ namespace {
 constexpr unsigned char foldAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+constexpr bool isAsciiLetter(unsigned char lower)
+{
+    return lower >= 'a' && lower <= 'z';
 }
 
 bool isContinuation(unsigned char c)
@@ -114,6 +122,48 @@ qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
 }
 #endif
 
+#ifdef __x86_64__
+// The same search, thirty-two places at a time, where the processor has AVX2 (asked once, at
+// run time). A letter of `what` matches either case as the byte with 0x20 set; for any other
+// byte that merely lets a few more places through to the closer look.
+__attribute__((target("avx2"))) qsizetype findThirtyTwoAtATime(QByteArrayView text,
+                                                               QByteArrayView what)
+{
+    const qsizetype last = what.size() - 1;
+    const unsigned char firstLower = foldAscii(static_cast<unsigned char>(what[0]));
+    const unsigned char lastLower = foldAscii(static_cast<unsigned char>(what[last]));
+    const __m256i firstFold = _mm256_set1_epi8(isAsciiLetter(firstLower) ? 0x20 : 0);
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(firstLower));
+    const __m256i lastFold = _mm256_set1_epi8(isAsciiLetter(lastLower) ? 0x20 : 0);
+    const __m256i lastByte = _mm256_set1_epi8(static_cast<char>(lastLower));
+    const char* const base = text.data();
+    qsizetype pos = 0;
+    for (; pos + last + 32 <= text.size(); pos += 32) {
+        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + pos));
+        const __m256i ends =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + pos + last));
+        const __m256i candidates =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), first),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(ends, lastFold), lastByte));
+        for (auto mask = unsigned(_mm256_movemask_epi8(candidates)); mask; mask &= mask - 1) {
+            const qsizetype at = pos + std::countr_zero(mask);
+            if (isWholeWordAt(text, at, what))
+                return at;
+        }
+    }
+    for (; pos + last < text.size(); ++pos)
+        if (isWholeWordAt(text, pos, what))
+            return pos;
+    return -1;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
 
 bool isWordCharacter(char32_t c)
@@ -128,6 +178,10 @@ qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
         return -1;
+#ifdef __x86_64__
+    if (hasAvx2())
+        return findThirtyTwoAtATime(text, what);
+#endif
 #ifdef __SSE2__
     return findSixteenAtATime(text, what);
 #else

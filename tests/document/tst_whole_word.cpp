@@ -37,11 +37,21 @@ private slots:
         QTest::newRow("longer than the text") << u"item"_s << u"item 100"_s << -1;
     }
 
+    // Each case also after lines of filler, so that the search meets it at every alignment of
+    // its sixteen- and thirty-two-byte steps as well as in its byte-wise tail.
     void findsOnlyWholeWords()
     {
         QFETCH(QString, text);
         QFETCH(QString, what);
-        QTEST(int(ui::findWholeWordUtf8(text.toUtf8(), what.toUtf8())), "byteOffset");
+        QFETCH(int, byteOffset);
+        for (int filler = 0; filler <= 70; ++filler) {
+            const QByteArray padding = QByteArray(filler, ' ') + "\r\n";
+            const int expected = filler == 0      ? byteOffset
+                                 : byteOffset < 0 ? -1
+                                                  : byteOffset + int(padding.size());
+            const QByteArray padded = filler == 0 ? text.toUtf8() : padding + text.toUtf8();
+            QCOMPARE(int(ui::findWholeWordUtf8(padded, what.toUtf8())), expected);
+        }
     }
 
     // The count takes eight bytes at a time: characters of every width at every alignment.
