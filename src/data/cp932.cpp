@@ -64,6 +64,14 @@ constexpr bool isPair(quint16 code)
     return code >= 0x8100;
 }
 
+bool isPlatformUnit(char16_t unit)
+{
+    for (const PlatformByte& p : kPlatformBytes)
+        if (p.unit == unit)
+            return true;
+    return false;
+}
+
 // What the code page writes for one unit, through iconv.
 quint16 encodeOne(iconv_t toCp932, char16_t unit)
 {
@@ -99,6 +107,8 @@ struct DecodeTables {
     // writes back as the same pair.
     std::array<char16_t, 0x10000> pair{};
     std::bitset<0x10000> canonical;
+    // What each byte shows as on its own in a name: U+FFFD where it is no character.
+    std::array<char16_t, 256> shown{};
 
     DecodeTables()
     {
@@ -119,6 +129,10 @@ struct DecodeTables {
         // The decoders copy runs of ASCII as they stand.
         for (uint b = 0; b < 0x80; ++b)
             Q_ASSERT(single[b] == b);
+        for (uint b = 0; b < 256; ++b)
+            shown[b] = isLeadByte(b) || isPlatformUnit(single[b])
+                           ? char16_t(QChar::ReplacementCharacter)
+                           : single[b];
 
         for (uint lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(lead))
@@ -165,14 +179,6 @@ const EncodeTable& encodeTable()
 {
     static const EncodeTable instance;
     return instance;
-}
-
-bool isPlatformUnit(char16_t unit)
-{
-    for (const PlatformByte& p : kPlatformBytes)
-        if (p.unit == unit)
-            return true;
-    return false;
 }
 
 // Eight bytes at a time while they are all ASCII, which every byte below 0x80 reads as.
@@ -408,17 +414,16 @@ QString decodeCp932ForDisplay(QByteArrayView bytes)
     // Never more characters than bytes.
     QString text(n, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const uint b = s[i];
-        if (!isLeadByte(b)) {
-            const char16_t unit = t.single[b];
-            *out++ = isPlatformUnit(unit) ? char16_t(QChar::ReplacementCharacter) : unit;
-        } else if (const char16_t unit = i + 1 < n ? t.pair[b << 8 | s[i + 1]] : 0) {
-            *out++ = unit;
-            ++i;
-        } else {
-            *out++ = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype run = asciiRun(s + i, n - i)) {
+            out = std::copy(s + i, s + i + run, out);
+            i += run;
+            continue;
         }
+        const uint b = s[i];
+        const char16_t unit = isLeadByte(b) && i + 1 < n ? t.pair[b << 8 | s[i + 1]] : 0;
+        *out++ = unit ? unit : t.shown[b];
+        i += unit ? 2 : 1;
     }
     text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;

@@ -43,7 +43,9 @@ bool SkillFieldReader::atEnd()
 QString SkillFieldReader::readRest()
 {
     const qsizetype start = m_pos;
-    while (m_pos < m_text.size() && m_text.at(m_pos) != u',' && !atLineEnd())
+    const QChar* const text = m_text.constData();
+    const qsizetype size = m_text.size();
+    while (m_pos < size && text[m_pos] != u',' && text[m_pos] != u'\r' && text[m_pos] != u'\n')
         ++m_pos;
     qsizetype end = m_pos;
     while (end > start && isBlank(m_text.at(end - 1)))
