@@ -313,7 +313,8 @@ QString characterText(const Character& c)
 {
     if (c.point == char32_t(-1))
         return QString(QChar::ReplacementCharacter);
-    return QString::fromUcs4(&c.point, 1);
+    // Not QString::fromUcs4(), which takes a leading U+FEFF for a byte-order mark and drops it.
+    return QStringView(QChar::fromUcs4(c.point)).toString();
 }
 
 // Where code unit `at` stands: line and column from 1, in characters.

@@ -127,6 +127,9 @@ private slots:
         QTest::newRow("emoji after one") << u"😀x😀é"_s << "?x??"_ba << 3 << 1 << 1 << u"😀"_s;
         QTest::newRow("after lone CR and lone LF")
             << u"a\rb\nc\r\nd\u0101"_s << "a\rb\nc\r\nd?"_ba << 1 << 4 << 2 << u"\u0101"_s;
+        // Pasted text often holds one; it is a character, not a byte-order mark.
+        QTest::newRow("zero-width no-break space")
+            << u"a\uFEFFb"_s << "a?b"_ba << 1 << 1 << 2 << u"\uFEFF"_s;
         QTest::newRow("lone surrogate") << u"ab\xD800"_s << "ab?"_ba << 1 << 1 << 3 << u"\xD800"_s;
     }
 
