@@ -363,6 +363,16 @@ QString decodeCp932ForDisplay(QByteArrayView bytes)
     return text;
 }
 
+QList<ByteCharacter> byteCharacters()
+{
+    QList<ByteCharacter> characters;
+    for (const PlatformByte& p : kPlatformBytes)
+        characters.append({p.unit, p.byte});
+    for (int b = kFirstKeptByte; b <= kLastKeptByte; ++b)
+        characters.append({keptByte(uint(b)), uchar(b)});
+    return characters;
+}
+
 Cp932Encoded encodeCp932(const QString& text)
 {
     return encodeText(text);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace data {
@@ -21,6 +22,15 @@ namespace data {
 inline constexpr char16_t kKeptByteBase = 0xF700;
 inline constexpr int kFirstKeptByte = 0x40;
 inline constexpr int kLastKeptByte = 0xFC;
+
+// The characters the original area shows as a byte's value in a box ("xED") rather than as a
+// glyph: every kept-byte character, and the five single bytes the platform maps to characters
+// that no font draws.
+struct ByteCharacter {
+    char16_t character;
+    uchar byte;
+};
+QList<ByteCharacter> byteCharacters();
 
 QString decodeCp932(QByteArrayView bytes);
 

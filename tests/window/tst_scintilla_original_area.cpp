@@ -51,10 +51,13 @@ private slots:
         QCOMPARE(data::encodeCp932(m_area->text()).bytes, bytes);
         QCOMPARE(m_area->length(), 17);
 
-        char label[8] = {};
-        const QByteArray kept = QString(QChar(data::kKeptByteBase + 0x82)).toUtf8();
-        m_editor->SendScintilla(Sci::SCI_GETREPRESENTATION, kept.constData(), label);
-        QCOMPARE(QByteArray(label), "x82"_ba);
+        for (const auto& [character, shown] :
+             {std::pair{data::kKeptByteBase + 0x82, "x82"_ba}, std::pair{0xF8F0, "xA0"_ba}}) {
+            char label[8] = {};
+            const QByteArray utf8 = QString(QChar(character)).toUtf8();
+            m_editor->SendScintilla(Sci::SCI_GETREPRESENTATION, utf8.constData(), label);
+            QCOMPARE(QByteArray(label), shown);
+        }
     }
 
     void lengthCountsCharactersThroughEdits_data()

@@ -22,11 +22,11 @@ QByteArrayView bufferRange(const QsciScintilla* editor, long position, long leng
 // A byte of the database that is no character of its code page is shown as its value in a box
 // ("xED"), the way Scintilla shows a control character, so the user sees that something is
 // there, and where, without the editor changing it.
-void showKeptBytes(QsciScintilla* editor)
+void showByteCharacters(QsciScintilla* editor)
 {
-    for (int byte = data::kFirstKeptByte; byte <= data::kLastKeptByte; ++byte) {
-        const QByteArray character = QString(QChar(data::kKeptByteBase + byte)).toUtf8();
-        const QByteArray label = "x" + QByteArray::number(byte, 16).toUpper();
+    for (const data::ByteCharacter& c : data::byteCharacters()) {
+        const QByteArray character = QString(QChar(c.character)).toUtf8();
+        const QByteArray label = "x" + QByteArray::number(c.byte, 16).toUpper();
         editor->SendScintilla(Sci::SCI_SETREPRESENTATION, character.constData(), label.constData());
     }
 }
@@ -48,7 +48,7 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     installJapaneseContextMenu(m_editor);
-    showKeptBytes(m_editor);
+    showByteCharacters(m_editor);
 
     // QScintilla answers every insert and delete notification with an accessibility event whose
     // position it counts from the start of the buffer: on a database of several megabytes each
