@@ -6,6 +6,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
+#include "app/startup_trace.h"
 #include "data/script_database.h"
 #include "ui/qt/japanese_translations.h"
 
@@ -53,17 +54,39 @@ int run(int argc, char** argv)
         return 0;
     }
 
+    // A second copy may ask while this one is still starting: its request can arrive in the
+    // one processing of pending events inside the load, or in the start-up error dialog. The
+    // window must not appear before the load is done (nor at all when it fails), so a request
+    // then is kept and answered once the window is shown.
+    bool shown = false;
+    bool askedWhileStarting = false;
+    const auto comeForward = [&editor] {
+        editor.window().comeForward();
+        traceLine(u"forward"_s);
+    };
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &editor.window(),
+                     [&](const QString& asked) {
+                         if (asked != editor.form().caption())
+                             return;
+                         if (shown)
+                             comeForward();
+                         else
+                             askedWhileStarting = true;
+                     });
+
     if (const std::optional<data::Failure> failure = editor.load()) {
-        editor.messages().show(startupErrorMessage(*failure));
+        const ui::Message message = startupErrorMessage(*failure);
+        traceLine(u"dialog %1 / %2"_s.arg(message.title,
+                                          QString(message.prompt).replace(u"\r\n"_s, u" / "_s)));
+        editor.messages().show(message);
         return 1;
     }
 
-    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &editor.window(),
-                     [&editor](const QString& asked) {
-                         if (asked == editor.form().caption())
-                             editor.window().comeForward();
-                     });
     editor.window().show();
+    shown = true;
+    traceLine(u"shown"_s);
+    if (askedWhileStarting)
+        comeForward();
     return application.exec();
 }
 

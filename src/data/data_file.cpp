@@ -19,10 +19,14 @@ std::optional<Failure> readDataFile(const QString& programFolder, const QString&
         return Failure{kFileMissing, fileName};
     const qint64 length = info.size();
 
+    // Qt reports every failed open as an open error, whatever the cause, so the cause is told
+    // apart here: a folder in the file's place is no file to read, and a file that this user
+    // may not read gets the number of its own.
+    if (info.isDir())
+        return Failure{kFileAccess, fileName};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int code =
-            file.error() == QFileDevice::PermissionsError ? kPermissionDenied : kFileAccess;
+        const int code = info.isReadable() ? kFileAccess : kPermissionDenied;
         return Failure{code, fileName};
     }
     bytes = QByteArray(length, Qt::Uninitialized);

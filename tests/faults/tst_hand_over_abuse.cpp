@@ -1,0 +1,242 @@
+#include "app/single_instance.h"
+#include "faults/editor_process.h"
+#include "support/test_registry.h"
+
+#include <QLocalSocket>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"Oskel VevorovUvizoved Editor(ZerizIvor)  Version. 1.02(テスト版)"_s;
+
+// Long enough for a start-up of the sanitizer build on a busy machine; a copy that has not
+// shown its window by then has hung.
+constexpr int kStartMs = 20000;
+// How long a running copy may take to answer a request it was sent.
+constexpr int kAnswerMs = 5000;
+
+QByteArray request(const QByteArray& magic, const QByteArray& caption)
+{
+    char length[4];
+    qToBigEndian(quint32(caption.size()), length);
+    return magic + QByteArray(length, 4) + caption;
+}
+
+// What a client of the hand-over socket does to the running copy.
+enum class Abuse { Silent, Garbage, Megabyte, OversizedLength, CutShort, OtherCaption, Thousand };
+
+} // namespace
+
+// The single-instance channel of the real program under abuse. One first copy serves all
+// rows; after each abuse a real second copy still gets it to come forward, once.
+class HandOverAbuseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // A runtime folder of this test's own: the copies meet there and nowhere else.
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        // A client holding a hundred connections needs the descriptors for them.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        ::signal(SIGPIPE, SIG_IGN);
+
+        m_folder = std::make_unique<ProgramFolder>();
+        QVERIFY(m_folder->isValid());
+        m_first = std::make_unique<EditorProcess>();
+        QVERIFY(m_first->start(*m_folder));
+        QVERIFY(m_first->waitForLine(u"shown"_s, kStartMs));
+        m_socketPath = app::SingleInstance(m_folder->program()).socketPath();
+        QVERIFY(QFileInfo::exists(m_socketPath));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_first)
+            QVERIFY(m_first->isRunning());
+        m_first.reset();
+    }
+
+    void staysResponsiveAndComesForwardOnlyForTheRealRequest_data()
+    {
+        QTest::addColumn<Abuse>("abuse");
+        QTest::newRow("connects and sends nothing") << Abuse::Silent;
+        QTest::newRow("sends garbage") << Abuse::Garbage;
+        QTest::newRow("sends a megabyte") << Abuse::Megabyte;
+        QTest::newRow("announces a megabyte") << Abuse::OversizedLength;
+        QTest::newRow("half a request, then silent") << Abuse::CutShort;
+        QTest::newRow("a request for another caption") << Abuse::OtherCaption;
+        QTest::newRow("connects a thousand times in a row") << Abuse::Thousand;
+    }
+    void staysResponsiveAndComesForwardOnlyForTheRealRequest()
+    {
+        QFETCH(Abuse, abuse);
+        const int before = m_first->count(u"forward"_s);
+
+        std::vector<std::unique_ptr<QLocalSocket>> clients;
+        const auto connectOne = [&]() -> QLocalSocket* {
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(m_socketPath);
+            if (!socket->waitForConnected(kAnswerMs))
+                return nullptr;
+            clients.push_back(std::move(socket));
+            return clients.back().get();
+        };
+        const auto send = [&](const QByteArray& bytes) {
+            QLocalSocket* client = connectOne();
+            QVERIFY(client);
+            client->write(bytes);
+            // The running copy may hang up before it has taken everything; that is its right.
+            const QDeadlineTimer deadline(kAnswerMs);
+            while (client->bytesToWrite() > 0 && !deadline.hasExpired() &&
+                   client->waitForBytesWritten(int(deadline.remainingTime()))) {
+            }
+        };
+
+        switch (abuse) {
+        case Abuse::Silent:
+            QVERIFY(connectOne());
+            break;
+        case Abuse::Garbage:
+            send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n\x00\xff\xfe"_ba);
+            break;
+        case Abuse::Megabyte:
+            send(QByteArray(1 << 20, 'D'));
+            break;
+        case Abuse::OversizedLength:
+            send(request("DZAV", QByteArray(1 << 20, 'x')));
+            break;
+        case Abuse::CutShort:
+            send(request("DZAV", kCaption.toUtf8()).left(20));
+            break;
+        case Abuse::OtherCaption:
+            send(request("DZAV", "Oskel VevorovUvizoved Editor(ZerizIvor)  Version. 9.09"));
+            break;
+        case Abuse::Thousand:
+            for (int i = 0; i < 1000; ++i) {
+                QLocalSocket* client = connectOne();
+                QVERIFY2(client, qPrintable(u"connection %1"_s.arg(i)));
+                client->abort();
+                clients.clear();
+            }
+            // And a hundred held open at once, saying nothing.
+            for (int i = 0; i < 100; ++i)
+                QVERIFY(connectOne());
+            break;
+        }
+
+        // The real second copy gets through while the abusers still hold their connections.
+        QCOMPARE(runSecondCopy(*m_folder), std::optional<int>(0));
+        QVERIFY(m_first->waitForLine(u"forward"_s, kAnswerMs));
+
+        // Whatever the abusers did, the running copy hangs up on them by itself.
+        for (const std::unique_ptr<QLocalSocket>& client : clients) {
+            if (client->state() != QLocalSocket::UnconnectedState)
+                QVERIFY(client->waitForDisconnected(kAnswerMs));
+        }
+        QVERIFY(m_first->isRunning());
+        QCOMPARE(m_first->count(u"forward"_s), before + 1);
+    }
+
+    void twoSecondCopiesAtOnce()
+    {
+        const int before = m_first->count(u"forward"_s);
+        QProcess one;
+        QProcess two;
+        for (QProcess* second : {&one, &two}) {
+            second->setProgram(m_folder->program());
+            second->setStandardOutputFile(QProcess::nullDevice());
+            second->setStandardErrorFile(QProcess::nullDevice());
+            second->start();
+        }
+        for (QProcess* second : {&one, &two}) {
+            QVERIFY(second->waitForFinished(kAnswerMs));
+            QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second->exitCode(), 0);
+        }
+        // Each asked once, and each is answered once.
+        QVERIFY(m_first->waitForLine(u"forward"_s, kAnswerMs));
+        QVERIFY(m_first->waitForLine(u"forward"_s, kAnswerMs));
+        QCOMPARE(m_first->count(u"forward"_s), before + 2);
+    }
+
+    // A copy killed outright leaves its socket file behind; the next copy to start is the first
+    // one and serves the hand-over itself.
+    void socketLeftByAKilledCopy()
+    {
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        const QString socketPath = app::SingleInstance(folder.program()).socketPath();
+        {
+            EditorProcess killed;
+            QVERIFY(killed.start(folder));
+            QVERIFY(killed.waitForLine(u"shown"_s, kStartMs));
+            killed.kill();
+        }
+        QVERIFY(QFileInfo::exists(socketPath));
+
+        EditorProcess next;
+        QVERIFY(next.start(folder));
+        QVERIFY(next.waitForLine(u"shown"_s, kStartMs));
+        QCOMPARE(runSecondCopy(folder), std::optional<int>(0));
+        QVERIFY(next.waitForLine(u"forward"_s, kAnswerMs));
+        QCOMPARE(next.count(u"forward"_s), 1);
+    }
+
+    // The first copy is held inside its start-up: its script database is a named pipe, whose
+    // opening waits until the test writes to it. A second copy started then ends within its
+    // bounded wait, and its request is answered once the window is up, not lost.
+    void secondCopyWhileTheFirstIsStarting()
+    {
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        const QString database = folder.filePath(u"special_db.txt"_s);
+        QVERIFY(QFile::remove(database));
+        QVERIFY(::mkfifo(QFile::encodeName(database).constData(), 0600) == 0);
+
+        EditorProcess first;
+        QVERIFY(first.start(folder));
+        const QString socketPath = app::SingleInstance(folder.program()).socketPath();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath), kStartMs);
+
+        QCOMPARE(runSecondCopy(folder), std::optional<int>(0));
+        QVERIFY(first.isRunning());
+        QCOMPARE(first.count(u"shown"_s), 0);
+
+        // Let the start-up go on: opening the pipe for writing and closing it again lets the
+        // first copy's read end at once.
+        QFile pipe(database);
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+        pipe.close();
+        QVERIFY(first.waitForLine(u"shown"_s, kStartMs));
+        QVERIFY(first.waitForLine(u"forward"_s, kAnswerMs));
+        QCOMPARE(first.count(u"forward"_s), 1);
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<EditorProcess> m_first;
+    QString m_socketPath;
+};
+
+EDITOR_TEST(HandOverAbuseTest)
+
+#include "tst_hand_over_abuse.moc"

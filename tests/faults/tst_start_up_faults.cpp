@@ -1,0 +1,172 @@
+#include "faults/editor_process.h"
+#include "support/test_registry.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Fault { Directory, Unreadable, RandomBytes, HugeLine };
+
+// Tens of megabytes without a line end, and a few hundred kilobytes of noise. The script
+// database's line is shorter: the original area lays a line out whole before it shows any of
+// it, some 0.5 s a megabyte, which is measured by hand rather than paid on every test run.
+constexpr qsizetype kHugeLineBytes = 32 << 20;
+constexpr qsizetype kHugeDatabaseLineBytes = 4 << 20;
+constexpr qsizetype kRandomBytes = 256 << 10;
+
+// What the user gets, by the last line of the start-up: the dialog's title and prompt (as the
+// program traces it), or the window.
+const QString kShown = u"shown"_s;
+QString dialog(int code)
+{
+    return u"dialog 不明なエラー / 不明なエラーが発生しました / エラー番号 %1"_s.arg(code);
+}
+const QString kRecordCut = u"dialog ファイルオープンエラー / データベースファイル形式が不正です / "
+                           u"未入力項目や適正値超過・入力列超過などが / "
+                           u"データベース内に存在するとプログラムを起動出来ません"_s;
+
+// Within these the user has the dialog or the window, also from the sanitizer build on a busy
+// two-core machine; the program itself needs a fraction of them.
+constexpr int kStartMs = 60000;
+constexpr qint64 kMemoryKiB = 3 << 20;
+
+} // namespace
+
+// Each data file replaced by something that is not a data file, with the real program: it
+// gives its start-up dialog, or starts normally where the format takes anything, within a
+// bounded time and memory, and never crashes.
+class StartUpFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_runtime.isValid());
+        QVERIFY(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+
+        // Made once and linked into each folder: one line of letters and spaces, no comma, no
+        // quote, no line end; and noise of every byte value, the same noise on every run.
+        QVERIFY(m_shared.isValid());
+        QByteArray chunk;
+        for (int i = 0; i < 4096; ++i)
+            chunk.append(i % 7 == 6 ? ' ' : char('a' + i % 26));
+        for (const auto& [name, size] : {std::pair{u"huge"_s, kHugeLineBytes},
+                                         std::pair{u"huge database"_s, kHugeDatabaseLineBytes}}) {
+            QFile huge(m_shared.filePath(name));
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            for (qsizetype written = 0; written < size; written += chunk.size())
+                QVERIFY(huge.write(chunk) == chunk.size());
+        }
+
+        QFile noise(m_shared.filePath(u"noise"_s));
+        QVERIFY(noise.open(QIODevice::WriteOnly));
+        QRandomGenerator random(20261222);
+        QByteArray bytes(kRandomBytes, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        noise.write(bytes);
+    }
+
+    void eachFaultGivesWhatItShould_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QStringList>("expected"); // any of these
+
+        const QStringList files{u"special_db.txt"_s, u"skillnametable.dat"_s,
+                                u"item_consume_db.txt"_s, u"item_drop_db.txt"_s,
+                                u"item_equip_db.txt"_s};
+        for (const QString& file : files) {
+            const bool database = file == u"special_db.txt"_s;
+            const bool skills = file == u"skillnametable.dat"_s;
+            // The database takes any bytes; item lines of noise lack their commas; the skill
+            // table's fields come three at a time or not, as the noise falls. One huge line:
+            // the database shows it; one skill field is a record cut short; an item line
+            // without commas lacks its fields.
+            const QStringList noise = database ? QStringList{kShown}
+                                      : skills ? QStringList{kShown, kRecordCut}
+                                               : QStringList{dialog(9)};
+            const QStringList hugeLine = database ? QStringList{kShown}
+                                         : skills ? QStringList{kRecordCut}
+                                                  : QStringList{dialog(9)};
+            const QByteArray name = file.toUtf8();
+            QTest::addRow("%s is a directory", name.constData())
+                << file << Fault::Directory << QStringList{dialog(75)};
+            QTest::addRow("%s may not be read", name.constData())
+                << file << Fault::Unreadable << QStringList{dialog(70)};
+            QTest::addRow("%s holds random bytes", name.constData())
+                << file << Fault::RandomBytes << noise;
+            QTest::addRow("%s is one huge line", name.constData())
+                << file << Fault::HugeLine << hugeLine;
+        }
+    }
+    void eachFaultGivesWhatItShould()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(Fault, fault);
+        QFETCH(QStringList, expected);
+
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(fileName);
+        QVERIFY(QFile::remove(path));
+        QStringList wrapper;
+        switch (fault) {
+        case Fault::Directory:
+            QVERIFY(QDir().mkdir(path));
+            break;
+        case Fault::Unreadable:
+            QVERIFY(QFile::copy(u"" FIXTURE_DIR "/data/complete/"_s + fileName, path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0) == 0);
+            if (::geteuid() == 0) {
+                // Root reads any file; the program runs as nobody instead, from a folder
+                // opened for it.
+                const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+                if (setpriv.isEmpty())
+                    QSKIP("runs as root without setpriv: no user to whom the file is closed");
+                QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+                wrapper = QStringList{setpriv, u"--reuid=65534"_s, u"--regid=65534"_s,
+                                      u"--clear-groups"_s};
+            }
+            break;
+        case Fault::RandomBytes:
+        case Fault::HugeLine: {
+            const QString source =
+                m_shared.filePath(fault == Fault::RandomBytes       ? u"noise"_s
+                                  : fileName == u"special_db.txt"_s ? u"huge database"_s
+                                                                    : u"huge"_s);
+            if (::link(QFile::encodeName(source).constData(), QFile::encodeName(path).constData()))
+                QVERIFY(QFile::copy(source, path));
+            break;
+        }
+        }
+
+        EditorProcess editor;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(editor.start(folder, wrapper));
+        const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
+        QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
+        QVERIFY2(expected.contains(*outcome), qPrintable(*outcome));
+        QVERIFY(editor.isRunning());
+        const qint64 memory = editor.peakMemoryKiB();
+        QVERIFY2(memory < kMemoryKiB, qPrintable(u"%1 KiB"_s.arg(memory)));
+        qInfo("%s after %lld ms, peak %lld KiB", qPrintable(*outcome), clock.elapsed(), memory);
+    }
+
+private:
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_shared;
+};
+
+EDITOR_TEST(StartUpFaultsTest)
+
+#include "tst_start_up_faults.moc"
