@@ -6,7 +6,7 @@ SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 40
 
-.PHONY: run test build deps clean
+.PHONY: run test bench build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
@@ -24,6 +24,11 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
+
+# The scale benchmark: both scales and the growth series, one table of medians with every
+# ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
+bench: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -98,6 +100,16 @@ void reportFailure(const QString& reason, ui::MessageBoxes& messages)
     });
 }
 
+// About the size of the text in UTF-8: a character of two bytes takes three, and a byte of
+// 0x80 or more is mostly one of such a pair (its trail byte may be below 0x80). Too little only
+// makes the buffer grow once more.
+qsizetype utf8SizeHint(QByteArrayView bytes)
+{
+    const qsizetype high =
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+    return bytes.size() + high * 2 / 3 + 4096;
+}
+
 } // namespace
 
 std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area)
@@ -108,14 +120,28 @@ std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::Orig
     QByteArray bytes;
     if (std::optional<Failure> failure = readDataFile(programFolder, kScriptDatabaseFile, bytes))
         return failure;
-    area.load(decodeCp932(bytes));
+    // Decoded piece by piece straight into the original area's buffer: the text never stands
+    // whole in a second form beside it.
+    constexpr qsizetype kPiece = qsizetype(1) << 18;
+    qsizetype done = 0;
+    area.loadUtf8(utf8SizeHint(bytes), [&](QByteArray& piece) {
+        if (done >= bytes.size())
+            return false;
+        const qsizetype size = qMin(kPiece, bytes.size() - done);
+        const bool last = done + size == bytes.size();
+        // A lead byte cut off at the end of a piece is left for the next one.
+        done += decodeCp932ToUtf8(QByteArrayView(bytes).sliced(done, size), piece, last);
+        return true;
+    });
     return std::nullopt;
 }
 
 bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
                         ui::MessageBoxes& messages)
 {
-    const Cp932Encoded encoded = encodeCp932(area.text());
+    // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
+    const QByteArray utf8 = area.utf8Text();
+    const Cp932Encoded encoded = encodeCp932FromUtf8(utf8);
     if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
         return false;
 

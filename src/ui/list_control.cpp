@@ -8,6 +8,27 @@ void ListControl::addRow(const QString& text)
 {
     m_rows.append(text);
     emit rowAdded(text);
+    if (!m_filling)
+        reportWaitingRows();
+}
+
+void ListControl::beginFill()
+{
+    m_filling = true;
+}
+
+void ListControl::endFill()
+{
+    m_filling = false;
+    reportWaitingRows();
+}
+
+void ListControl::reportWaitingRows()
+{
+    const int first = m_reported;
+    m_reported = rowCount();
+    if (m_reported > first)
+        emit rowsAdded(first, m_reported - first);
 }
 
 QString ListControl::currentText() const
@@ -20,6 +41,7 @@ void ListControl::setSelectedRow(int row)
     Q_ASSERT(isValidRow(row));
     if (!isValidRow(row) || row == m_selectedRow)
         return;
+    reportWaitingRows();
     m_selectedRow = row;
     emit changed();
     emit clicked();
@@ -30,6 +52,7 @@ void ListControl::choose(int row)
     Q_ASSERT(isValidRow(row));
     if (!isValidRow(row))
         return;
+    reportWaitingRows();
     if (row != m_selectedRow) {
         m_selectedRow = row;
         emit changed();

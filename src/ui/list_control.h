@@ -26,6 +26,13 @@ public:
     QString row(int index) const { return m_rows.value(index); }
     void addRow(const QString& text);
 
+    // A fill of many rows, such as the loading steps of start-up: between beginFill() and
+    // endFill() every row still raises its rowAdded at once, but rowsAdded waits and reports all
+    // the rows of the fill in one, so a bound widget takes them in one batch rather than one
+    // model update per row. A selected row set during a fill reports the waiting rows first.
+    void beginFill();
+    void endFill();
+
     int selectedRow() const { return m_selectedRow; }
     QString currentText() const;
 
@@ -36,12 +43,17 @@ public:
 signals:
     void clicked();
     void rowAdded(const QString& text);
+    // Rows first .. first + count - 1 were added at the end; what a widget follows.
+    void rowsAdded(int first, int count);
 
 private:
     bool isValidRow(int row) const { return row >= -1 && row < rowCount(); }
+    void reportWaitingRows();
 
     QStringList m_rows;
     int m_selectedRow = -1;
+    bool m_filling = false;
+    int m_reported = 0; // rows already reported by rowsAdded
 };
 
 } // namespace ui

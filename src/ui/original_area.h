@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace ui {
 
@@ -29,6 +32,22 @@ public:
     // Replaces the whole text as a freshly loaded document: no undo step back to the old text,
     // and the area counts as unmodified.
     virtual void load(const QString& text) = 0;
+    // Replaces the whole text as load() does, from UTF-8 that `nextPiece` appends to the array
+    // it is given, one piece a call, until it returns false: a large database goes into the
+    // editor's buffer as it is decoded, never standing whole in a second form beside it.
+    // `sizeHint`: about how many bytes the pieces make together.
+    virtual void loadUtf8(qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece)
+    {
+        QByteArray utf8;
+        utf8.reserve(sizeHint);
+        while (nextPiece(utf8)) {
+        }
+        load(QString::fromUtf8(utf8));
+    }
+    // The text in UTF-8. An area that keeps it so hands out its buffer as it lies, without a
+    // copy; it stays valid until the text next changes.
+    virtual QByteArray utf8Text() const { return text().toUtf8(); }
+
     // Adds text at the end as one undo step, keeping the view where it was.
     virtual void append(const QString& text) = 0;
 

@@ -3,7 +3,13 @@
 #include <QChar>
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ui {
 namespace {
@@ -47,6 +53,67 @@ bool wordAt(QByteArrayView text, qsizetype pos)
     return pos < text.size() && isWordCharacter(decodeAt(text, pos));
 }
 
+// The sum of the eight bytes of `x`, each a counter below 256.
+qsizetype byteSum(quint64 x)
+{
+    x = (x & 0x00FF00FF00FF00FFULL) + ((x >> 8) & 0x00FF00FF00FF00FFULL);
+    x = (x & 0x0000FFFF0000FFFFULL) + ((x >> 16) & 0x0000FFFF0000FFFFULL);
+    return qsizetype((x & 0xFFFFFFFFULL) + (x >> 32));
+}
+
+bool matchesAt(QByteArrayView text, qsizetype pos, QByteArrayView what)
+{
+    for (qsizetype i = 0; i < what.size(); ++i)
+        if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
+            foldAscii(static_cast<unsigned char>(what[i])))
+            return false;
+    return true;
+}
+
+bool isWholeWordAt(QByteArrayView text, qsizetype pos, QByteArrayView what)
+{
+    return matchesAt(text, pos, what) && !wordBefore(text, pos) && !wordAt(text, pos + what.size());
+}
+
+#ifdef __SSE2__
+// Sixteen places at a time: a place is worth a closer look only where its first byte and the
+// byte under the last one of `what` both match (either case), which in a script database is a
+// few places in a thousand. Far faster than any byte-wise search with the short needles an
+// item header makes.
+qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
+{
+    const auto either = [](char c, bool upper) {
+        const auto u = static_cast<unsigned char>(c);
+        const unsigned char lower = foldAscii(u);
+        const bool letter = lower >= 'a' && lower <= 'z';
+        return _mm_set1_epi8(static_cast<char>(letter && upper ? lower - ('a' - 'A') : lower));
+    };
+    const qsizetype last = what.size() - 1;
+    const __m128i firstLower = either(what[0], false);
+    const __m128i firstUpper = either(what[0], true);
+    const __m128i lastLower = either(what[last], false);
+    const __m128i lastUpper = either(what[last], true);
+    const char* const base = text.data();
+    qsizetype pos = 0;
+    for (; pos + last + 16 <= text.size(); pos += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + last));
+        const __m128i candidates = _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(starts, firstLower), _mm_cmpeq_epi8(starts, firstUpper)),
+            _mm_or_si128(_mm_cmpeq_epi8(ends, lastLower), _mm_cmpeq_epi8(ends, lastUpper)));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(candidates)); mask; mask &= mask - 1) {
+            const qsizetype at = pos + std::countr_zero(mask);
+            if (isWholeWordAt(text, at, what))
+                return at;
+        }
+    }
+    for (; pos + last < text.size(); ++pos)
+        if (isWholeWordAt(text, pos, what))
+            return pos;
+    return -1;
+}
+#endif
+
 } // namespace
 
 bool isWordCharacter(char32_t c)
@@ -61,28 +128,87 @@ qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
         return -1;
-    const auto hash = [](char c) { return std::hash<unsigned char>()(foldAscii(c)); };
-    const auto equal = [](char a, char b) { return foldAscii(a) == foldAscii(b); };
-    const std::boyer_moore_horspool_searcher searcher(what.begin(), what.end(), hash, equal);
-
-    const char* const begin = text.begin();
-    const char* from = begin;
-    while (true) {
-        const auto [first, last] = searcher(from, text.end());
-        if (first == text.end())
-            return -1;
-        const qsizetype pos = first - begin;
-        if (!wordBefore(text, pos) && !wordAt(text, last - begin))
-            return pos;
-        from = first + 1;
+#ifdef __SSE2__
+    return findSixteenAtATime(text, what);
+#else
+    // Horspool's search over ASCII-folded bytes with a plain table of shifts: the database is
+    // searched whole at every pick, so each step must cost a table look-up, not a hash.
+    const qsizetype last = what.size() - 1;
+    std::array<qsizetype, 256> shift;
+    shift.fill(what.size());
+    for (qsizetype i = 0; i < last; ++i) {
+        const auto c = static_cast<unsigned char>(what[i]);
+        shift[foldAscii(c)] = last - i;
+        if (c >= 'a' && c <= 'z')
+            shift[c - ('a' - 'A')] = last - i;
+        else if (c >= 'A' && c <= 'Z')
+            shift[foldAscii(c)] = shift[c] = last - i;
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char lastFolded = foldAscii(static_cast<unsigned char>(what[last]));
+    for (qsizetype pos = 0; pos + last < text.size();) {
+        const unsigned char end = bytes[pos + last];
+        if (foldAscii(end) == lastFolded && isWholeWordAt(text, pos, what))
+            return pos;
+        pos += shift[end];
+    }
+    return -1;
+#endif
 }
 
 qsizetype utf16Length(QByteArrayView utf8)
 {
+    // Eight bytes at a time: every byte but a continuation byte (10xxxxxx) starts a character,
+    // and a lead byte of 0xF0 or more stands for two UTF-16 units.
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
     qsizetype units = 0;
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+#ifdef __SSE2__
+    // Sixteen bytes at a time where the processor has them (every x86-64 does): as bytes with
+    // a sign, a continuation byte is below -64 (0xC0) and a lead of 0xF0 or more lies in -16 to
+    // -1.
+    while (end - p >= 16) {
+        const char* const roundEnd = p + std::min<qsizetype>(end - p, 255 * 16) / 16 * 16;
+        __m128i continuation = _mm_setzero_si128();
+        __m128i fourByteLeads = _mm_setzero_si128();
+        units += roundEnd - p;
+        for (; p < roundEnd; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // A true comparison is -1 in its byte: subtracting it counts one.
+            continuation = _mm_sub_epi8(continuation, _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64)));
+            fourByteLeads = _mm_sub_epi8(fourByteLeads,
+                                         _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-17)),
+                                                       _mm_cmplt_epi8(bytes, _mm_setzero_si128())));
+        }
+        const auto sum = [](__m128i counters) {
+            const __m128i halves = _mm_sad_epu8(counters, _mm_setzero_si128());
+            return qsizetype(_mm_cvtsi128_si64(halves)) +
+                   qsizetype(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+        };
+        units += sum(fourByteLeads) - sum(continuation);
+    }
+#endif
+    // Continuation bytes are counted in eight byte-wide counters, added up only every so
+    // often; a run of ASCII, as most of the database is, costs a test per eight bytes.
+    constexpr int kRound = 255 * 8; // bytes before a counter could overflow
+    while (end - p >= 8) {
+        const char* const roundEnd = p + std::min<qsizetype>(end - p, kRound) / 8 * 8;
+        quint64 continuation = 0;
+        quint64 fourByteLeads = 0;
+        units += roundEnd - p;
+        for (; p < roundEnd; p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, sizeof w);
+            if (!(w & kHigh))
+                continue;
+            continuation += (w & ~(w << 1) & kHigh) >> 7;
+            fourByteLeads += (w & (w << 1) & (w << 2) & (w << 3) & kHigh) >> 7;
+        }
+        units += byteSum(fourByteLeads) - byteSum(continuation);
+    }
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
         if (!isContinuation(c))
             units += c >= 0xF0 ? 2 : 1;
     }

@@ -72,6 +72,27 @@ class ScriptDatabaseLoadTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The database is decoded in pieces of 256 KiB: a double-byte character and a CR LF cut by
+    // the edge of a piece read whole, and the save gives every byte back.
+    void loadsAcrossPiecesAndSavesTheSameBytes()
+    {
+        QTemporaryDir folder;
+        const qsizetype piece = qsizetype(1) << 18;
+        QByteArray bytes(piece - 1, 'a');
+        bytes += "\x8C\x95\r"_ba; // 剣 straddles the first edge
+        bytes += QByteArray(piece - 3, 'b');
+        bytes += "\r\n\x82\xA0\x82"_ba; // CR LF across the second edge, a lead byte at the end
+        writeFile(folder.filePath(u"special_db.txt"_s), bytes);
+
+        MemoryOriginalArea area;
+        QCOMPARE(data::loadScriptDatabase(folder.path(), area), std::nullopt);
+        QCOMPARE(area.text(), data::decodeCp932(bytes));
+        QCOMPARE(area.text().mid(int(piece) - 1, 2), u"剣\r"_s);
+        ScriptedMessageBoxes messages;
+        QVERIFY(data::saveScriptDatabase(folder.path(), area, messages));
+        QCOMPARE(readFile(folder.filePath(u"special_db.txt"_s)), bytes);
+    }
+
     void keepsTheTextAsItStands_data()
     {
         QTest::addColumn<QByteArray>("bytes");

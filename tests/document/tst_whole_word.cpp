@@ -44,6 +44,16 @@ private slots:
         QTEST(int(ui::findWholeWordUtf8(text.toUtf8(), what.toUtf8())), "byteOffset");
     }
 
+    // The count takes eight bytes at a time: characters of every width at every alignment.
+    void countsUnitsAtEveryAlignment()
+    {
+        const QString mixed = u"a\r\nあé😀\t剣x😀ü"_s;
+        for (int lead = 0; lead < 9; ++lead) {
+            const QString text = QString(lead, u'-') + mixed + mixed;
+            QCOMPARE(ui::utf16Length(text.toUtf8()), text.size());
+        }
+    }
+
     // Positions of the area count UTF-16 units; the buffer holds UTF-8 ("あ" 3 bytes, the emoji
     // 4 bytes and two units).
     void convertsBetweenBytesAndCharacters()

@@ -3,11 +3,11 @@
 #include "app/caption.h"
 #include "app/editor.h"
 #include "catalogue/effect_code.h"
+#include "ui/qt/choice_list_widget.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QListWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -48,9 +48,9 @@ public:
     {
         const int row = m_editor.form().List1.rows().indexOf(id);
         QVERIFY2(row >= 0, qPrintable(u"no item "_s + id));
-        auto* list = widget<QListWidget>(u"List1A"_s);
-        list->scrollToItem(list->item(row));
-        const QRect place = list->visualItemRect(list->item(row));
+        auto* list = widget<qtui::ChoiceListWidget>(u"List1A"_s);
+        list->scrollToRow(row);
+        const QRect place = list->visualRowRect(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
         QCOMPARE(list->currentRow(), row);
     }

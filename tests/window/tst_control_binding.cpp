@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include "ui/dazezer_av.h"
+#include "ui/qt/choice_list_widget.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_message_boxes.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -137,9 +137,9 @@ private slots:
 
     void listBoxChoicesByMouseAndKeys()
     {
-        auto* list = widget<QListWidget>(u"List1A"_s);
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
         QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
-        const QPoint row2 = list->visualItemRect(list->item(2)).center();
+        const QPoint row2 = list->visualRowRect(2).center();
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
         QCOMPARE(clicks.count(), 1);
@@ -160,10 +160,10 @@ private slots:
 
     void idStripScrollsToTheChosenRow()
     {
-        auto* strip = widget<QListWidget>(u"List1"_s);
+        auto* strip = widget<ChoiceListWidget>(u"List1"_s);
         m_form->List1.setSelectedRow(25);
         QCOMPARE(strip->currentRow(), 25);
-        const QRect shown = strip->visualItemRect(strip->item(25));
+        const QRect shown = strip->visualRowRect(25);
         QVERIFY(strip->viewport()->rect().contains(shown.center()));
     }
 
@@ -173,8 +173,50 @@ private slots:
             m_form->List1B.addRow(u"item %1"_s.arg(i)); // hidden: no widget, nothing happens
         for (int i = 0; i < 5000; ++i)
             m_form->List1A.addRow(u"追加%1"_s.arg(i));
-        QCOMPARE(widget<QListWidget>(u"List1A"_s)->count(), 5030);
-        QCOMPARE(widget<QListWidget>(u"List1A"_s)->item(5029)->text(), u"追加4999"_s);
+        QCOMPARE(widget<ChoiceListWidget>(u"List1A"_s)->count(), 5030);
+        QCOMPARE(widget<ChoiceListWidget>(u"List1A"_s)->rowText(5029), u"追加4999"_s);
+    }
+
+    // Start-up fills the lists in one batch; the widgets end with the very rows and no choice.
+    void aFillShowsTheSameRowsAndChoosesNothing()
+    {
+        ui::ListControl& skills = m_form->set(1).picker(EffectCode::SKILL);
+        QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
+        m_form->List1A.beginFill();
+        skills.beginFill();
+        for (int i = 0; i < 2000; ++i) {
+            m_form->List1A.addRow(u"架空%1"_s.arg(i));
+            skills.addRow(u"スキル%1"_s.arg(i));
+        }
+        m_form->List1A.endFill();
+        skills.endFill();
+
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
+        QCOMPARE(list->count(), m_form->List1A.rowCount());
+        QCOMPARE(list->rowText(2029), u"架空1999"_s);
+        QCOMPARE(list->currentRow(), -1);
+        auto* picker = widget<QComboBox>(u"Combo2A_SKILL"_s);
+        QCOMPARE(picker->count(), skills.rowCount());
+        QCOMPARE(picker->itemText(skills.rowCount() - 1), u"スキル1999"_s);
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    // The item list taking the focus (as it does when the window opens) is no pick of an item.
+    void focusAloneChoosesNoItem()
+    {
+        auto* list = widget<ChoiceListWidget>(u"List1A"_s);
+        QSignalSpy clicks(&m_form->List1A, &ui::ListControl::clicked);
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(clicks.count(), 0);
+        QCOMPARE(m_form->List1A.selectedRow(), -1);
+        QCOMPARE(list->currentRow(), -1);
+
+        QTest::keyClick(list, Qt::Key_Down); // the first move picks the first item
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(m_form->List1A.selectedRow(), 0);
     }
 
     void valueBoxTakesSevenCharacters()

@@ -1,6 +1,7 @@
 #include "support/test_registry.h"
 
 #include "ui/dazezer_av.h"
+#include "ui/qt/choice_list_widget.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/scintilla_original_area.h"
 #include "ui/qt/window_layout.h"
@@ -11,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,7 +64,7 @@ bool isKind(const QWidget* widget, WidgetKind kind)
     case WidgetKind::Label:
         return qobject_cast<const QLabel*>(widget);
     case WidgetKind::ListBox:
-        return qobject_cast<const QListWidget*>(widget);
+        return qobject_cast<const qtui::ChoiceListWidget*>(widget);
     case WidgetKind::DropDown:
         return qobject_cast<const QComboBox*>(widget);
     case WidgetKind::TextBox:

@@ -60,6 +60,32 @@ private slots:
         }
     }
 
+    // The database arrives in pieces cut anywhere between characters, even inside a CR LF; the
+    // area holds it as one freshly loaded document and hands its own buffer back.
+    void loadsUtf8InPieces()
+    {
+        m_area->load(u"old text"_s);
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, 3UL, "xyz");
+        const QStringList pieces{u"item 1\r"_s, u"\n\t回復😀\r\n"_s, QString(), u"return\r\n"_s};
+        QSignalSpy changes(m_area.get(), &ui::OriginalArea::textChanged);
+        qsizetype next = 0;
+        m_area->loadUtf8(64, [&](QByteArray& piece) {
+            if (next == pieces.size())
+                return false;
+            piece += pieces[next++].toUtf8();
+            return true;
+        });
+
+        const QString whole = pieces.join(QString());
+        QCOMPARE(m_area->text(), whole);
+        QCOMPARE(m_area->length(), int(whole.size()));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(m_editor->SendScintilla(Sci::SCI_GETLINECOUNT), 4L);
+        QVERIFY(!m_area->isModified());
+        QCOMPARE(m_editor->SendScintilla(Sci::SCI_CANUNDO), 0L);
+        QCOMPARE(m_area->utf8Text(), whole.toUtf8());
+    }
+
     void lengthCountsCharactersThroughEdits_data()
     {
         QTest::addColumn<QString>("loaded");

@@ -5,6 +5,7 @@
 #include "ui/label.h"
 #include "ui/list_control.h"
 #include "ui/qt/choice_list_widget.h"
+#include "ui/qt/list_control_model.h"
 #include "ui/text_box.h"
 #include "ui/texts.h"
 
@@ -47,9 +48,10 @@ QString plainTextWithCrLf(const QPlainTextEdit* widget)
 
 void bindListBox(ChoiceListWidget* widget, ui::ListControl& control)
 {
-    widget->addItems(control.rows());
-    QObject::connect(&control, &ui::ListControl::rowAdded, widget,
-                     [widget](const QString& text) { widget->addItem(text); });
+    // Rows come in batches (rowsAdded); the widget reads them from the control itself.
+    widget->showRowsOf(control);
+    QObject::connect(&control, &ui::ListControl::rowsAdded, widget,
+                     [widget] { widget->takeNewRows(); });
     follow(widget, control, [widget, &control] { widget->showRow(control.selectedRow()); });
     QObject::connect(widget, &ChoiceListWidget::chosen, &control,
                      [&control](int row) { control.choose(row); });
@@ -62,13 +64,13 @@ void bindDropDown(QComboBox* widget, ui::ListControl& control)
             widget->setCurrentIndex(control.selectedRow());
     };
     // QComboBox makes its first row current by itself; a picker filled in code has none.
-    widget->addItems(control.rows());
+    auto* model = new ListControlModel(control, widget);
+    widget->setModel(model);
     showSelectedRow();
-    QObject::connect(&control, &ui::ListControl::rowAdded, widget,
-                     [widget, showSelectedRow](const QString& text) {
-                         widget->addItem(text);
-                         showSelectedRow();
-                     });
+    QObject::connect(&control, &ui::ListControl::rowsAdded, widget, [model, showSelectedRow] {
+        model->takeNewRows();
+        showSelectedRow();
+    });
     follow(widget, control, showSelectedRow);
     // activated: every choice of the user, by mouse or keyboard, also of the row already
     // chosen; never a row set by code.

@@ -4,6 +4,8 @@
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/whole_word.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <Qsci/qsciscintilla.h>
 
 namespace qtui {
@@ -31,11 +33,37 @@ void showByteCharacters(QsciScintilla* editor)
     }
 }
 
+// QScintilla's own accessible interface turns the caret and the selection into character
+// offsets by counting from the start of the buffer, at every caret move and every paint, and Qt
+// creates a widget's interface at its first accessibility event whether or not an assistive
+// tool listens: on a database of several megabytes each locate and each append cost tens of
+// milliseconds. The original area offers the plain interface of an editable widget instead.
+QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(QsciScintilla::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
 } // namespace
 
 ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* parent)
     : ui::OriginalArea(parent), m_editor(editor)
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(plainEditorAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+
+    // A document without style bytes: the area shows plain text in one style, and a style byte
+    // beside every byte of the text would double what a large database holds in memory. It
+    // comes first, since the settings below (code page, line ends) belong to the document.
+    const long document = m_editor->SendScintilla(
+        Sci::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(Sci::SC_DOCUMENTOPTION_STYLES_NONE));
+    m_editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, reinterpret_cast<void*>(document));
+    m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void*>(document));
     m_editor->setUtf8(true);
     m_editor->setWrapMode(QsciScintilla::WrapNone);
     // The database is Windows text: a line the user types ends in CR LF. Loaded text keeps the
@@ -122,8 +150,39 @@ QString ScintillaOriginalArea::text() const
 void ScintillaOriginalArea::load(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    m_batch = true;
+    beginLoad();
     m_editor->SendScintilla(Sci::SCI_SETTEXT, utf8.constData());
+    endLoad();
+}
+
+void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
+                                     const std::function<bool(QByteArray&)>& nextPiece)
+{
+    beginLoad();
+    m_editor->SendScintilla(Sci::SCI_CLEARALL);
+    // Room for the whole text at once: growing the buffer piece by piece would copy it each
+    // time and hold the old and the new buffer together.
+    m_editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(sizeHint));
+    QByteArray piece;
+    for (piece.resize(0); nextPiece(piece); piece.resize(0)) {
+        if (!piece.isEmpty())
+            m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()),
+                                    piece.constData());
+    }
+    endLoad();
+}
+
+// A load is no edit: no undo step keeps a copy of the loaded text, and the change is announced
+// once at the end.
+void ScintillaOriginalArea::beginLoad()
+{
+    m_batch = true;
+    m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+}
+
+void ScintillaOriginalArea::endLoad()
+{
+    m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_batch = false;
     countPendingInsert();
     m_changePending = false;
@@ -132,6 +191,12 @@ void ScintillaOriginalArea::load(const QString& text)
     m_forcedModified = false;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
     emit textChanged();
+}
+
+QByteArray ScintillaOriginalArea::utf8Text() const
+{
+    const QByteArrayView bytes = buffer();
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
 }
 
 void ScintillaOriginalArea::append(const QString& text)

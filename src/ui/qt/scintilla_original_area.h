@@ -23,6 +23,8 @@ public:
     int length() const override;
 
     void load(const QString& text) override;
+    void loadUtf8(qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece) override;
+    QByteArray utf8Text() const override;
     void append(const QString& text) override;
 
     ui::TextRange findWholeWord(const QString& what) const override;
@@ -40,6 +42,8 @@ public:
 
 private:
     void onModified(int position, int type, int length);
+    void beginLoad();
+    void endLoad();
     void countPendingInsert() const;
     void announceChange();
     QByteArrayView buffer() const;

@@ -1,0 +1,462 @@
+#include "scale_benchmark.h"
+
+#include "startup_probe.h"
+
+#include "app/editor.h"
+#include "data/cp932.h"
+#include "data/data_file.h"
+#include "ui/original_area.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+// The measures, in the order of the table, with their units.
+const QString kCp932Size = u"special_db.txt, code page 932"_s;
+const QString kUtf8Size = u"special_db.txt as UTF-8"_s;
+const QString kFloorFresh = u"floor, fresh process: read + convert 5 files"_s;
+const QString kFloor = u"floor, in process: read + convert 5 files"_s;
+const QString kFloorDatabase = u"floor, in process: convert special_db.txt"_s;
+const QString kFloorSave = u"floor, in process: convert + write + sync"_s;
+const QString kStartup = u"start-up to ready (first paint)"_s;
+const QString kPeak = u"peak resident memory of start-up"_s;
+const QString kLocateLast = u"locate the last item"_s;
+const QString kLocateMissing = u"locate a missing item"_s;
+const QString kGenerate = u"generate"_s;
+const QString kAppend = u"append one block"_s;
+const QString kSave = u"save"_s;
+
+struct Column {
+    const QString& name;
+    const char* unit;
+};
+const std::array kColumns{
+    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},      Column{kFloorFresh, "ms"},
+    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},
+    Column{kStartup, "ms"},       Column{kPeak, "MiB"},         Column{kLocateLast, "ms"},
+    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},      Column{kAppend, "ms"},
+    Column{kSave, "ms"},
+};
+
+const char* unitOf(const QString& name)
+{
+    for (const Column& column : kColumns)
+        if (column.name == name)
+            return column.unit;
+    return "";
+}
+
+double median(QList<double> samples)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    const qsizetype middle = samples.size() / 2;
+    return samples.size() % 2 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
+}
+
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Milliseconds of `step`, `runs` times, after one run that is not counted (it finds the caches
+// cold and the allocator empty), unless there is only one.
+QList<double> timeRuns(int runs, const std::function<void()>& step)
+{
+    if (runs > 1)
+        step();
+    QList<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        samples.append(elapsedMs(timer));
+    }
+    return samples;
+}
+
+constexpr std::array kDataFiles{data::kScriptDatabaseFile, data::kSkillTableFile,
+                                data::kConsumeItemFile, data::kDropItemFile, data::kEquipItemFile};
+
+// Lets the window handle what the last step asked of it: the repaint the user waits for.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A choice that generates a two-set block: on-equip, AGI up by 3, dragons 15 %.
+void chooseSettings(ui::DazezerAv& form)
+{
+    const struct {
+        const char16_t* picker;
+        int row;
+    } choices[] = {{u"Combo2A", 3},
+                   {u"Combo2A_SEL", 8},
+                   {u"Combo2A_EP", 2},
+                   {u"Combo2B_SEL", 5},
+                   {u"Combo2B_RA", 10}};
+    for (const auto& choice : choices)
+        form.find<ui::ListControl>(QString::fromUtf16(choice.picker))->choose(choice.row);
+    form.find<ui::TextBox>(u"Text2A_1"_s)->setText(u"3"_s);
+    form.find<ui::TextBox>(u"Text2B_1"_s)->setText(u"15"_s);
+}
+
+QString folderName(const QString& setName)
+{
+    QString name = setName;
+    name.replace(u' ', u'_');
+    return name;
+}
+
+} // namespace
+
+ScaleBenchmark::ScaleBenchmark(Options options) : m_options(std::move(options))
+{
+    if (m_options.smoke)
+        m_options.runs = 1;
+    m_options.runs = qMax(1, m_options.runs);
+}
+
+int ScaleBenchmark::run()
+{
+    QTemporaryDir temporary;
+    if (m_options.workDir.isEmpty()) {
+        if (!temporary.isValid())
+            return 2;
+        m_options.workDir = temporary.path();
+    }
+
+    const DataSet empty = DataSet::nearlyEmpty();
+    QList<DataSet> scales{DataSet::typical()};
+    QList<DataSet> growth;
+    if (!m_options.smoke) {
+        scales.append(DataSet::large());
+        for (int factor : {1, 2, 4, 8})
+            growth.append(DataSet::growth(factor));
+    }
+    if (!m_options.sets.isEmpty()) {
+        scales.clear();
+        growth.clear();
+        for (const DataSet& set : m_options.sets)
+            (set.name.startsWith(u"growth"_s) ? growth : scales).append(set);
+        if (growth.size() < 2)
+            scales += std::exchange(growth, {});
+    }
+    QList<DataSet> sets{empty};
+    sets += scales;
+    sets += growth;
+    if (!measureSets(sets)) {
+        std::fprintf(stderr, "a data set could not be measured\n");
+        return 2;
+    }
+
+    for (const DataSet& scale : scales)
+        if (scale.name != empty.name)
+            addTargets(scale, empty, scale.name == DataSet::large().name);
+    if (!growth.isEmpty())
+        addGrowthTargets(growth);
+    print(sets);
+    if (!m_options.csvPath.isEmpty() && !writeCsv())
+        return 2;
+
+    const qsizetype missed = std::count_if(m_targets.begin(), m_targets.end(),
+                                           [](const Target& t) { return t.counts && !t.met(); });
+    if (m_options.smoke)
+        return 0; // CI keeps the program working; it judges no time
+    std::printf("\n%s\n", missed == 0 ? "Every target of the large scale and the growth series met."
+                                      : qPrintable(u"%1 target(s) missed."_s.arg(missed)));
+    return missed == 0 ? 0 : 1;
+}
+
+QString ScaleBenchmark::folderOf(const DataSet& set) const
+{
+    return QDir(m_options.workDir).filePath(folderName(set.name));
+}
+
+// Fresh processes, one set after the other in every round, so that a machine that slows down
+// or speeds up for a while moves all sets alike and the ratios stay fair. The operations then
+// run in one fresh process per set, which leaves no heap of an earlier set behind them.
+bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
+{
+    for (const DataSet& set : sets)
+        if (!set.write(folderOf(set)))
+            return false;
+    QHash<QString, QList<double>> floors, startups, peaks;
+    for (int round = 0; round < m_options.runs; ++round) {
+        std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
+        for (const DataSet& set : sets) {
+            const double floor = measureFloorInChild(folderOf(set), false);
+            const StartupCost cost = bench::measureStartup(folderOf(set));
+            if (floor < 0 || !cost.isValid())
+                return false;
+            floors[set.name].append(floor);
+            startups[set.name].append(cost.milliseconds);
+            peaks[set.name].append(double(cost.peakKilobytes) / 1024);
+        }
+    }
+    for (const DataSet& set : sets) {
+        add(set, kFloorFresh, floors[set.name]);
+        add(set, kStartup, startups[set.name]);
+        add(set, kPeak, peaks[set.name]);
+        std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
+        const QList<QByteArray> lines =
+            runChild({u"operations"_s, folderOf(set),
+                      QString::number(m_options.smoke ? 1 : m_options.runs)});
+        if (lines.isEmpty())
+            return false;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 2)
+                m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
+        }
+    }
+    return true;
+}
+
+int ScaleBenchmark::runOperationsProbe(const QString& dir, int runs)
+{
+    Options options;
+    options.runs = runs;
+    options.smoke = runs == 1;
+    ScaleBenchmark probe(options);
+    const DataSet set{u"here"_s};
+    if (!probe.measureFloor(set, dir) || !probe.measureOperations(set, dir))
+        return 1;
+    for (const Measure& measure : probe.m_measures)
+        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+    return 0;
+}
+
+// What reading the data costs without the editor: the data layer reads each file and converts
+// it, and the database's text is converted back and written once. The start-up is measured in a
+// fresh process, so its floor is too: there, every page of memory is new to the process, which
+// costs as much as a good part of the conversion itself.
+bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
+{
+    QByteArray database;
+    if (data::readDataFile(dir, data::kScriptDatabaseFile, database))
+        return false;
+    const QString text = data::decodeCp932(database);
+    add(set, kCp932Size, {double(database.size()) / 1e6});
+    add(set, kUtf8Size, {double(text.toUtf8().size()) / 1e6});
+
+    bool ok = true;
+    add(set, kFloor, timeRuns(m_options.runs, [&] {
+            for (QLatin1StringView name : kDataFiles) {
+                QByteArray bytes;
+                ok = !data::readDataFile(dir, name, bytes) && ok;
+                const QString converted = data::decodeCp932(bytes);
+                ok = ok && (converted.size() > 0 || bytes.isEmpty());
+            }
+        }));
+    add(set, kFloorDatabase,
+        timeRuns(m_options.runs, [&] { ok = data::decodeCp932(database).size() > 0 && ok; }));
+    const QString floorFile = QDir(dir).filePath(u"floor_save.txt"_s);
+    // Synced to the disk as the save's QSaveFile does (fdatasync), so that the ratio weighs
+    // the editor's work and not the disk's.
+    add(set, kFloorSave, timeRuns(m_options.runs, [&] {
+            const QByteArray bytes = data::encodeCp932(text).bytes;
+            QFile file(floorFile);
+            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                 file.flush() && ::fdatasync(file.handle()) == 0 && ok;
+        }));
+    QFile::remove(floorFile);
+    return ok;
+}
+
+// The editor's own operations on a shown window, each followed by the repaint it causes.
+bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
+{
+    app::Editor editor(dir);
+    if (editor.load())
+        return false;
+    editor.window().show();
+    settle();
+
+    ui::DazezerAv& form = editor.form();
+    ui::OriginalArea& area = editor.window().originalArea();
+    const int lastRow = form.List1A.rowCount() - 1;
+    const int missingRow = 0;
+    // Cheap steps get more runs: their medians are the ones that noise moves most.
+    const int runs = m_options.smoke ? 1 : m_options.runs * 5;
+
+    QList<double> last;
+    QList<double> missing;
+    bool found = true;
+    for (int i = 0; i < runs; ++i) {
+        last += timeRuns(1, [&] {
+            form.List1A.choose(lastRow);
+            settle();
+        });
+        found = found && area.selectedText() == form.List1B.row(lastRow);
+        missing += timeRuns(1, [&] {
+            form.List1A.choose(missingRow);
+            settle();
+        });
+        found = found && form.Label1A.caption() == u"該当なし。"_s;
+    }
+    add(set, kLocateLast, last);
+    add(set, kLocateMissing, missing);
+
+    chooseSettings(form);
+    QList<double> generate;
+    for (int i = 0; i < runs; ++i) {
+        form.Command3.click(); // clears the test area, so that each run writes it anew
+        settle();
+        generate += timeRuns(1, [&] {
+            form.Command2.click();
+            settle();
+        });
+    }
+    add(set, kGenerate, generate);
+    const QString block = form.Text1TEST.text();
+    if (!block.startsWith(u"item "_s))
+        return false;
+
+    // What Command1 does once the user has said Yes: the block goes to the end of the text and
+    // the caret after it.
+    add(set, kAppend, timeRuns(runs, [&] {
+            area.append(block);
+            area.setSelection(area.length(), 0);
+            settle();
+        }));
+
+    bool saved = true;
+    add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
+    return found && saved;
+}
+
+void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
+{
+    m_measures.append({set.name, name, median(std::move(samples))});
+}
+
+double ScaleBenchmark::value(const QString& set, const QString& name) const
+{
+    for (const Measure& measure : m_measures)
+        if (measure.set == set && measure.name == name)
+            return measure.value;
+    return 0;
+}
+
+void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool counts)
+{
+    const auto at = [&](const QString& name) { return value(scale.name, name); };
+    const QString prefix = scale.name + u": "_s;
+    // Both sides less what the same step costs on the nearly empty folder.
+    const double floor = at(kFloorFresh) - value(empty.name, kFloorFresh);
+    const double floorDatabase = at(kFloorDatabase);
+    const double emptyStartup = value(empty.name, kStartup);
+
+    m_targets.append({prefix + u"(start-up - nearly empty) / (fresh floor - nearly empty)"_s,
+                      (at(kStartup) - emptyStartup) / floor, 0, 2, u"x"_s, counts});
+    m_targets.append({prefix + u"nearly-empty start-up"_s, emptyStartup, 0, 150, u"ms"_s, counts});
+    m_targets.append({prefix + u"locate last / floor's conversion of special_db.txt"_s,
+                      at(kLocateLast) / floorDatabase, 0, 0.3, u"x"_s, counts});
+    m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
+                      at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
+    m_targets.append({prefix + u"append one block"_s, at(kAppend), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
+                      1.5, u"x"_s, counts});
+    // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.
+    const double allowance = 2.5 * at(kUtf8Size) * 1e6 / (1024 * 1024);
+    m_targets.append({prefix + u"(peak - nearly-empty peak) / UTF-8 size"_s,
+                      (at(kPeak) - value(empty.name, kPeak)) / (allowance / 2.5), 0, 2.5, u"x"_s,
+                      counts});
+}
+
+void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
+{
+    const QString first = series.first().name;
+    const QString last = series.last().name;
+    const double factor = double(series.last().blocks) / series.first().blocks;
+    m_targets.append({u"growth: append 8x / 1x"_s, value(last, kAppend) / value(first, kAppend), 0,
+                      1.25, u"x"_s});
+    // Linear growth once the fixed cost is taken off both ends. The fixed cost of a series is
+    // where a straight line through its four points meets zero size: it holds what the series
+    // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost that
+    // grew faster than the size would bend the points and move the ratio off 8.
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave}) {
+        double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+        for (const DataSet& set : series) {
+            const double x = double(set.blocks) / series.first().blocks;
+            const double y = value(set.name, name);
+            sumX += x;
+            sumY += y;
+            sumXX += x * x;
+            sumXY += x * y;
+        }
+        const double n = double(series.size());
+        const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+        const double fixed = (sumY - slope * sumX) / n;
+        const double ratio = (value(last, name) - fixed) / (value(first, name) - fixed);
+        m_targets.append(
+            {u"growth: %1 8x / 1x, less fixed cost %2 ms"_s.arg(name).arg(fixed, 0, 'f', 2), ratio,
+             factor - 1, factor + 1, u"x"_s});
+    }
+}
+
+void ScaleBenchmark::print(const QList<DataSet>& sets) const
+{
+    std::printf("\nScale benchmark: medians of %d run(s)%s\n\n", m_options.runs,
+                m_options.smoke ? " (smoke run: timings are not judged)" : "");
+    std::printf("%-46s %-4s", "measure", "unit");
+    for (const DataSet& set : sets)
+        std::printf(" %12s", qPrintable(set.name));
+    std::printf("\n");
+    for (const Column& column : kColumns) {
+        std::printf("%-46s %-4s", qPrintable(column.name), column.unit);
+        for (const DataSet& set : sets)
+            std::printf(" %12.3f", value(set.name, column.name));
+        std::printf("\n");
+    }
+    std::printf("\n%-80s %10s %16s  %s\n", "target", "value", "limit", "result");
+    for (const Target& target : m_targets) {
+        const QString limit = target.lowest > 0
+                                  ? u"%1 .. %2"_s.arg(target.lowest).arg(target.highest)
+                                  : u"<= %1"_s.arg(target.highest);
+        std::printf("%-80s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
+                    qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
+                    target.counts ? "" : " (shown only)");
+    }
+    std::fflush(stdout);
+}
+
+bool ScaleBenchmark::writeCsv() const
+{
+    QSaveFile file(m_options.csvPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QByteArray csv = "kind,set,name,value,unit,lowest,highest,result\n";
+    const auto quoted = [](const QString& text) { return '"' + text.toUtf8() + '"'; };
+    for (const Measure& m : m_measures)
+        csv += "measure," + quoted(m.set) + ',' + quoted(m.name) + ',' +
+               QByteArray::number(m.value, 'f', 4) + ',' + unitOf(m.name) + ",,,\n";
+    for (const Target& t : m_targets)
+        csv += "target,," + quoted(t.name) + ',' + QByteArray::number(t.value, 'f', 4) + ',' +
+               t.unit.toUtf8() + ',' + QByteArray::number(t.lowest) + ',' +
+               QByteArray::number(t.highest) + ',' + (t.met() ? "pass" : "fail") + '\n';
+    file.write(csv);
+    return file.commit();
+}
+
+} // namespace bench

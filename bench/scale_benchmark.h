@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data_set.h"
+
+#include <QList>
+#include <QString>
+
+namespace bench {
+
+// The whole benchmark: generates each data set, measures the floor and every step of the
+// editor on it, and prints one table of medians with the ratios and targets beside them.
+class ScaleBenchmark {
+public:
+    struct Options {
+        // One repetition on the typical scale only: keeps the program working in CI.
+        bool smoke = false;
+        int runs = 15;
+        QString csvPath;
+        QString workDir;
+        // Only these (and the nearly empty folder), for profiling one scale; all when empty.
+        QList<DataSet> sets;
+    };
+
+    explicit ScaleBenchmark(Options options);
+
+    // Returns the exit status: 0 when everything ran (and, in a full run, every target was
+    // met), 1 when a target was missed, 2 when a step could not run.
+    int run();
+
+    // In a child process: the in-process floor and the editor's operations on the data in
+    // `dir`, printed one measure a line for the parent.
+    static int runOperationsProbe(const QString& dir, int runs);
+
+private:
+    struct Measure {
+        QString set;
+        QString name;
+        double value = 0;
+    };
+    struct Target {
+        QString name;
+        double value = 0;
+        double lowest = 0; // 0: no lower bound
+        double highest = 0;
+        QString unit;
+        bool counts = true; // missed targets of the typical scale are shown, not counted
+        bool met() const { return value <= highest && (lowest == 0 || value >= lowest); }
+    };
+
+    QString folderOf(const DataSet& set) const;
+    bool measureSets(const QList<DataSet>& sets);
+    bool measureFloor(const DataSet& set, const QString& dir);
+    bool measureOperations(const DataSet& set, const QString& dir);
+    void add(const DataSet& set, const QString& name, QList<double> samples);
+    double value(const QString& set, const QString& name) const;
+    void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
+    void addGrowthTargets(const QList<DataSet>& series);
+    void print(const QList<DataSet>& sets) const;
+    bool writeCsv() const;
+
+    Options m_options;
+    QList<Measure> m_measures;
+    QList<Target> m_targets;
+};
+
+} // namespace bench

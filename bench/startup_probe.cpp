@@ -1,0 +1,137 @@
+#include "startup_probe.h"
+
+#include "app/caption.h"
+#include "app/editor.h"
+#include "data/cp932.h"
+#include "data/data_file.h"
+#include "ui/qt/japanese_translations.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+long peakResidentKilobytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int runStartupProbe(int argc, char** argv, const QString& dir)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QApplication application(argc, argv);
+    qtui::installJapaneseTranslations(application);
+
+    // The steps of the program's own start-up, less the hand-over to a running copy, which
+    // reads nothing and ends the program when it applies.
+    app::Editor editor(dir);
+    editor.form().setCaption(app::composedCaption());
+    if (const auto failure = editor.load()) {
+        std::printf("failed %d\n", failure->code);
+        return 1;
+    }
+    // The original area is painted last and costs the most; once it is painted the window is
+    // on the screen.
+    PaintWatch watch(editor.window().originalAreaWidget()->viewport());
+    editor.window().show();
+    QElapsedTimer bound;
+    bound.start();
+    while (!watch.painted && bound.elapsed() < 30000)
+        application.processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!watch.painted) {
+        std::printf("failed: no paint\n");
+        return 1;
+    }
+    const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("startup %.3f %ld\n", milliseconds, peakResidentKilobytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+int runFloorProbe(const QString& dir, bool utf8)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype converted = 0;
+    for (QLatin1StringView name :
+         {data::kScriptDatabaseFile, data::kSkillTableFile, data::kConsumeItemFile,
+          data::kDropItemFile, data::kEquipItemFile}) {
+        QByteArray bytes;
+        if (data::readDataFile(dir, name, bytes))
+            return 1;
+        if (name == data::kScriptDatabaseFile && utf8) {
+            QByteArray text;
+            data::decodeCp932ToUtf8(bytes, text);
+            converted += text.size();
+        } else if (name == data::kScriptDatabaseFile) {
+            converted += data::decodeCp932(bytes).size();
+        } else {
+            converted += data::decodeCp932ForDisplay(bytes).size();
+        }
+    }
+    std::printf("floor %.3f %lld\n", double(timer.nsecsElapsed()) / 1e6, qlonglong(converted));
+    return 0;
+}
+
+QList<QByteArray> runChild(const QStringList& arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return {};
+    return child.readAllStandardOutput().trimmed().split('\n');
+}
+
+double measureFloorInChild(const QString& dir, bool utf8)
+{
+    const QList<QByteArray> words =
+        runChild({utf8 ? u"floor-utf8"_s : u"floor"_s, dir}).value(0).split(' ');
+    return words.size() == 3 && words[0] == "floor" ? words[1].toDouble() : -1;
+}
+
+StartupCost measureStartup(const QString& dir)
+{
+    const QList<QByteArray> words = runChild({u"startup"_s, dir}).value(0).split(' ');
+    if (words.size() != 3 || words[0] != "startup")
+        return {};
+    return {words[1].toDouble(), words[2].toLong()};
+}
+
+} // namespace bench

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace bench {
+
+// What one start-up cost, measured inside a fresh process.
+struct StartupCost {
+    double milliseconds = -1;
+    long peakKilobytes = -1;
+    bool isValid() const { return milliseconds >= 0; }
+};
+
+// Runs in the child process: from entering start-up (before the application object exists) to
+// the window shown and its first paint done, on the data in `dir`; prints the result on one
+// line for the parent. Returns the exit status.
+int runStartupProbe(int argc, char** argv, const QString& dir);
+
+// Runs in the child process: the floor, from the start of the process: read the five files
+// and convert them from code page 932 with the data layer (the database into UTF-8, as the
+// original area holds it, `utf8`; or into a QString) and nothing else. Prints the result.
+int runFloorProbe(const QString& dir, bool utf8);
+
+// Starts this very program as a child with `arguments` under the offscreen platform; the lines
+// it printed, or none when it failed.
+QList<QByteArray> runChild(const QStringList& arguments);
+
+// Starts this very program as a child on `dir` and reads what its probe printed.
+StartupCost measureStartup(const QString& dir);
+// The same for the floor probe; milliseconds, or -1.
+double measureFloorInChild(const QString& dir, bool utf8);
+
+// The most memory the calling process has held at once (VmHWM).
+long peakResidentKilobytes();
+
+} // namespace bench
