@@ -2,8 +2,10 @@
 
 #include <QSysInfo>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <iconv.h>
 
 namespace data {
@@ -62,33 +64,46 @@ constexpr bool isPair(quint16 code)
     return code >= 0x8100;
 }
 
-struct Tables {
+// What the code page writes for one unit, through iconv.
+quint16 encodeOne(iconv_t toCp932, char16_t unit)
+{
+    uchar bytes[4];
+    const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
+    if (n == 1)
+        return oneByte(bytes[0]);
+    if (n == 2)
+        return quint16(bytes[0] << 8 | bytes[1]);
+    return kNoBytes;
+}
+
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : handle(iconv_open(to, from))
+    {
+        Q_ASSERT(handle != iconv_t(-1));
+    }
+    ~Iconv() { iconv_close(handle); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    const iconv_t handle;
+};
+
+// Decoding is what start-up pays for, so its tables are made on their own, from the pairs of
+// the code page only; the encoding table, a look at every unit of the basic plane, waits for
+// the first save.
+struct DecodeTables {
     // What each byte reads as on its own; a lead byte reads as its kept-byte character.
     std::array<char16_t, 256> single{};
     // The character of every pair iconv decodes, 0 for none, and which of them the code page
     // writes back as the same pair.
     std::array<char16_t, 0x10000> pair{};
     std::bitset<0x10000> canonical;
-    // Every unit of the basic plane: what it is written as.
-    std::array<quint16, 0x10000> encoded{};
 
-    Tables()
+    DecodeTables()
     {
-        const iconv_t toCp932 = iconv_open("CP932", kUtf16);
-        const iconv_t fromCp932 = iconv_open(kUtf16, "CP932");
-        Q_ASSERT(toCp932 != iconv_t(-1) && fromCp932 != iconv_t(-1));
-
-        for (uint u = 0; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            const char16_t unit = char16_t(u);
-            uchar bytes[4];
-            const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
-            if (n == 1)
-                encoded[u] = oneByte(bytes[0]);
-            else if (n == 2)
-                encoded[u] = quint16(bytes[0] << 8 | bytes[1]);
-        }
+        const Iconv toCp932("CP932", kUtf16);
+        const Iconv fromCp932(kUtf16, "CP932");
         for (uint b = 0; b < 256; ++b) {
             if (isLeadByte(b)) {
                 single[b] = keptByte(b);
@@ -96,15 +111,14 @@ struct Tables {
             }
             const uchar byte = uchar(b);
             char16_t unit = 0;
-            if (convertOne(fromCp932, &byte, 1, &unit, sizeof unit) == sizeof unit)
+            if (convertOne(fromCp932.handle, &byte, 1, &unit, sizeof unit) == sizeof unit)
                 single[b] = unit;
         }
-        for (const PlatformByte& p : kPlatformBytes) {
+        for (const PlatformByte& p : kPlatformBytes)
             single[p.byte] = p.unit;
-            encoded[p.unit] = oneByte(p.byte);
-        }
-        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
-            encoded[keptByte(b)] = oneByte(b);
+        // The decoders copy runs of ASCII as they stand.
+        for (uint b = 0; b < 0x80; ++b)
+            Q_ASSERT(single[b] == b);
 
         for (uint lead = 0x81; lead <= 0xFC; ++lead) {
             if (!isLeadByte(lead))
@@ -114,21 +128,42 @@ struct Tables {
                     continue;
                 const uchar bytes[2] = {uchar(lead), uchar(trail)};
                 char16_t unit = 0;
-                if (convertOne(fromCp932, bytes, 2, &unit, sizeof unit) != sizeof unit)
+                if (convertOne(fromCp932.handle, bytes, 2, &unit, sizeof unit) != sizeof unit)
                     continue;
                 const quint16 code = quint16(lead << 8 | trail);
                 pair[code] = unit;
-                canonical[code] = encoded[unit] == code;
+                canonical[code] = encodeOne(toCp932.handle, unit) == code;
             }
         }
-        iconv_close(toCp932);
-        iconv_close(fromCp932);
     }
 };
 
-const Tables& tables()
+struct EncodeTable {
+    // Every unit of the basic plane: what it is written as.
+    std::array<quint16, 0x10000> encoded{};
+
+    EncodeTable()
+    {
+        const Iconv toCp932("CP932", kUtf16);
+        for (uint u = 0; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF)
+                encoded[u] = encodeOne(toCp932.handle, char16_t(u));
+        for (const PlatformByte& p : kPlatformBytes)
+            encoded[p.unit] = oneByte(p.byte);
+        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
+            encoded[keptByte(b)] = oneByte(b);
+    }
+};
+
+const DecodeTables& decodeTables()
 {
-    static const Tables instance;
+    static const DecodeTables instance;
+    return instance;
+}
+
+const EncodeTable& encodeTable()
+{
+    static const EncodeTable instance;
     return instance;
 }
 
@@ -140,15 +175,35 @@ bool isPlatformUnit(char16_t unit)
     return false;
 }
 
-// Calls onUnit(unit) for every character of `bytes`, decoded losslessly; returns how many bytes
-// it took (all of them when `final`).
-template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final, Emit&& onUnit)
+// Eight bytes at a time while they are all ASCII, which every byte below 0x80 reads as.
+qsizetype asciiRun(const uchar* s, qsizetype n)
 {
-    const Tables& t = tables();
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Decodes `bytes` losslessly: onAscii(bytes, count) for each run of ASCII, onUnit(unit) for
+// every other character. Returns how many bytes it took (all of them when `final`).
+template <typename Ascii, typename Unit>
+qsizetype forEachCharacter(QByteArrayView bytes, bool final, Ascii&& onAscii, Unit&& onUnit)
+{
+    const DecodeTables& t = decodeTables();
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        if (const qsizetype run = asciiRun(s + i, n - i)) {
+            onAscii(s + i, run);
+            i += run;
+            continue;
+        }
         const uint b = s[i];
         if (!isLeadByte(b)) {
             onUnit(t.single[b]);
@@ -179,11 +234,6 @@ template <typename Emit> qsizetype forEachUnit(QByteArrayView bytes, bool final,
         i += 2;
     }
     return i;
-}
-
-constexpr int utf8Length(char16_t unit)
-{
-    return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
 }
 
 char* putUtf8(char16_t unit, char* out)
@@ -292,7 +342,7 @@ qsizetype maxEncodedSize(QByteArrayView utf8)
 
 template <typename Text> Cp932Encoded encodeText(const Text& text)
 {
-    const Tables& t = tables();
+    const EncodeTable& t = encodeTable();
     Cp932Encoded result;
     result.bytes = QByteArray(maxEncodedSize(text), Qt::Uninitialized);
     char* out = result.bytes.data();
@@ -321,45 +371,56 @@ template <typename Text> Cp932Encoded encodeText(const Text& text)
 
 QString decodeCp932(QByteArrayView bytes)
 {
-    qsizetype units = 0;
-    forEachUnit(bytes, true, [&units](char16_t) { ++units; });
-    QString text(units, Qt::Uninitialized);
+    // Never more characters than bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    forEachUnit(bytes, true, [&out](char16_t unit) { *out++ = unit; });
+    forEachCharacter(
+        bytes, true,
+        [&out](const uchar* run, qsizetype count) { out = std::copy(run, run + count, out); },
+        [&out](char16_t unit) { *out++ = unit; });
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
 }
 
 qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final)
 {
-    qsizetype size = 0;
-    const qsizetype taken =
-        forEachUnit(bytes, final, [&size](char16_t unit) { size += utf8Length(unit); });
+    // Three bytes of UTF-8 at most for each byte; what is left over is given back at the end,
+    // and a caller decoding in pieces reuses the room for the next piece.
     const qsizetype start = out.size();
-    out.resize(start + size);
+    out.resize(start + 3 * bytes.size());
     char* at = out.data() + start;
-    forEachUnit(bytes.first(taken), true, [&at](char16_t unit) { at = putUtf8(unit, at); });
+    const qsizetype taken = forEachCharacter(
+        bytes, final,
+        [&at](const uchar* run, qsizetype count) {
+            std::memcpy(at, run, size_t(count));
+            at += count;
+        },
+        [&at](char16_t unit) { at = putUtf8(unit, at); });
+    out.truncate(at - out.constData());
     return taken;
 }
 
 QString decodeCp932ForDisplay(QByteArrayView bytes)
 {
-    const Tables& t = tables();
+    const DecodeTables& t = decodeTables();
     const auto* s = reinterpret_cast<const uchar*>(bytes.data());
-    QString text;
-    text.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const qsizetype n = bytes.size();
+    // Never more characters than bytes.
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i) {
         const uint b = s[i];
-        if (isLeadByte(b) && i + 1 < bytes.size()) {
-            if (const char16_t unit = t.pair[b << 8 | s[i + 1]]) {
-                text.append(QChar(unit));
-                ++i;
-                continue;
-            }
+        if (!isLeadByte(b)) {
+            const char16_t unit = t.single[b];
+            *out++ = isPlatformUnit(unit) ? char16_t(QChar::ReplacementCharacter) : unit;
+        } else if (const char16_t unit = i + 1 < n ? t.pair[b << 8 | s[i + 1]] : 0) {
+            *out++ = unit;
+            ++i;
+        } else {
+            *out++ = QChar::ReplacementCharacter;
         }
-        const char16_t unit = t.single[b];
-        const bool shown = !isLeadByte(b) && !isPlatformUnit(unit);
-        text.append(shown ? QChar(unit) : QChar(QChar::ReplacementCharacter));
     }
+    text.truncate(out - reinterpret_cast<const char16_t*>(text.constData()));
     return text;
 }
 

@@ -1,12 +1,15 @@
 #include "support/test_registry.h"
 
 #include "data/cp932.h"
+#include "data/script_database.h"
+#include "support/scripted_message_boxes.h"
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/qt/scintilla_original_area.h"
 #include "ui/texts.h"
 
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -42,14 +45,25 @@ private slots:
         m_editor.reset();
     }
 
-    // Bytes of the database that are no character of the code page go through the editor
-    // untouched and show as their value.
+    // Bytes of the database that are no character of the code page, and a NUL byte, go
+    // through the editor untouched, and show as their value.
     void keepsBytesThatAreNoCharacter()
     {
-        const QByteArray bytes = "item 5\x82\r\n\t\x87\x90 \x80\xA0\xFF\x88"_ba;
-        m_area->load(data::decodeCp932(bytes));
-        QCOMPARE(data::encodeCp932(m_area->text()).bytes, bytes);
-        QCOMPARE(m_area->length(), 17);
+        const QByteArray bytes = "item 5\x82\r\n\t\x87\x90 \x80\xA0\xFF\0after\x88"_ba;
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"special_db.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+
+        QCOMPARE(data::loadScriptDatabase(folder.path(), *m_area), std::nullopt);
+        QCOMPARE(m_area->length(), 23);
+        QCOMPARE(m_area->text(), data::decodeCp932(bytes));
+        m_area->setModified(true);
+        ScriptedMessageBoxes messages;
+        QVERIFY(data::saveScriptDatabase(folder.path(), *m_area, messages));
+        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
 
         for (const auto& [character, shown] :
              {std::pair{data::kKeptByteBase + 0x82, "x82"_ba}, std::pair{0xF8F0, "xA0"_ba}}) {
@@ -58,6 +72,20 @@ private slots:
             m_editor->SendScintilla(Sci::SCI_GETREPRESENTATION, utf8.constData(), label);
             QCOMPARE(QByteArray(label), shown);
         }
+    }
+
+    // On a line of megabytes the caret stops blinking, and blinks again on a usual line.
+    void caretStandsStillOnAVeryLongLine()
+    {
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        const long blinking = m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD);
+        QVERIFY(blinking > 0);
+        m_area->load(u"item 1\r\n"_s + QString(300 * 1024, u'x'));
+        m_editor->SendScintilla(Sci::SCI_GOTOPOS, m_editor->length());
+        QTRY_COMPARE(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD), 0L);
+        m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
+        QTRY_COMPARE(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD), blinking);
     }
 
     // The database arrives in pieces cut anywhere between characters, even inside a CR LF; the

@@ -91,6 +91,24 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
                 onModified(position, type, length);
             });
     m_length = int(ui::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
+
+    m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
+    connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { followCaretLine(); });
+}
+
+// Scintilla lays a line out whole to draw any of it, and a blinking caret redraws its line
+// twice a second: on a line of megabytes (a database whose line ends were lost) that would keep
+// the processor busy for as long as the caret stays there. On such a line the caret stands
+// still.
+void ScintillaOriginalArea::followCaretLine()
+{
+    constexpr long kLongLineBytes = 256 * 1024;
+    const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                              m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS));
+    const bool longLine = m_editor->SendScintilla(Sci::SCI_LINELENGTH, line) > kLongLineBytes;
+    const int period = longLine ? 0 : m_caretPeriod;
+    if (m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD) != period)
+        m_editor->SendScintilla(Sci::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
 void ScintillaOriginalArea::onModified(int position, int type, int length)
@@ -144,14 +162,18 @@ int ScintillaOriginalArea::length() const
 
 QString ScintillaOriginalArea::text() const
 {
-    return m_editor->text();
+    // Read with its length: the text may hold a NUL byte, where QScintilla's own reading stops.
+    return QString::fromUtf8(buffer());
 }
 
 void ScintillaOriginalArea::load(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     beginLoad();
-    m_editor->SendScintilla(Sci::SCI_SETTEXT, utf8.constData());
+    // Given with its length, so that a NUL byte in the text does not end it.
+    m_editor->SendScintilla(Sci::SCI_CLEARALL);
+    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+                            utf8.constData());
     endLoad();
 }
 

@@ -8,9 +8,9 @@ namespace qtui {
 
 // The original area on a QScintilla editor. The editor holds the script database as a UTF-8
 // buffer; every position the logic sees counts UTF-16 characters of the text, so the area
-// converts between the two through Scintilla's per-line character index, and keeps the length
-// in characters up to date from the editor's change notifications instead of recounting a
-// multi-megabyte buffer on every keystroke.
+// converts between the two by scanning the buffer in place, and keeps the length in characters
+// up to date from the editor's change notifications instead of recounting a multi-megabyte
+// buffer on every keystroke.
 class ScintillaOriginalArea : public ui::OriginalArea {
     Q_OBJECT
 
@@ -42,6 +42,7 @@ public:
 
 private:
     void onModified(int position, int type, int length);
+    void followCaretLine();
     void beginLoad();
     void endLoad();
     void countPendingInsert() const;
@@ -71,6 +72,8 @@ private:
     bool m_batch = false;
     // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
     bool m_forcedModified = false;
+    // How fast the caret blinks where lines are of a usual length.
+    int m_caretPeriod = 0;
 };
 
 } // namespace qtui
