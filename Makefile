@@ -2,14 +2,28 @@
 # its job.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+SANITIZE_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 40
 
 .PHONY: run test bench build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
+# After the normal build and its tests, `make test` runs every test again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+		-DEDITOR_FUZZ=ON -DEDITOR_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
+		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
@@ -24,4 +38,4 @@ deps:
 	@bash scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

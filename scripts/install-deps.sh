@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the editor needs to build, test and run, where missing.
+# Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
+# and its runtime libraries only build the fuzz targets of `make test`.
 # As root it calls apt-get directly; as a normal user through sudo.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()
