@@ -36,10 +36,16 @@ QStringList keptItemLines(const QString& text)
 
 std::optional<ItemLine> readItemLine(const QString& line)
 {
-    const QStringList fields = line.split(u',');
-    if (fields.size() < 3)
+    // Only the second and third fields are wanted: found by their commas rather than by
+    // splitting every field of the line out.
+    const qsizetype first = line.indexOf(u',');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
+    if (second < 0)
         return std::nullopt;
-    return ItemLine{fields[1], itemName(fields[2])};
+    const qsizetype third = line.indexOf(u',', second + 1);
+    const qsizetype nameEnd = third < 0 ? line.size() : third;
+    return ItemLine{line.mid(first + 1, second - first - 1),
+                    itemName(line.mid(second + 1, nameEnd - second - 1))};
 }
 
 } // namespace data

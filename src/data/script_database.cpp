@@ -11,6 +11,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace data {
 
@@ -105,8 +107,15 @@ void reportFailure(const QString& reason, ui::MessageBoxes& messages)
 // makes the buffer grow once more.
 qsizetype utf8SizeHint(QByteArrayView bytes)
 {
-    const qsizetype high =
-        std::count_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+    // Bytes of 0x80 and above, eight at a time.
+    qsizetype high = 0;
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        high += std::popcount(word & 0x8080808080808080ULL);
+    }
+    for (; i < bytes.size(); ++i)
+        high += uchar(bytes[i]) >> 7;
     return bytes.size() + high * 2 / 3 + 4096;
 }
 
