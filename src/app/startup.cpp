@@ -6,19 +6,37 @@
 #include "panel/catalogue_fill.h"
 #include "ui/dazezer_av.h"
 
+#include <future>
+
 namespace app {
 
 namespace {
 
+struct NameFiles {
+    data::SkillTable skills;
+    data::ItemList items;
+};
+
 std::optional<data::Failure> loadSteps(const QString& programFolder, ui::DazezerAv& form,
                                        ui::OriginalArea& area)
 {
-    if (std::optional<data::Failure> failure = data::loadScriptDatabase(programFolder, area))
+    // The skill table and the item files do not depend on the database, so they are read on a
+    // second thread while the database goes into the original area, the longest step. Their
+    // rows still reach the form after it, in the order of the steps, and the first failure in
+    // that order is the one reported.
+    std::future<NameFiles> names = std::async(std::launch::async, [programFolder] {
+        return NameFiles{data::parseSkillTable(programFolder), data::parseItemFiles(programFolder)};
+    });
+    std::optional<data::Failure> failure = data::loadScriptDatabase(programFolder, area);
+    const NameFiles files = names.get();
+    if (failure)
         return failure;
-    if (std::optional<data::Failure> failure = data::readSkillTable(programFolder, form))
-        return failure;
-    if (std::optional<data::Failure> failure = data::readItemFiles(programFolder, form))
-        return failure;
+    data::fillSkillRows(files.skills, form);
+    if (files.skills.failure)
+        return files.skills.failure;
+    data::fillItemRows(files.items, form);
+    if (files.items.failure)
+        return files.items.failure;
     // Built in, so nothing here can fail.
     panel::fillCatalogue(form);
     return std::nullopt;

@@ -24,7 +24,7 @@ constexpr std::array<ItemFile, 3> kItemFiles{{
 }};
 
 std::optional<Failure> readItemFile(const QString& programFolder, const ItemFile& itemFile,
-                                    ui::DazezerAv& form)
+                                    QList<ItemLine>& items)
 {
     QByteArray bytes;
     if (std::optional<Failure> failure = readDataFile(programFolder, itemFile.name, bytes))
@@ -34,25 +34,39 @@ std::optional<Failure> readItemFile(const QString& programFolder, const ItemFile
         return Failure{kBadItemFile, itemFile.name};
 
     for (const QString& line : lines) {
-        const std::optional<ItemLine> item = readItemLine(line);
+        std::optional<ItemLine> item = readItemLine(line);
         if (!item)
             return Failure{kBadItemFile, itemFile.name};
-        form.List1B.addRow(u"item "_s + item->id);
-        form.List1.addRow(item->id);
-        form.List1A.addRow(item->name);
+        items.append(std::move(*item));
     }
     return std::nullopt;
 }
 
 } // namespace
 
+ItemList parseItemFiles(const QString& programFolder)
+{
+    ItemList list;
+    for (const ItemFile& itemFile : kItemFiles)
+        if ((list.failure = readItemFile(programFolder, itemFile, list.items)))
+            break;
+    return list;
+}
+
+void fillItemRows(const ItemList& list, ui::DazezerAv& form)
+{
+    for (const ItemLine& item : list.items) {
+        form.List1B.addRow(u"item "_s + item.id);
+        form.List1.addRow(item.id);
+        form.List1A.addRow(item.name);
+    }
+}
+
 std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form)
 {
-    for (const ItemFile& itemFile : kItemFiles) {
-        if (std::optional<Failure> failure = readItemFile(programFolder, itemFile, form))
-            return failure;
-    }
-    return std::nullopt;
+    const ItemList list = parseItemFiles(programFolder);
+    fillItemRows(list, form);
+    return list.failure;
 }
 
 } // namespace data

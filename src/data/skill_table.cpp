@@ -21,25 +21,40 @@ void addSkillRow(ui::DazezerAv& form, const QString& keyword, const QString& lab
 
 } // namespace
 
-std::optional<Failure> readSkillTable(const QString& programFolder, ui::DazezerAv& form)
+SkillTable parseSkillTable(const QString& programFolder)
 {
-    addSkillRow(form, QString(), u"取消"_s);
-
+    SkillTable table;
     QByteArray bytes;
-    if (std::optional<Failure> failure = readDataFile(programFolder, kSkillTableFile, bytes))
-        return failure;
+    if ((table.failure = readDataFile(programFolder, kSkillTableFile, bytes)))
+        return table;
     const QString text = decodeCp932ForDisplay(bytes);
     SkillFieldReader fields(text);
     while (!fields.atEnd()) {
-        const std::optional<QString> keyword = fields.next();
-        const std::optional<QString> label = fields.next();
+        std::optional<QString> keyword = fields.next();
+        std::optional<QString> label = fields.next();
         // The third field belongs to the record but nothing uses it; it still has to be there.
         const std::optional<QString> third = fields.next();
-        if (!keyword || !label || !third)
-            return Failure{kRecordCut, kSkillTableFile};
-        addSkillRow(form, *keyword, *label);
+        if (!keyword || !label || !third) {
+            table.failure = Failure{kRecordCut, kSkillTableFile};
+            return table;
+        }
+        table.records.append({std::move(*keyword), std::move(*label)});
     }
-    return std::nullopt;
+    return table;
+}
+
+void fillSkillRows(const SkillTable& table, ui::DazezerAv& form)
+{
+    addSkillRow(form, QString(), u"取消"_s);
+    for (const SkillRecord& record : table.records)
+        addSkillRow(form, record.keyword, record.label);
+}
+
+std::optional<Failure> readSkillTable(const QString& programFolder, ui::DazezerAv& form)
+{
+    const SkillTable table = parseSkillTable(programFolder);
+    fillSkillRows(table, form);
+    return table.failure;
 }
 
 } // namespace data
