@@ -2,6 +2,7 @@
 
 #include "data/cp932.h"
 #include "data/data_file.h"
+#include "data/piece_decoder.h"
 #include "ui/message_boxes.h"
 #include "ui/original_area.h"
 #include "ui/texts.h"
@@ -129,18 +130,11 @@ std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::Orig
     if (std::optional<Failure> failure = readDataFile(programFolder, kScriptDatabaseFile, bytes))
         return failure;
     // Decoded piece by piece straight into the original area's buffer: the text never stands
-    // whole in a second form beside it.
-    constexpr qsizetype kPiece = qsizetype(1) << 18;
-    qsizetype done = 0;
-    area.loadUtf8(utf8SizeHint(bytes), [&](QByteArray& piece) {
-        if (done >= bytes.size())
-            return false;
-        const qsizetype size = qMin(kPiece, bytes.size() - done);
-        const bool last = done + size == bytes.size();
-        // A lead byte cut off at the end of a piece is left for the next one.
-        done += decodeCp932ToUtf8(QByteArrayView(bytes).sliced(done, size), piece, last);
-        return true;
-    });
+    // whole in a second form beside it, and the decoding of the next pieces goes on while the
+    // area takes one.
+    PieceDecoder decoder(bytes);
+    area.loadUtf8(utf8SizeHint(bytes),
+                  [&decoder](QByteArray& piece) { return decoder.next(piece); });
     return std::nullopt;
 }
 
