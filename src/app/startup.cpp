@@ -8,6 +8,10 @@
 
 #include <future>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -24,6 +28,11 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
     // second thread while the database goes into the original area, the longest step. Their
     // rows still reach the form after it, in the order of the steps, and the first failure in
     // that order is the one reported.
+#ifdef __GLIBC__
+    // Threads share the one heap: with an arena of its own, what a loading thread frees stays
+    // with that arena, unused, and start-up holds megabytes more than it needs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::future<NameFiles> names = std::async(std::launch::async, [programFolder] {
         return NameFiles{data::parseSkillTable(programFolder), data::parseItemFiles(programFolder)};
     });

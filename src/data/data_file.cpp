@@ -10,33 +10,49 @@ QString dataFilePath(const QString& programFolder, const QString& fileName)
     return programFolder + u'/' + fileName;
 }
 
-std::optional<Failure> readDataFile(const QString& programFolder, const QString& fileName,
-                                    QByteArray& bytes)
+std::optional<Failure> openDataFile(const QString& programFolder, const QString& fileName,
+                                    QFile& file, qint64& length)
 {
     const QString path = dataFilePath(programFolder, fileName);
     const QFileInfo info(path);
     if (!info.exists())
         return Failure{kFileMissing, fileName};
-    const qint64 length = info.size();
+    length = info.size();
 
     // Qt reports every failed open as an open error, whatever the cause, so the cause is told
     // apart here: a folder in the file's place is no file to read, and a file that this user
     // may not read gets the number of its own.
     if (info.isDir())
         return Failure{kFileAccess, fileName};
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const int code = info.isReadable() ? kFileAccess : kPermissionDenied;
         return Failure{code, fileName};
     }
-    bytes = QByteArray(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = file.read(bytes.data() + done, length - done);
+    return std::nullopt;
+}
+
+bool readExactly(QIODevice& device, char* data, qint64 length)
+{
+    for (qint64 done = 0; done < length;) {
+        const qint64 got = device.read(data + done, length - done);
         if (got <= 0)
-            return Failure{kDeviceIo, fileName};
+            return false;
         done += got;
     }
+    return true;
+}
+
+std::optional<Failure> readDataFile(const QString& programFolder, const QString& fileName,
+                                    QByteArray& bytes)
+{
+    QFile file;
+    qint64 length = 0;
+    if (std::optional<Failure> failure = openDataFile(programFolder, fileName, file, length))
+        return failure;
+    bytes = QByteArray(length, Qt::Uninitialized);
+    if (!readExactly(file, bytes.data(), length))
+        return Failure{kDeviceIo, fileName};
     return std::nullopt;
 }
 

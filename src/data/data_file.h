@@ -3,6 +3,7 @@
 #include "data/failure.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QLatin1StringView>
 #include <QString>
 
@@ -18,6 +19,14 @@ inline constexpr QLatin1StringView kEquipItemFile{"item_equip_db.txt"};
 
 // Where a data file lives: the program folder, "/" and the file name.
 QString dataFilePath(const QString& programFolder, const QString& fileName);
+
+// Opens a data file for reading, after taking its length (a missing file fails here, before
+// anything is opened).
+std::optional<Failure> openDataFile(const QString& programFolder, const QString& fileName,
+                                    QFile& file, qint64& length);
+
+// Reads `length` bytes, however many reads that takes; false when the device ends before.
+bool readExactly(QIODevice& device, char* data, qint64 length);
 
 // Reads a data file whole into `bytes`: its length first (a missing file fails here, before
 // anything is opened), then exactly that many bytes, and the file is closed again.

@@ -1,19 +1,21 @@
 #include "data/piece_decoder.h"
 
 #include "data/cp932.h"
+#include "data/data_file.h"
 
 namespace data {
 
 namespace {
 
-constexpr qsizetype kPieceBytes = qsizetype(1) << 18;
+constexpr qsizetype kPieceBytes = qsizetype(1) << 17;
 // How far the decoder may run ahead: a few pieces keep both threads busy, and no more of the
 // text stands decoded beside the original area's buffer than that.
-constexpr size_t kPiecesAhead = 3;
+constexpr size_t kPiecesAhead = 2;
 
 } // namespace
 
-PieceDecoder::PieceDecoder(QByteArrayView bytes) : m_bytes(bytes), m_worker([this] { decodeAll(); })
+PieceDecoder::PieceDecoder(QIODevice& device, qint64 length)
+    : m_device(device), m_length(length), m_worker([this] { decodeAll(); })
 {
 }
 
@@ -29,11 +31,22 @@ PieceDecoder::~PieceDecoder()
 
 void PieceDecoder::decodeAll()
 {
-    for (qsizetype done = 0; done < m_bytes.size();) {
-        const qsizetype size = qMin(kPieceBytes, m_bytes.size() - done);
-        const bool last = done + size == m_bytes.size();
+    QByteArray bytes;
+    for (qint64 read = 0; read < m_length;) {
+        // What the last piece left over (a lead byte at its end), then the next bytes.
+        const qsizetype left = bytes.size();
+        const qint64 size = qMin<qint64>(kPieceBytes, m_length - read);
+        bytes.resize(left + size);
+        if (!readExactly(m_device, bytes.data() + left, size)) {
+            m_readFailed = true;
+            break;
+        }
+        read += size;
         QByteArray piece;
-        done += decodeCp932ToUtf8(m_bytes.sliced(done, size), piece, last);
+        const qsizetype taken = decodeCp932ToUtf8(bytes, piece, read == m_length);
+        bytes.remove(0, taken);
+        // The decoder made room for the most the bytes could take; only what they took waits.
+        piece.squeeze();
 
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < kPiecesAhead; });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
+#include <QIODevice>
 
 #include <condition_variable>
 #include <deque>
@@ -10,25 +10,30 @@
 
 namespace data {
 
-// Decodes a script database from code page 932 to UTF-8 on a second thread, piece by piece and
-// a few pieces ahead of the one being taken, so that decoding overlaps with what the original
-// area does with each piece. The pieces together are exactly decodeCp932ToUtf8() of the whole;
-// a lead byte cut off at the end of a piece goes to the next one.
+// Reads a script database and decodes it from code page 932 to UTF-8 on a second thread, piece
+// by piece and a few pieces ahead of the one being taken, so that reading and decoding overlap
+// with what the original area does with each piece, and the file never stands whole in memory
+// beside the area's buffer. The pieces together are exactly decodeCp932ToUtf8() of the whole; a
+// lead byte cut off at the end of a piece goes to the next one.
 class PieceDecoder {
 public:
-    // `bytes` must stay as they are until the decoder is gone.
-    explicit PieceDecoder(QByteArrayView bytes);
+    // Reads `length` bytes of `device`, which is only read by the decoder until it is gone.
+    PieceDecoder(QIODevice& device, qint64 length);
     ~PieceDecoder();
     PieceDecoder(const PieceDecoder&) = delete;
     PieceDecoder& operator=(const PieceDecoder&) = delete;
 
     // Waits for the next piece and appends it to `piece`; false when none is left.
     bool next(QByteArray& piece);
+    // Whether the device ended before `length` bytes (known once next() has said false).
+    bool readFailed() const { return m_readFailed; }
 
 private:
     void decodeAll();
 
-    const QByteArrayView m_bytes;
+    QIODevice& m_device;
+    const qint64 m_length;
+    bool m_readFailed = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_ready;

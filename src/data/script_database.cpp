@@ -11,9 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <bit>
-#include <cstring>
-
 namespace data {
 
 namespace {
@@ -102,21 +99,12 @@ void reportFailure(const QString& reason, ui::MessageBoxes& messages)
     });
 }
 
-// About the size of the text in UTF-8: a character of two bytes takes three, and a byte of
-// 0x80 or more is mostly one of such a pair (its trail byte may be below 0x80). Too little only
-// makes the buffer grow once more.
-qsizetype utf8SizeHint(QByteArrayView bytes)
+// About the size of the text in UTF-8, from the file's length alone: Japanese text of two bytes
+// a character takes three, and a script database is mostly ASCII with Japanese comments.
+// Too little only makes the buffer grow once more.
+qsizetype utf8SizeHint(qint64 length)
 {
-    // Bytes of 0x80 and above, eight at a time.
-    qsizetype high = 0;
-    qsizetype i = 0;
-    for (quint64 word; i + 8 <= bytes.size(); i += 8) {
-        std::memcpy(&word, bytes.data() + i, 8);
-        high += std::popcount(word & 0x8080808080808080ULL);
-    }
-    for (; i < bytes.size(); ++i)
-        high += uchar(bytes[i]) >> 7;
-    return bytes.size() + high * 2 / 3 + 4096;
+    return qsizetype(length + length / 6 + 4096);
 }
 
 } // namespace
@@ -126,15 +114,19 @@ std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::Orig
     area.load(QString());
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    QByteArray bytes;
-    if (std::optional<Failure> failure = readDataFile(programFolder, kScriptDatabaseFile, bytes))
+    QFile file;
+    qint64 length = 0;
+    if (std::optional<Failure> failure =
+            openDataFile(programFolder, kScriptDatabaseFile, file, length))
         return failure;
-    // Decoded piece by piece straight into the original area's buffer: the text never stands
-    // whole in a second form beside it, and the decoding of the next pieces goes on while the
-    // area takes one.
-    PieceDecoder decoder(bytes);
-    area.loadUtf8(utf8SizeHint(bytes),
+    // Read and decoded piece by piece straight into the original area's buffer: the text never
+    // stands whole in a second form beside it, and the next pieces are read and decoded while
+    // the area takes one.
+    PieceDecoder decoder(file, length);
+    area.loadUtf8(utf8SizeHint(length),
                   [&decoder](QByteArray& piece) { return decoder.next(piece); });
+    if (decoder.readFailed())
+        return Failure{kDeviceIo, kScriptDatabaseFile};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include "data/piece_decoder.h"
 #include "support/test_registry.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -22,29 +23,54 @@ private slots:
         data::decodeCp932ToUtf8(bytes, whole);
 
         QByteArray joined;
-        data::PieceDecoder decoder(bytes);
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        data::PieceDecoder decoder(device, bytes.size());
         int pieces = 0;
         for (QByteArray piece; decoder.next(piece); piece.clear(), ++pieces)
             joined += piece;
         QVERIFY(pieces > 3);
         QCOMPARE(joined, whole);
+        QVERIFY(!decoder.readFailed());
     }
 
     // A reader that stops early leaves no thread behind waiting for room.
     void stopsWhenLeftEarly()
     {
-        const QByteArray bytes(4 << 20, 'a');
-        data::PieceDecoder decoder(bytes);
+        QByteArray bytes(4 << 20, 'a');
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        data::PieceDecoder decoder(device, bytes.size());
         QByteArray piece;
         QVERIFY(decoder.next(piece));
-        QCOMPARE(piece, QByteArray(1 << 18, 'a'));
+        QVERIFY(!piece.isEmpty());
+        QVERIFY(bytes.startsWith(piece));
     }
 
     void emptyTextHasNoPiece()
     {
-        data::PieceDecoder decoder(QByteArrayView{});
+        QBuffer device;
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        data::PieceDecoder decoder(device, 0);
         QByteArray piece;
         QVERIFY(!decoder.next(piece));
+        QVERIFY(!decoder.readFailed());
+    }
+
+    // A file that ends before its length (cut while it was read) is a failed read, and what
+    // was read before still arrives.
+    void fileCutShortIsAFailedRead()
+    {
+        QByteArray bytes(300 << 10, 'a');
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        data::PieceDecoder decoder(device, bytes.size() + 10);
+        QByteArray joined;
+        for (QByteArray piece; decoder.next(piece); piece.clear())
+            joined += piece;
+        QVERIFY(decoder.readFailed());
+        QVERIFY(!joined.isEmpty());
+        QVERIFY(bytes.startsWith(joined));
     }
 };
 EDITOR_TEST(PieceDecoderTest)
