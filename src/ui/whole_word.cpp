@@ -83,6 +83,27 @@ bool isWholeWordAt(QByteArrayView text, qsizetype pos, QByteArrayView what)
     return matchesAt(text, pos, what) && !wordBefore(text, pos) && !wordAt(text, pos + what.size());
 }
 
+// The closer look at the places a step of sixteen or thirty-two let through, a bit of `mask`
+// for each place from `pos` on.
+qsizetype firstWholeWordOf(QByteArrayView text, QByteArrayView what, qsizetype pos, unsigned mask)
+{
+    for (; mask; mask &= mask - 1) {
+        const qsizetype at = pos + std::countr_zero(mask);
+        if (isWholeWordAt(text, at, what))
+            return at;
+    }
+    return -1;
+}
+
+// The places too near the end for a whole step, one at a time.
+qsizetype findFrom(QByteArrayView text, QByteArrayView what, qsizetype pos)
+{
+    for (; pos + what.size() - 1 < text.size(); ++pos)
+        if (isWholeWordAt(text, pos, what))
+            return pos;
+    return -1;
+}
+
 #ifdef __SSE2__
 // Sixteen places at a time: a place is worth a closer look only where its first byte and the
 // byte under the last one of `what` both match (either case), which in a script database is a
@@ -109,16 +130,12 @@ qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
         const __m128i candidates = _mm_and_si128(
             _mm_or_si128(_mm_cmpeq_epi8(starts, firstLower), _mm_cmpeq_epi8(starts, firstUpper)),
             _mm_or_si128(_mm_cmpeq_epi8(ends, lastLower), _mm_cmpeq_epi8(ends, lastUpper)));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(candidates)); mask; mask &= mask - 1) {
-            const qsizetype at = pos + std::countr_zero(mask);
-            if (isWholeWordAt(text, at, what))
-                return at;
-        }
+        const qsizetype at =
+            firstWholeWordOf(text, what, pos, unsigned(_mm_movemask_epi8(candidates)));
+        if (at >= 0)
+            return at;
     }
-    for (; pos + last < text.size(); ++pos)
-        if (isWholeWordAt(text, pos, what))
-            return pos;
-    return -1;
+    return findFrom(text, what, pos);
 }
 #endif
 
@@ -145,16 +162,12 @@ __attribute__((target("avx2"))) qsizetype findThirtyTwoAtATime(QByteArrayView te
         const __m256i candidates =
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), first),
                              _mm256_cmpeq_epi8(_mm256_or_si256(ends, lastFold), lastByte));
-        for (auto mask = unsigned(_mm256_movemask_epi8(candidates)); mask; mask &= mask - 1) {
-            const qsizetype at = pos + std::countr_zero(mask);
-            if (isWholeWordAt(text, at, what))
-                return at;
-        }
+        const qsizetype at =
+            firstWholeWordOf(text, what, pos, unsigned(_mm256_movemask_epi8(candidates)));
+        if (at >= 0)
+            return at;
     }
-    for (; pos + last < text.size(); ++pos)
-        if (isWholeWordAt(text, pos, what))
-            return pos;
-    return -1;
+    return findFrom(text, what, pos);
 }
 
 bool hasAvx2()

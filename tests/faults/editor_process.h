@@ -10,7 +10,18 @@
 
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+// The copies a test starts meet in a runtime folder of the test's own, private as the program
+// wants it, and nowhere else.
+inline bool useOwnRuntimeFolder(const QTemporaryDir& runtime)
+{
+    if (!runtime.isValid() || ::chmod(QFile::encodeName(runtime.path()).constData(), 0700) != 0)
+        return false;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    return true;
+}
 
 // The built editor as the user runs it: its own folder (the program folder), its data files
 // beside it, a real process under the offscreen platform. With OSKEL_EDITOR_TRACE set the

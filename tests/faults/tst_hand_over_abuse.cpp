@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -46,10 +45,7 @@ class HandOverAbuseTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // A runtime folder of this test's own: the copies meet there and nowhere else.
-        QVERIFY(m_runtime.isValid());
-        QVERIFY(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700) == 0);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(useOwnRuntimeFolder(m_runtime));
         // A client holding a hundred connections needs the descriptors for them.
         rlimit files{};
         if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {

@@ -49,9 +49,7 @@ class StartUpFaultsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_runtime.isValid());
-        QVERIFY(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700) == 0);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(useOwnRuntimeFolder(m_runtime));
 
         // Made once and linked into each folder: one line of letters and spaces, no comma, no
         // quote, no line end; and noise of every byte value, the same noise on every run.
