@@ -6,7 +6,12 @@
 #include "panel/catalogue_fill.h"
 #include "ui/dazezer_av.h"
 
-#include <future>
+#include <QFileInfo>
+
+#include <new>
+#include <stop_token>
+#include <system_error>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,36 +21,120 @@ namespace app {
 
 namespace {
 
-struct NameFiles {
+// The files the steps after the database read, in the order of their steps: the skill table,
+// then the three item files.
+constexpr int kLaterFiles = 1 + int(data::kItemFiles.size());
+
+QLatin1StringView laterFileName(int index)
+{
+    return index == 0 ? data::kSkillTableFile : data::kItemFiles[size_t(index - 1)];
+}
+
+// A loading step that throws ends start-up like any other failure of that step, with a number
+// for what ran out; nothing escapes to end the process without its dialog.
+data::Failure failureOf(std::exception_ptr exception, QLatin1StringView fileName)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::bad_alloc&) {
+        return {data::kOutOfMemory, fileName};
+    } catch (const std::system_error&) {
+        return {data::kNoThread, fileName};
+    } catch (...) {
+        return {data::kInternalError, fileName};
+    }
+}
+
+struct LaterFiles {
     data::SkillTable skills;
     data::ItemList items;
+    // How many of them, in order, have been read.
+    int read = 0;
+
+    bool failed() const { return skills.failure || items.failure; }
 };
+
+// Reads the later files on from the first not yet read, up to `until`, stopping at the first
+// failure, so that no file after a failed one is ever opened.
+void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
+                    std::stop_token stop)
+{
+    for (; files.read < until && !files.failed() && !stop.stop_requested(); ++files.read) {
+        try {
+            if (files.read == 0)
+                files.skills = data::parseSkillTable(programFolder);
+            else
+                data::readItemFile(programFolder, files.read - 1, files.items, stop);
+        } catch (...) {
+            const data::Failure failure =
+                failureOf(std::current_exception(), laterFileName(files.read));
+            (files.read == 0 ? files.skills.failure : files.items.failure) = failure;
+        }
+    }
+}
+
+// How many of the later files, from the first, are plain files. Only these are read beside the
+// database: opening them has no effect anyone could see, and if the database fails meanwhile,
+// what was read of them is dropped. Anything else in a file's place (a named pipe that blocks
+// until somebody writes to it, a device) is opened only once the steps before it are done, as
+// the order of the steps has it.
+int plainLaterFiles(const QString& programFolder)
+{
+    int count = 0;
+    while (count < kLaterFiles &&
+           QFileInfo(data::dataFilePath(programFolder, laterFileName(count))).isFile())
+        ++count;
+    return count;
+}
 
 std::optional<data::Failure> loadSteps(const QString& programFolder, ui::DazezerAv& form,
                                        ui::OriginalArea& area)
 {
-    // The skill table and the item files do not depend on the database, so they are read on a
-    // second thread while the database goes into the original area, the longest step. Their
-    // rows still reach the form after it, in the order of the steps, and the first failure in
-    // that order is the one reported.
+    // The database is the longest step. Once it is open, and so can no longer fail for want of
+    // the file, the plain files of the later steps are read on a second thread while it goes
+    // into the original area; their rows still reach the form after it, in the order of the
+    // steps, and the failure reported is always that of the earliest step, whatever the timing.
 #ifdef __GLIBC__
     // Threads share the one heap: with an arena of its own, what a loading thread frees stays
     // with that arena, unused, and start-up holds megabytes more than it needs.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    std::future<NameFiles> names = std::async(std::launch::async, [programFolder] {
-        return NameFiles{data::parseSkillTable(programFolder), data::parseItemFiles(programFolder)};
-    });
-    std::optional<data::Failure> failure = data::loadScriptDatabase(programFolder, area);
-    const NameFiles files = names.get();
-    if (failure)
+    LaterFiles later;
+    std::jthread reader;
+    const auto readBeside = [&] {
+        const int plain = plainLaterFiles(programFolder);
+        if (plain == 0)
+            return;
+        try {
+            reader = std::jthread([&later, &programFolder, plain](std::stop_token stop) {
+                readLaterFiles(programFolder, later, plain, stop);
+            });
+        } catch (const std::system_error&) {
+            // No second thread to be had: the files are read after the database, in this one.
+        }
+    };
+
+    std::optional<data::Failure> failure;
+    try {
+        failure = data::loadScriptDatabase(programFolder, area, readBeside);
+    } catch (...) {
+        failure = failureOf(std::current_exception(), data::kScriptDatabaseFile);
+    }
+    if (failure) {
+        // What the second thread has read is not wanted any more; it stops at its next piece.
+        reader.request_stop();
         return failure;
-    data::fillSkillRows(files.skills, form);
-    if (files.skills.failure)
-        return files.skills.failure;
-    data::fillItemRows(files.items, form);
-    if (files.items.failure)
-        return files.items.failure;
+    }
+    if (reader.joinable())
+        reader.join();
+    readLaterFiles(programFolder, later, kLaterFiles, {});
+
+    data::fillSkillRows(later.skills, form);
+    if (later.skills.failure)
+        return later.skills.failure;
+    data::fillItemRows(later.items, form);
+    if (later.items.failure)
+        return later.items.failure;
     // Built in, so nothing here can fail.
     panel::fillCatalogue(form);
     return std::nullopt;
@@ -64,7 +153,13 @@ std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv
             lists.append(list);
     for (ui::ListControl* list : lists)
         list->beginFill();
-    std::optional<data::Failure> failure = loadSteps(programFolder, form, area);
+    std::optional<data::Failure> failure;
+    try {
+        failure = loadSteps(programFolder, form, area);
+    } catch (...) {
+        // Filling the rows ran out of memory, say.
+        failure = failureOf(std::current_exception(), {});
+    }
     for (ui::ListControl* list : lists)
         list->endFill();
     return failure;

@@ -27,4 +27,11 @@ inline constexpr int kPermissionDenied = 70;
 inline constexpr int kFileAccess = 75;
 inline constexpr int kDeviceIo = 57;
 
+// Start-up ran out of a resource of the system: memory (a file too large for what the process
+// may hold), or a thread where it had to have one.
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kNoThread = 31;
+// Anything else that went wrong inside a loading step.
+inline constexpr int kInternalError = 51;
+
 } // namespace data

@@ -1,56 +1,55 @@
 #include "data/item_files.h"
 
-#include "data/cp932.h"
-#include "data/data_file.h"
-#include "data/item_line.h"
 #include "ui/dazezer_av.h"
-
-#include <array>
 
 namespace data {
 
 namespace {
 
-struct ItemFile {
-    QLatin1StringView name;
-    // Kept lines the file's line table holds: one row of it goes to the end marker.
-    int capacity;
-};
+// Kept lines each file's line table holds: one row of it goes to the end marker.
+constexpr std::array<int, 3> kCapacities{999, 999, 9999};
 
-constexpr std::array<ItemFile, 3> kItemFiles{{
-    {kConsumeItemFile, 999},
-    {kDropItemFile, 999},
-    {kEquipItemFile, 9999},
-}};
-
-std::optional<Failure> readItemFile(const QString& programFolder, const ItemFile& itemFile,
-                                    QList<ItemLine>& items)
-{
-    QByteArray bytes;
-    if (std::optional<Failure> failure = readDataFile(programFolder, itemFile.name, bytes))
-        return failure;
-    const QStringList lines = keptItemLines(decodeCp932ForDisplay(bytes));
-    if (lines.size() > itemFile.capacity)
-        return Failure{kBadItemFile, itemFile.name};
-
-    for (const QString& line : lines) {
-        std::optional<ItemLine> item = readItemLine(line);
-        if (!item)
-            return Failure{kBadItemFile, itemFile.name};
-        items.append(std::move(*item));
-    }
-    return std::nullopt;
-}
+// What is read of an item file at a time: a line table's worth of short lines, and never more
+// than this of the file in memory at once.
+constexpr qint64 kPieceBytes = 64 << 10;
 
 } // namespace
 
-ItemList parseItemFiles(const QString& programFolder)
+void readItemFile(const QString& programFolder, int index, ItemList& list, std::stop_token stop)
 {
-    ItemList list;
-    for (const ItemFile& itemFile : kItemFiles)
-        if ((list.failure = readItemFile(programFolder, itemFile, list.items)))
-            break;
-    return list;
+    const QLatin1StringView name = kItemFiles[size_t(index)];
+    const int capacity = kCapacities[size_t(index)];
+    QFile file;
+    qint64 length = 0;
+    if ((list.failure = openDataFile(programFolder, name, file, length)))
+        return;
+
+    ItemLineReader reader;
+    QList<std::optional<ItemLine>> lines;
+    QByteArray piece(kPieceBytes, Qt::Uninitialized);
+    for (qint64 got = -1; got != 0;) {
+        if (stop.stop_requested())
+            return;
+        // Read to the end the file reports, not to the length it had when it was looked at.
+        got = file.read(piece.data(), piece.size());
+        if (got < 0) {
+            list.failure = Failure{kDeviceIo, name};
+            return;
+        }
+        reader.read(QByteArrayView(piece.constData(), got), got == 0, lines);
+        if (lines.size() > capacity) {
+            list.failure = Failure{kBadItemFile, name};
+            return;
+        }
+    }
+
+    for (std::optional<ItemLine>& line : lines) {
+        if (!line) {
+            list.failure = Failure{kBadItemFile, name};
+            return;
+        }
+        list.items.append(std::move(*line));
+    }
 }
 
 void fillItemRows(const ItemList& list, ui::DazezerAv& form)
@@ -64,7 +63,9 @@ void fillItemRows(const ItemList& list, ui::DazezerAv& form)
 
 std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form)
 {
-    const ItemList list = parseItemFiles(programFolder);
+    ItemList list;
+    for (int index = 0; index < int(kItemFiles.size()) && !list.failure; ++index)
+        readItemFile(programFolder, index, list);
     fillItemRows(list, form);
     return list.failure;
 }

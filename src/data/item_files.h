@@ -1,12 +1,15 @@
 #pragma once
 
+#include "data/data_file.h"
 #include "data/failure.h"
 #include "data/item_line.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <stop_token>
 
 namespace ui {
 class DazezerAv;
@@ -14,18 +17,28 @@ class DazezerAv;
 
 namespace data {
 
-// Start-up: reads item_consume_db.txt, item_drop_db.txt and item_equip_db.txt, one after the
-// other, and appends a row per kept line to List1A (item name), List1B (item header) and List1
-// (item id).
-std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form);
+// The item files in the order start-up reads them.
+inline constexpr std::array<QLatin1StringView, 3> kItemFiles{kConsumeItemFile, kDropItemFile,
+                                                             kEquipItemFile};
 
-// The same in two halves: reading the files touches no control and may run on any thread;
-// filling appends the rows of the items read (up to a failure).
+// The items read so far, up to the first failure. Reading touches no control and may run on any
+// thread.
 struct ItemList {
     QList<ItemLine> items;
     std::optional<Failure> failure;
 };
-ItemList parseItemFiles(const QString& programFolder);
+
+// Reads item file `index` of kItemFiles line by line, appending its items to `list`, or sets the
+// list's failure. A file that holds more kept lines than its line table fails as soon as the line
+// that overfills it has been read. When `stop` is asked for, it returns early with what it has,
+// for a caller that no longer needs it.
+void readItemFile(const QString& programFolder, int index, ItemList& list,
+                  std::stop_token stop = {});
+
+// Appends a row per item to List1A (item name), List1B (item header) and List1 (item id).
 void fillItemRows(const ItemList& list, ui::DazezerAv& form);
+
+// All three, one after the other, and their rows, up to the first failure.
+std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form);
 
 } // namespace data

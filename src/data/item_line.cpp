@@ -1,51 +1,78 @@
 #include "data/item_line.h"
 
+#include "data/cp932.h"
+
+#include <algorithm>
+
 namespace data {
 
 namespace {
 
-QString itemName(const QString& field)
+QString itemName(QByteArrayView field)
 {
-    if (!field.startsWith(u'"'))
-        return field;
-    const qsizetype close = field.indexOf(u'"', 1);
-    return close < 0 ? field.mid(1) : field.mid(1, close - 1);
+    if (!field.startsWith('"'))
+        return decodeCp932ForDisplay(field);
+    field = field.sliced(1);
+    const qsizetype close = field.indexOf('"');
+    return decodeCp932ForDisplay(close < 0 ? field : field.first(close));
 }
 
 } // namespace
 
-QStringList keptItemLines(const QString& text)
+void ItemLineReader::read(QByteArrayView bytes, bool end, QList<std::optional<ItemLine>>& lines)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const auto keep = [&](qsizetype end) {
-        if (end > start && text.at(start) != u'/')
-            lines.append(text.mid(start, end - start));
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'\r')
-            continue;
-        keep(i);
-        if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
+    const char* p = bytes.data();
+    const char* const stop = p + bytes.size();
+    if (m_afterCr && p < stop) {
+        m_afterCr = false;
+        if (*p == '\n')
+            ++p;
     }
-    keep(text.size());
-    return lines;
+    while (p < stop) {
+        const char* lineEnd = std::find(p, stop, '\r');
+        if (m_lineBytes == 0 && p < lineEnd)
+            m_comment = *p == '/';
+        m_lineBytes += lineEnd - p;
+        // Fields 1 and 2 are kept; field 0 and what follows the third comma are not wanted.
+        while (!m_comment && m_commas < 3 && p < lineEnd) {
+            const char* comma = std::find(p, lineEnd, ',');
+            if (m_commas > 0)
+                m_fields.append(p, comma - p);
+            if (comma == lineEnd)
+                break;
+            if (++m_commas == 2)
+                m_fields.append(',');
+            p = comma + 1;
+        }
+        if (lineEnd == stop)
+            break;
+        endLine(lines);
+        p = lineEnd + 1;
+        if (p == stop)
+            m_afterCr = true;
+        else if (*p == '\n')
+            ++p;
+    }
+    if (end && m_lineBytes > 0)
+        endLine(lines);
 }
 
-std::optional<ItemLine> readItemLine(const QString& line)
+void ItemLineReader::endLine(QList<std::optional<ItemLine>>& lines)
 {
-    // Only the second and third fields are wanted: found by their commas rather than by
-    // splitting every field of the line out.
-    const qsizetype first = line.indexOf(u',');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
-    if (second < 0)
-        return std::nullopt;
-    const qsizetype third = line.indexOf(u',', second + 1);
-    const qsizetype nameEnd = third < 0 ? line.size() : third;
-    return ItemLine{line.mid(first + 1, second - first - 1),
-                    itemName(line.mid(second + 1, nameEnd - second - 1))};
+    if (m_lineBytes > 0 && !m_comment) {
+        if (m_commas < 2) {
+            lines.append(std::nullopt);
+        } else {
+            const QByteArrayView fields(m_fields);
+            const qsizetype between = fields.indexOf(',');
+            lines.append(ItemLine{decodeCp932ForDisplay(fields.first(between)),
+                                  itemName(fields.sliced(between + 1))});
+        }
+    }
+    m_fields.truncate(0);
+    m_lineBytes = 0;
+    m_comment = false;
+    m_commas = 0;
 }
 
 } // namespace data

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -15,12 +17,32 @@ struct ItemLine {
     QString name;
 };
 
-// The kept lines of an item file's text. Lines end at CR LF or a lone CR; a lone LF belongs to
-// the line. Empty lines and lines that start with "/" are comments and dropped.
-QStringList keptItemLines(const QString& text);
+// Reads an item file's bytes line by line, in pieces as they come from the file, and keeps of
+// each line no more than the item list takes from it: a file of gigabytes, or a line of
+// megabytes, never stands whole in memory.
+//
+// Lines end at CR LF or a lone CR; a lone LF belongs to the line. Empty lines and lines that
+// start with "/" are comments. Every comma separates, also one inside quotes; nothing is
+// trimmed. The line ends, commas, quotes and slashes are found in the bytes themselves: in code
+// page 932 none of them can be the second byte of a character, so the fields come out exactly as
+// if the whole text had been decoded first.
+class ItemLineReader {
+public:
+    // Reads on through `bytes`. Each kept line that they complete is appended to `lines`: its
+    // fields, or nothing when it has fewer than three. With `end`, the file ends after them, and
+    // a last line without a line end is kept like the others.
+    void read(QByteArrayView bytes, bool end, QList<std::optional<ItemLine>>& lines);
 
-// Every comma separates, also one inside quotes; nothing is trimmed. Nothing when the line has
-// fewer than three fields.
-std::optional<ItemLine> readItemLine(const QString& line);
+private:
+    void endLine(QList<std::optional<ItemLine>>& lines);
+
+    // The bytes of fields 1 and 2 of the line being read, with the comma between them.
+    QByteArray m_fields;
+    qsizetype m_lineBytes = 0;
+    bool m_comment = false;
+    int m_commas = 0;
+    // The last piece ended in CR: an LF at the start of this one belongs to that line end.
+    bool m_afterCr = false;
+};
 
 } // namespace data

@@ -3,6 +3,8 @@
 #include "data/cp932.h"
 #include "data/data_file.h"
 
+#include <system_error>
+
 namespace data {
 
 namespace {
@@ -14,13 +16,20 @@ constexpr size_t kPiecesAhead = 2;
 
 } // namespace
 
-PieceDecoder::PieceDecoder(QIODevice& device, qint64 length)
-    : m_device(device), m_length(length), m_worker([this] { decodeAll(); })
+PieceDecoder::PieceDecoder(QIODevice& device, qint64 length) : m_device(device), m_length(length)
 {
+    try {
+        m_worker = std::thread([this] { decodeAll(); });
+    } catch (const std::system_error&) {
+        // No second thread to be had (the user's limit of processes reached, say): next()
+        // decodes each piece itself.
+    }
 }
 
 PieceDecoder::~PieceDecoder()
 {
+    if (!m_worker.joinable())
+        return;
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -29,32 +38,40 @@ PieceDecoder::~PieceDecoder()
     m_worker.join();
 }
 
+bool PieceDecoder::decodePiece(QByteArray& piece)
+{
+    if (m_read >= m_length)
+        return false;
+    const qsizetype left = m_bytes.size();
+    const qint64 size = qMin<qint64>(kPieceBytes, m_length - m_read);
+    m_bytes.resize(left + size);
+    if (!readExactly(m_device, m_bytes.data() + left, size)) {
+        m_failure = kDeviceIo;
+        return false;
+    }
+    m_read += size;
+    const qsizetype taken = decodeCp932ToUtf8(m_bytes, piece, m_read == m_length);
+    m_bytes.remove(0, taken);
+    return true;
+}
+
 void PieceDecoder::decodeAll()
 {
-    QByteArray bytes;
-    for (qint64 read = 0; read < m_length;) {
-        // What the last piece left over (a lead byte at its end), then the next bytes.
-        const qsizetype left = bytes.size();
-        const qint64 size = qMin<qint64>(kPieceBytes, m_length - read);
-        bytes.resize(left + size);
-        if (!readExactly(m_device, bytes.data() + left, size)) {
-            m_readFailed = true;
-            break;
+    try {
+        for (QByteArray piece; decodePiece(piece); piece = QByteArray()) {
+            // The decoder made room for the most the bytes could take; only what they took waits.
+            piece.squeeze();
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < kPiecesAhead; });
+            if (m_stopping)
+                return;
+            m_ready.push_back(std::move(piece));
+            lock.unlock();
+            m_changed.notify_all();
         }
-        read += size;
-        QByteArray piece;
-        const qsizetype taken = decodeCp932ToUtf8(bytes, piece, read == m_length);
-        bytes.remove(0, taken);
-        // The decoder made room for the most the bytes could take; only what they took waits.
-        piece.squeeze();
-
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopping || m_ready.size() < kPiecesAhead; });
-        if (m_stopping)
-            return;
-        m_ready.push_back(std::move(piece));
-        lock.unlock();
-        m_changed.notify_all();
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave a thread's function; the one who takes the pieces learns it.
+        m_failure = kOutOfMemory;
     }
     {
         const std::lock_guard lock(m_mutex);
@@ -65,6 +82,14 @@ void PieceDecoder::decodeAll()
 
 bool PieceDecoder::next(QByteArray& piece)
 {
+    if (!m_worker.joinable()) {
+        try {
+            return decodePiece(piece);
+        } catch (const std::bad_alloc&) {
+            m_failure = kOutOfMemory;
+            return false;
+        }
+    }
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_finished || !m_ready.empty(); });
     if (m_ready.empty())

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "data/failure.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace data {
@@ -14,7 +17,8 @@ namespace data {
 // by piece and a few pieces ahead of the one being taken, so that reading and decoding overlap
 // with what the original area does with each piece, and the file never stands whole in memory
 // beside the area's buffer. The pieces together are exactly decodeCp932ToUtf8() of the whole; a
-// lead byte cut off at the end of a piece goes to the next one.
+// lead byte cut off at the end of a piece goes to the next one. Where no second thread can be
+// had, each piece is read and decoded when it is asked for.
 class PieceDecoder {
 public:
     // Reads `length` bytes of `device`, which is only read by the decoder until it is gone.
@@ -25,15 +29,21 @@ public:
 
     // Waits for the next piece and appends it to `piece`; false when none is left.
     bool next(QByteArray& piece);
-    // Whether the device ended before `length` bytes (known once next() has said false).
-    bool readFailed() const { return m_readFailed; }
+    // Why the pieces ended short, once next() has said false: kDeviceIo when the device ended
+    // before `length` bytes, kOutOfMemory when a piece found no memory; nothing when they did not.
+    std::optional<int> failure() const { return m_failure; }
 
 private:
     void decodeAll();
+    // Reads and decodes the next piece into `piece`; false when the bytes are done or failed.
+    bool decodePiece(QByteArray& piece);
 
     QIODevice& m_device;
     const qint64 m_length;
-    bool m_readFailed = false;
+    qint64 m_read = 0;
+    // What the last piece left over: a lead byte at its end.
+    QByteArray m_bytes;
+    std::optional<int> m_failure;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_ready;

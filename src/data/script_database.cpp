@@ -109,7 +109,8 @@ qsizetype utf8SizeHint(qint64 length)
 
 } // namespace
 
-std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area)
+std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
+                                          const std::function<void()>& opened)
 {
     area.load(QString());
     if (QCoreApplication::instance())
@@ -119,14 +120,16 @@ std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::Orig
     if (std::optional<Failure> failure =
             openDataFile(programFolder, kScriptDatabaseFile, file, length))
         return failure;
+    if (opened)
+        opened();
     // Read and decoded piece by piece straight into the original area's buffer: the text never
     // stands whole in a second form beside it, and the next pieces are read and decoded while
     // the area takes one.
     PieceDecoder decoder(file, length);
     area.loadUtf8(utf8SizeHint(length),
                   [&decoder](QByteArray& piece) { return decoder.next(piece); });
-    if (decoder.readFailed())
-        return Failure{kDeviceIo, kScriptDatabaseFile};
+    if (const std::optional<int> code = decoder.failure())
+        return Failure{*code, kScriptDatabaseFile};
     return std::nullopt;
 }
 

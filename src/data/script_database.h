@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -14,8 +15,10 @@ class OriginalArea;
 namespace data {
 
 // Start-up: empties the original area, lets pending events run once, then loads special_db.txt
-// whole into it, line ends as they stand. A zero-length file gives an empty area.
-std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area);
+// whole into it, line ends as they stand. A zero-length file gives an empty area. `opened`, when
+// given, runs once the file is open, before its long read.
+std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
+                                          const std::function<void()>& opened = {});
 
 // The Click of mnuFileSave: writes the original area's text over special_db.txt. Asks
 // "保存確認" first when some characters cannot be written in code page 932, and shows

@@ -35,7 +35,8 @@ public:
     // Replaces the whole text as load() does, from UTF-8 that `nextPiece` appends to the array
     // it is given, one piece a call, until it returns false: a large database goes into the
     // editor's buffer as it is decoded, never standing whole in a second form beside it.
-    // `sizeHint`: about how many bytes the pieces make together.
+    // `sizeHint`: about how many bytes the pieces make together. Throws std::bad_alloc when the
+    // text does not fit into memory; the area is then empty, never a part of the text.
     virtual void loadUtf8(qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece)
     {
         QByteArray utf8;

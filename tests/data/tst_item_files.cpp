@@ -1,4 +1,5 @@
 #include "data/item_files.h"
+#include "data/item_line.h"
 #include "support/test_registry.h"
 #include "ui/dazezer_av.h"
 
@@ -43,6 +44,35 @@ private slots:
                                                  u" 506 "_s, u"507"_s, u"701"_s, u"701"_s}));
         for (const ui::ListControl* list : {&form.List1A, &form.List1B, &form.List1})
             QCOMPARE(list->selectedRow(), -1);
+    }
+
+    // The files are read in pieces: a line end, a comma or a character cut between two pieces
+    // reads as if the bytes had come whole.
+    void readsTheSameLinesWhereverAPieceEnds()
+    {
+        QByteArray bytes;
+        for (const char* name : {"item_consume_db.txt", "item_drop_db.txt", "item_equip_db.txt"}) {
+            QFile file(FIXTURE_DIR "/data/items/"_L1 + QLatin1StringView(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes += file.readAll();
+        }
+        bytes += "0,1,x\r"; // a lone CR last, then the LF of a CR LF at the start of a piece
+        const auto read = [&bytes](qsizetype split) {
+            data::ItemLineReader reader;
+            QList<std::optional<data::ItemLine>> lines;
+            reader.read(QByteArrayView(bytes).first(split), false, lines);
+            reader.read(QByteArrayView(bytes).sliced(split), true, lines);
+            QStringList fields;
+            for (const std::optional<data::ItemLine>& line : lines)
+                fields << (line ? line->id + u'|' + line->name : u"-"_s);
+            return fields;
+        };
+        const QStringList whole = read(bytes.size());
+        QCOMPARE(whole.size(), 10);
+        for (qsizetype split = 0; split < bytes.size(); ++split)
+            QVERIFY2(read(split) == whole, qPrintable(u"split at %1"_s.arg(split)));
+        bytes += '\n';
+        QCOMPARE(read(bytes.size() - 1), whole);
     }
 
     void endsAtTheFirstBadFile_data()

@@ -31,7 +31,7 @@ private slots:
             joined += piece;
         QVERIFY(pieces > 3);
         QCOMPARE(joined, whole);
-        QVERIFY(!decoder.readFailed());
+        QCOMPARE(decoder.failure(), std::nullopt);
     }
 
     // A reader that stops early leaves no thread behind waiting for room.
@@ -54,7 +54,7 @@ private slots:
         data::PieceDecoder decoder(device, 0);
         QByteArray piece;
         QVERIFY(!decoder.next(piece));
-        QVERIFY(!decoder.readFailed());
+        QCOMPARE(decoder.failure(), std::nullopt);
     }
 
     // A file that ends before its length (cut while it was read) is a failed read, and what
@@ -68,7 +68,7 @@ private slots:
         QByteArray joined;
         for (QByteArray piece; decoder.next(piece); piece.clear())
             joined += piece;
-        QVERIFY(decoder.readFailed());
+        QCOMPARE(decoder.failure(), std::optional<int>(data::kDeviceIo));
         QVERIFY(!joined.isEmpty());
         QVERIFY(bytes.startsWith(joined));
     }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -63,9 +64,13 @@ public:
     EditorProcess() { m_process.setProcessChannelMode(QProcess::SeparateChannels); }
     ~EditorProcess() { stop(); }
 
-    // `wrapper` runs the program through another (setpriv, say), given before it.
-    bool start(const ProgramFolder& folder, const QStringList& wrapper = {})
+    // `wrapper` runs the program through another (setpriv, say), given before it; `inChild`
+    // runs in the new process just before the program starts (to lower a limit, say), and may
+    // only make system calls.
+    bool start(const ProgramFolder& folder, const QStringList& wrapper = {},
+               const std::function<void()>& inChild = {})
     {
+        m_process.setChildProcessModifier(inChild);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("OSKEL_EDITOR_TRACE"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);

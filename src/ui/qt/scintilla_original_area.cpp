@@ -8,6 +8,9 @@
 #include <QAccessibleWidget>
 #include <Qsci/qsciscintilla.h>
 
+#include <new>
+#include <stdexcept>
+
 namespace qtui {
 
 namespace {
@@ -186,12 +189,25 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
     // time and hold the old and the new buffer together.
     m_editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(sizeHint));
     QByteArray piece;
-    for (piece.resize(0); nextPiece(piece); piece.resize(0)) {
+    long status = Sci::SC_STATUS_OK;
+    for (piece.resize(0); status == Sci::SC_STATUS_OK && nextPiece(piece); piece.resize(0)) {
         if (!piece.isEmpty())
             m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()),
                                     piece.constData());
+        // Scintilla catches a failed allocation itself and only notes it in its status: the
+        // text would then lack a piece without anybody knowing, and a save would write it so.
+        status = m_editor->SendScintilla(Sci::SCI_GETSTATUS);
+        if (status >= Sci::SC_STATUS_WARN_START)
+            status = Sci::SC_STATUS_OK;
     }
     endLoad();
+    if (status != Sci::SC_STATUS_OK) {
+        m_editor->SendScintilla(Sci::SCI_SETSTATUS, static_cast<unsigned long>(Sci::SC_STATUS_OK));
+        m_editor->SendScintilla(Sci::SCI_CLEARALL);
+        if (status == Sci::SC_STATUS_BADALLOC)
+            throw std::bad_alloc();
+        throw std::runtime_error("the original area could not take the text");
+    }
 }
 
 // A load is no edit: no undo step keeps a copy of the loaded text, and the change is announced
