@@ -52,6 +52,7 @@ int runStartupProbe(int argc, char** argv, const QString& dir)
 {
     QElapsedTimer timer;
     timer.start();
+    app::setUpProcess();
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
 
@@ -60,7 +61,7 @@ int runStartupProbe(int argc, char** argv, const QString& dir)
     app::Editor editor(dir);
     editor.form().setCaption(app::composedCaption());
     if (const auto failure = editor.load()) {
-        std::printf("failed %d\n", failure->code);
+        std::printf("failed %d\n", int(failure->code));
         return 1;
     }
     // The original area is painted last and costs the most; once it is painted the window is

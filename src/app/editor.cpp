@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace app {
 
 Editor::Editor(const QString& programFolder) : m_programFolder(programFolder)
@@ -36,8 +40,18 @@ bool Editor::save()
     return data::saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
 }
 
+void setUpProcess()
+{
+#ifdef __GLIBC__
+    // Threads share the one heap: with an arena of its own, what a loading thread frees stays
+    // with that arena, unused, and start-up holds megabytes more than it needs.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 int run(int argc, char** argv)
 {
+    setUpProcess();
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
 

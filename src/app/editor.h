@@ -44,6 +44,9 @@ private:
                                             m_messages, m_generator};
 };
 
+// The settings of the whole process, before anything else runs.
+void setUpProcess();
+
 // The program: start-up, hand-over to a running copy, the window. Returns the exit status.
 int run(int argc, char** argv);
 

@@ -13,10 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace app {
 
 namespace {
@@ -37,11 +33,11 @@ data::Failure failureOf(std::exception_ptr exception, QLatin1StringView fileName
     try {
         std::rethrow_exception(exception);
     } catch (const std::bad_alloc&) {
-        return {data::kOutOfMemory, fileName};
+        return {data::FailureCode::OutOfMemory, fileName};
     } catch (const std::system_error&) {
-        return {data::kNoThread, fileName};
+        return {data::FailureCode::NoThread, fileName};
     } catch (...) {
-        return {data::kInternalError, fileName};
+        return {data::FailureCode::InternalError, fileName};
     }
 }
 
@@ -94,11 +90,6 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
     // the file, the plain files of the later steps are read on a second thread while it goes
     // into the original area; their rows still reach the form after it, in the order of the
     // steps, and the failure reported is always that of the earliest step, whatever the timing.
-#ifdef __GLIBC__
-    // Threads share the one heap: with an arena of its own, what a loading thread frees stays
-    // with that arena, unused, and start-up holds megabytes more than it needs.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     LaterFiles later;
     std::jthread reader;
     const auto readBeside = [&] {

@@ -8,8 +8,9 @@ ui::Message startupErrorMessage(const data::Failure& failure)
 {
     ui::Message message;
     message.buttons = ui::MessageButtons::Ok;
+    using Code = data::FailureCode;
     switch (failure.code) {
-    case data::kFileMissing:
+    case Code::FileMissing:
         message.title = u"ファイルオープンエラー"_s;
         message.icon = ui::MessageIcon::Exclamation;
         // Names the file that is actually missing, so the user knows which one to bring.
@@ -18,7 +19,7 @@ ui::Message startupErrorMessage(const data::Failure& failure)
             failure.fileName + u"を実行フォルダへ用意して下さい"_s,
         });
         break;
-    case data::kRecordCut:
+    case Code::RecordCut:
         message.title = u"ファイルオープンエラー"_s;
         message.icon = ui::MessageIcon::Error;
         message.prompt = ui::texts::joinLines({
@@ -27,12 +28,19 @@ ui::Message startupErrorMessage(const data::Failure& failure)
             u"データベース内に存在するとプログラムを起動出来ません"_s,
         });
         break;
-    default:
+    // Every other failure shows its number; listed one by one, so that a new code is a choice.
+    case Code::OutOfMemory:
+    case Code::BadItemFile:
+    case Code::NoThread:
+    case Code::InternalError:
+    case Code::DeviceIo:
+    case Code::PermissionDenied:
+    case Code::FileAccess:
         message.title = u"不明なエラー"_s;
         message.icon = ui::MessageIcon::Error;
         message.prompt = ui::texts::joinLines({
             u"不明なエラーが発生しました"_s,
-            u"エラー番号 "_s + QString::number(failure.code),
+            u"エラー番号 "_s + QString::number(int(failure.code)),
         });
         break;
     }

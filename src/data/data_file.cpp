@@ -16,17 +16,18 @@ std::optional<Failure> openDataFile(const QString& programFolder, const QString&
     const QString path = dataFilePath(programFolder, fileName);
     const QFileInfo info(path);
     if (!info.exists())
-        return Failure{kFileMissing, fileName};
+        return Failure{FailureCode::FileMissing, fileName};
     length = info.size();
 
     // Qt reports every failed open as an open error, whatever the cause, so the cause is told
     // apart here: a folder in the file's place is no file to read, and a file that this user
     // may not read gets the number of its own.
     if (info.isDir())
-        return Failure{kFileAccess, fileName};
+        return Failure{FailureCode::FileAccess, fileName};
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int code = info.isReadable() ? kFileAccess : kPermissionDenied;
+        const FailureCode code =
+            info.isReadable() ? FailureCode::FileAccess : FailureCode::PermissionDenied;
         return Failure{code, fileName};
     }
     return std::nullopt;
@@ -52,7 +53,7 @@ std::optional<Failure> readDataFile(const QString& programFolder, const QString&
         return failure;
     bytes = QByteArray(length, Qt::Uninitialized);
     if (!readExactly(file, bytes.data(), length))
-        return Failure{kDeviceIo, fileName};
+        return Failure{FailureCode::DeviceIo, fileName};
     return std::nullopt;
 }
 

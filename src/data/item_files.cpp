@@ -33,19 +33,19 @@ void readItemFile(const QString& programFolder, int index, ItemList& list, std::
         // Read to the end the file reports, not to the length it had when it was looked at.
         got = file.read(piece.data(), piece.size());
         if (got < 0) {
-            list.failure = Failure{kDeviceIo, name};
+            list.failure = Failure{FailureCode::DeviceIo, name};
             return;
         }
         reader.read(QByteArrayView(piece.constData(), got), got == 0, lines);
         if (lines.size() > capacity) {
-            list.failure = Failure{kBadItemFile, name};
+            list.failure = Failure{FailureCode::BadItemFile, name};
             return;
         }
     }
 
     for (std::optional<ItemLine>& line : lines) {
         if (!line) {
-            list.failure = Failure{kBadItemFile, name};
+            list.failure = Failure{FailureCode::BadItemFile, name};
             return;
         }
         list.items.append(std::move(*line));

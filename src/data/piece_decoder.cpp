@@ -46,7 +46,7 @@ bool PieceDecoder::decodePiece(QByteArray& piece)
     const qint64 size = qMin<qint64>(kPieceBytes, m_length - m_read);
     m_bytes.resize(left + size);
     if (!readExactly(m_device, m_bytes.data() + left, size)) {
-        m_failure = kDeviceIo;
+        m_failure = FailureCode::DeviceIo;
         return false;
     }
     m_read += size;
@@ -71,7 +71,7 @@ void PieceDecoder::decodeAll()
         }
     } catch (const std::bad_alloc&) {
         // Nothing may leave a thread's function; the one who takes the pieces learns it.
-        m_failure = kOutOfMemory;
+        m_failure = FailureCode::OutOfMemory;
     }
     {
         const std::lock_guard lock(m_mutex);
@@ -86,7 +86,7 @@ bool PieceDecoder::next(QByteArray& piece)
         try {
             return decodePiece(piece);
         } catch (const std::bad_alloc&) {
-            m_failure = kOutOfMemory;
+            m_failure = FailureCode::OutOfMemory;
             return false;
         }
     }

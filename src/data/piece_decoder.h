@@ -29,9 +29,9 @@ public:
 
     // Waits for the next piece and appends it to `piece`; false when none is left.
     bool next(QByteArray& piece);
-    // Why the pieces ended short, once next() has said false: kDeviceIo when the device ended
-    // before `length` bytes, kOutOfMemory when a piece found no memory; nothing when they did not.
-    std::optional<int> failure() const { return m_failure; }
+    // Why the pieces ended short, once next() has said false: DeviceIo when the device ended
+    // before `length` bytes, OutOfMemory when a piece found no memory; nothing when they did not.
+    std::optional<FailureCode> failure() const { return m_failure; }
 
 private:
     void decodeAll();
@@ -43,7 +43,7 @@ private:
     qint64 m_read = 0;
     // What the last piece left over: a lead byte at its end.
     QByteArray m_bytes;
-    std::optional<int> m_failure;
+    std::optional<FailureCode> m_failure;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_ready;

@@ -128,7 +128,7 @@ std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::Orig
     PieceDecoder decoder(file, length);
     area.loadUtf8(utf8SizeHint(length),
                   [&decoder](QByteArray& piece) { return decoder.next(piece); });
-    if (const std::optional<int> code = decoder.failure())
+    if (const std::optional<FailureCode> code = decoder.failure())
         return Failure{*code, kScriptDatabaseFile};
     return std::nullopt;
 }

@@ -35,7 +35,7 @@ SkillTable parseSkillTable(const QString& programFolder)
         // The third field belongs to the record but nothing uses it; it still has to be there.
         const std::optional<QString> third = fields.next();
         if (!keyword || !label || !third) {
-            table.failure = Failure{kRecordCut, kSkillTableFile};
+            table.failure = Failure{FailureCode::RecordCut, kSkillTableFile};
             return table;
         }
         table.records.append({std::move(*keyword), std::move(*label)});

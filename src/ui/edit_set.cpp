@@ -38,9 +38,9 @@ EditSet::EditSet(int number) : m_number(number)
 
 EditSet::~EditSet() = default;
 
-QString EditSet::tag() const
+QString EditSet::tag(int number)
 {
-    return m_number == 1 ? u"2A"_s : u"2B"_s;
+    return number == 1 ? u"2A"_s : u"2B"_s;
 }
 
 std::vector<Control*> EditSet::controls() const

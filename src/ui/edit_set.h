@@ -22,7 +22,8 @@ public:
 
     int number() const { return m_number; }
     // "2A" or "2B": the part of the window names that tells the sets apart.
-    QString tag() const;
+    QString tag() const { return tag(m_number); }
+    static QString tag(int number);
 
     ListControl& categoryPicker() { return *m_categoryPicker; }     // Combo2A_SEL
     ListControl& categoryKeywords() { return *m_categoryKeywords; } // List2A_SEL

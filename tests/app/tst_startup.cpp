@@ -188,7 +188,8 @@ private slots:
     void otherFailuresShowTheirNumber()
     {
         QFETCH(int, code);
-        const ui::Message message = app::startupErrorMessage({code, u"special_db.txt"_s});
+        const ui::Message message =
+            app::startupErrorMessage({data::FailureCode(code), u"special_db.txt"_s});
         QCOMPARE(message.title, u"不明なエラー"_s);
         QCOMPARE(message.icon, ui::MessageIcon::Error);
         QCOMPARE(message.prompt,

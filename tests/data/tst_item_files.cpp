@@ -123,7 +123,7 @@ private slots:
         if (code == 0)
             QCOMPARE(failure, std::nullopt);
         else
-            QCOMPARE(failure, (data::Failure{code, fileName}));
+            QCOMPARE(failure, (data::Failure{data::FailureCode(code), fileName}));
         // Every file before the bad one was read whole; a line table that is too full adds no
         // row at all.
         QCOMPARE(form.List1A.rowCount(), rows);

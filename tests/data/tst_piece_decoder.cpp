@@ -68,7 +68,7 @@ private slots:
         QByteArray joined;
         for (QByteArray piece; decoder.next(piece); piece.clear())
             joined += piece;
-        QCOMPARE(decoder.failure(), std::optional<int>(data::kDeviceIo));
+        QCOMPARE(decoder.failure(), std::optional(data::FailureCode::DeviceIo));
         QVERIFY(!joined.isEmpty());
         QVERIFY(bytes.startsWith(joined));
     }

@@ -138,7 +138,7 @@ private slots:
 
         const std::optional<data::Failure> failure = data::loadScriptDatabase(folder.path(), area);
         QCOMPARE(seenByEvent, QString());
-        QCOMPARE(failure, (data::Failure{data::kFileMissing, u"special_db.txt"_s}));
+        QCOMPARE(failure, (data::Failure{data::FailureCode::FileMissing, u"special_db.txt"_s}));
         QCOMPARE(area.text(), QString());
     }
 
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(QDir(folder.path()).mkdir(u"special_db.txt"_s));
         MemoryOriginalArea area;
         QCOMPARE(data::loadScriptDatabase(folder.path(), area),
-                 (data::Failure{data::kFileAccess, u"special_db.txt"_s}));
+                 (data::Failure{data::FailureCode::FileAccess, u"special_db.txt"_s}));
     }
 };
 EDITOR_TEST(ScriptDatabaseLoadTest)

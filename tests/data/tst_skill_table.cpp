@@ -109,7 +109,7 @@ private slots:
             writeSkillTable(folder, file);
         ui::DazezerAv form;
         QCOMPARE(data::readSkillTable(folder.path(), form),
-                 (data::Failure{code, u"skillnametable.dat"_s}));
+                 (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s}));
         for (int set : {1, 2}) {
             QCOMPARE(form.set(set).keywordList(EffectCode::SKILL).rowCount(), rows);
             QCOMPARE(form.set(set).picker(EffectCode::SKILL).rowCount(), rows);

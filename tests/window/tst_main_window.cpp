@@ -152,8 +152,9 @@ private slots:
             QCOMPARE(horizontal, expected);
         }
 
-        QCOMPARE(widget->isEnabled(), entry.enabled);
-        QCOMPARE(!widget->isHidden(), entry.visible);
+        // The state the window opens with is the form's.
+        QCOMPARE(widget->isEnabled(), control ? control->isEnabled() : true);
+        QCOMPARE(!widget->isHidden(), control ? control->isVisible() : true);
     }
 
     void noteHoldsItsFullCaption()

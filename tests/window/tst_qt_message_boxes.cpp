@@ -138,6 +138,16 @@ private slots:
         QCOMPARE(iconShown, shownIcon);
     }
 
+    // The prompt's label is found by a name of Qt's own, which is no API: when a Qt release
+    // renames it, this fails rather than the prompts quietly folding again.
+    void qtsPromptLabelIsStillFound()
+    {
+        QMessageBox box(QMessageBox::Information, u"題"_s, u"本文の一行目\n二行目"_s);
+        const QLabel* label = QtMessageBoxes::promptLabel(box);
+        QVERIFY2(label, "QMessageBox no longer names its prompt label qt_msgbox_label");
+        QCOMPARE(label->text(), u"本文の一行目\n二行目"_s);
+    }
+
     // Each line of a prompt stays whole, however long: QMessageBox would fold it.
     void longLinesAreNotFolded()
     {
@@ -147,7 +157,9 @@ private slots:
         int lineWidth = 1;
         ModalAnswerer answerer;
         answerer.answer(QMessageBox::Ok, [&](QWidget* modal) {
-            const auto* label = modal->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            const QLabel* label = QtMessageBoxes::promptLabel(*box);
             QVERIFY(label);
             labelWidth = label->width();
             lineWidth = label->fontMetrics().horizontalAdvance(longest);

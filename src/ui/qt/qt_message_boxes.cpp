@@ -120,6 +120,11 @@ QString withoutAccessKey(QString caption)
 
 QtMessageBoxes::QtMessageBoxes(QWidget* parent) : m_parent(parent) {}
 
+QLabel* QtMessageBoxes::promptLabel(const QMessageBox& box)
+{
+    return box.findChild<QLabel*>(u"qt_msgbox_label"_s, Qt::FindDirectChildrenOnly);
+}
+
 QString QtMessageBoxes::copyText(const QString& title, const QString& prompt,
                                  const QStringList& buttonCaptions)
 {
@@ -142,7 +147,7 @@ ui::MessageAnswer QtMessageBoxes::show(const ui::Message& message)
     // The prompts are laid out line by line, as the desktop's own message boxes show them;
     // QMessageBox would fold any line wider than half the screen. A label at least as wide as
     // its longest line keeps each line whole.
-    if (auto* label = box.findChild<QLabel*>(u"qt_msgbox_label"_s)) {
+    if (QLabel* label = promptLabel(box)) {
         int widest = 0;
         for (const QString& line : shown.split(u'\n'))
             widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));

@@ -5,6 +5,9 @@
 class QMessageBox;
 class QWidget;
 
+class QLabel;
+class QMessageBox;
+
 namespace qtui {
 
 // Modal message boxes over the main window, with Japanese buttons, and Ctrl+C copying the
@@ -18,6 +21,11 @@ public:
     // The text Ctrl+C puts on the clipboard for a box with this title, prompt and buttons.
     static QString copyText(const QString& title, const QString& prompt,
                             const QStringList& buttonCaptions);
+
+    // The label that shows a box's prompt. Qt gives it no API, only a name of its own that it
+    // may change; this is the one place that relies on that name, and its test says so loudly
+    // when it no longer holds.
+    static QLabel* promptLabel(const QMessageBox& box);
 
 private:
     QWidget* m_parent;

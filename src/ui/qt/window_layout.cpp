@@ -1,6 +1,7 @@
 #include "ui/qt/window_layout.h"
 
 #include "catalogue/effect_code.h"
+#include "ui/edit_set.h"
 #include "ui/texts.h"
 
 #include <QStringList>
@@ -43,7 +44,6 @@ struct SetRow {
     LayoutColour text, background;
     double points;
     Alignment alignment;
-    bool enabled, visible;
 };
 
 // The heading of each set, left of its category picker.
@@ -107,37 +107,24 @@ std::vector<LayoutEntry> buildLayout()
 
     add(control(u"Label2(0)"_s, K::Label, 3330, 270, 1125, 285, kSystem, kSystem, 11.25,
                 u"イベント"_s, A::Right));
-    LayoutEntry event =
-        control(u"Combo2A"_s, K::DropDown, 4530, 210, 1395, 315, kBlue, kLightYellow, 9.75);
-    event.enabled = false;
-    add(event);
-    LayoutEntry autoInsert =
-        control(u"Check2A"_s, K::CheckBox, 6060, 210, 2835, 285, kSystem, kSystem, 9.75);
-    autoInsert.enabled = false;
-    add(autoInsert);
+    add(control(u"Combo2A"_s, K::DropDown, 4530, 210, 1395, 315, kBlue, kLightYellow, 9.75));
+    add(control(u"Check2A"_s, K::CheckBox, 6060, 210, 2835, 285, kSystem, kSystem, 9.75));
 
     const SetHeading headings[] = {{u"Label2(1)"_s, u"セット＃１"_s},
                                    {u"Label2(2)"_s, u"セット＃２"_s}};
     const SetRow setRows[] = {
-        {u"Combo%1_SEL"_s, K::DropDown, 4530, 540, 2415, 315, kBlack, kGreen, 9.75, A::Left, false,
-         true},
-        {u"Combo%1_%2"_s, K::DropDown, 6990, 540, 3000, 315, kLightYellow, kDarkRed, 9.75, A::Left,
-         true, false},
-        {u"Check%1_1"_s, K::CheckBox, 10080, 540, 2265, 285, kSystem, kSystem, 9.75, A::Left, true,
-         false},
-        {u"Check%1_2"_s, K::CheckBox, 10080, 540, 2265, 285, kSystem, kSystem, 9.75, A::Left, true,
-         false},
-        {u"Label%1_1"_s, K::Label, 3360, 930, 3735, 285, kBlue, kSystem, 11.25, A::Right, true,
-         true},
-        {u"Text%1_1"_s, K::TextBox, 7170, 870, 975, 315, kBlack, kCyan, 9.75, A::Left, true, false},
-        {u"Label%1_2"_s, K::Label, 8250, 930, 2985, 285, kRed, kSystem, 11.25, A::Right, true,
-         true},
-        {u"Text%1_2"_s, K::TextBox, 11310, 870, 975, 315, kBlack, kCyan, 9.75, A::Left, true,
-         false},
+        {u"Combo%1_SEL"_s, K::DropDown, 4530, 540, 2415, 315, kBlack, kGreen, 9.75, A::Left},
+        {u"Combo%1_%2"_s, K::DropDown, 6990, 540, 3000, 315, kLightYellow, kDarkRed, 9.75, A::Left},
+        {u"Check%1_1"_s, K::CheckBox, 10080, 540, 2265, 285, kSystem, kSystem, 9.75, A::Left},
+        {u"Check%1_2"_s, K::CheckBox, 10080, 540, 2265, 285, kSystem, kSystem, 9.75, A::Left},
+        {u"Label%1_1"_s, K::Label, 3360, 930, 3735, 285, kBlue, kSystem, 11.25, A::Right},
+        {u"Text%1_1"_s, K::TextBox, 7170, 870, 975, 315, kBlack, kCyan, 9.75, A::Left},
+        {u"Label%1_2"_s, K::Label, 8250, 930, 2985, 285, kRed, kSystem, 11.25, A::Right},
+        {u"Text%1_2"_s, K::TextBox, 11310, 870, 975, 315, kBlack, kCyan, 9.75, A::Left},
     };
     for (int set = 0; set < 2; ++set) {
         const int dy = kSetStep * set;
-        const QString tag = set == 0 ? u"2A"_s : u"2B"_s;
+        const QString tag = ui::EditSet::tag(set + 1);
         add(control(headings[set].name, K::Label, 3330, 600 + dy, 1125, 285, kSystem, kSystem,
                     11.25, headings[set].caption, A::Right));
         for (const SetRow& row : setRows) {
@@ -147,14 +134,9 @@ std::vector<LayoutEntry> buildLayout()
                 for (catalogue::EffectCode code : catalogue::kEffectCodes)
                     names.append(row.name.arg(tag, catalogue::effectCodeSuffix(code)));
             }
-            for (const QString& name : names) {
-                LayoutEntry e =
-                    control(name, row.kind, row.x, row.y + dy, row.width, row.height, row.text,
-                            row.background, row.points, QString(), row.alignment);
-                e.enabled = row.enabled;
-                e.visible = row.visible;
-                add(e);
-            }
+            for (const QString& name : names)
+                add(control(name, row.kind, row.x, row.y + dy, row.width, row.height, row.text,
+                            row.background, row.points, QString(), row.alignment));
         }
     }
 

@@ -52,10 +52,8 @@ struct LayoutEntry {
     QString caption;
     Alignment alignment = Alignment::Left;
     bool wrapped = false;
-    // The state the window opens with; for bound widgets the form's controls hold it, and the
-    // window test holds the two against each other.
-    bool enabled = true;
-    bool visible = true;
+    // Whether the widget opens enabled and shown is no part of the layout: the form's control
+    // holds that, and the widget bound to it follows.
 };
 
 inline constexpr int kTwipsPerPixel = 15;
