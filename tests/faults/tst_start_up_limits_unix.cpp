@@ -177,4 +177,4 @@ private:
 
 EDITOR_TEST(StartUpLimitsTest)
 
-#include "tst_start_up_limits.moc"
+#include "tst_start_up_limits_unix.moc"
