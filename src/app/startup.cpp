@@ -4,6 +4,7 @@
 #include "data/script_database.h"
 #include "data/skill_table.h"
 #include "panel/catalogue_fill.h"
+#include "panel/file_rows.h"
 #include "ui/dazezer_av.h"
 
 #include <QFileInfo>
@@ -58,7 +59,7 @@ void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
     for (; files.read < until && !files.failed() && !stop.stop_requested(); ++files.read) {
         try {
             if (files.read == 0)
-                files.skills = data::parseSkillTable(programFolder);
+                files.skills = data::readSkillTable(programFolder);
             else
                 data::readItemFile(programFolder, files.read - 1, files.items, stop);
         } catch (...) {
@@ -120,10 +121,10 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
         reader.join();
     readLaterFiles(programFolder, later, kLaterFiles, {});
 
-    data::fillSkillRows(later.skills, form);
+    panel::fillSkillRows(later.skills, form);
     if (later.skills.failure)
         return later.skills.failure;
-    data::fillItemRows(later.items, form);
+    panel::fillItemRows(later.items, form);
     if (later.items.failure)
         return later.items.failure;
     // Built in, so nothing here can fail.

@@ -1,7 +1,5 @@
 #include "data/item_files.h"
 
-#include "ui/dazezer_av.h"
-
 namespace data {
 
 namespace {
@@ -52,22 +50,12 @@ void readItemFile(const QString& programFolder, int index, ItemList& list, std::
     }
 }
 
-void fillItemRows(const ItemList& list, ui::DazezerAv& form)
-{
-    for (const ItemLine& item : list.items) {
-        form.List1B.addRow(u"item "_s + item.id);
-        form.List1.addRow(item.id);
-        form.List1A.addRow(item.name);
-    }
-}
-
-std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form)
+ItemList readItemFiles(const QString& programFolder)
 {
     ItemList list;
     for (int index = 0; index < int(kItemFiles.size()) && !list.failure; ++index)
         readItemFile(programFolder, index, list);
-    fillItemRows(list, form);
-    return list.failure;
+    return list;
 }
 
 } // namespace data

@@ -11,10 +11,6 @@
 #include <optional>
 #include <stop_token>
 
-namespace ui {
-class DazezerAv;
-}
-
 namespace data {
 
 // The item files in the order start-up reads them.
@@ -35,10 +31,7 @@ struct ItemList {
 void readItemFile(const QString& programFolder, int index, ItemList& list,
                   std::stop_token stop = {});
 
-// Appends a row per item to List1A (item name), List1B (item header) and List1 (item id).
-void fillItemRows(const ItemList& list, ui::DazezerAv& form);
-
-// All three, one after the other, and their rows, up to the first failure.
-std::optional<Failure> readItemFiles(const QString& programFolder, ui::DazezerAv& form);
+// All three, one after the other, up to the first failure.
+ItemList readItemFiles(const QString& programFolder);
 
 } // namespace data

@@ -1,5 +1,6 @@
 #include "data/item_files.h"
 #include "data/item_line.h"
+#include "panel/file_rows.h"
 #include "support/test_registry.h"
 #include "ui/dazezer_av.h"
 
@@ -10,6 +11,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The files read and their rows filled, as start-up does.
+std::optional<data::Failure> readItemFiles(const QString& folder, ui::DazezerAv& form)
+{
+    const data::ItemList list = data::readItemFiles(folder);
+    panel::fillItemRows(list, form);
+    return list.failure;
+}
 
 // `count` kept lines, with a comment and an empty line that do not count.
 QByteArray itemLines(int count)
@@ -32,7 +41,7 @@ private slots:
     void readsTheFixtureLines()
     {
         ui::DazezerAv form;
-        QCOMPARE(data::readItemFiles(FIXTURE_DIR "/data/items", form), std::nullopt);
+        QCOMPARE(readItemFiles(FIXTURE_DIR "/data/items", form), std::nullopt);
         QCOMPARE(form.List1A.rows(),
                  (QStringList{u"赤ポーション"_s, u"橙ポーション"_s, u"黄ポーション"_s, u"白い"_s,
                               QString(), u"青ポー\nション"_s, u"緑ハーブ"_s, u"ゼロピー"_s,
@@ -119,7 +128,7 @@ private slots:
         }
 
         ui::DazezerAv form;
-        const std::optional<data::Failure> failure = data::readItemFiles(folder.path(), form);
+        const std::optional<data::Failure> failure = readItemFiles(folder.path(), form);
         if (code == 0)
             QCOMPARE(failure, std::nullopt);
         else

@@ -1,5 +1,6 @@
 #include "data/cp932.h"
 #include "data/skill_table.h"
+#include "panel/file_rows.h"
 #include "support/test_registry.h"
 #include "ui/dazezer_av.h"
 
@@ -9,6 +10,18 @@
 
 using namespace Qt::StringLiterals;
 using catalogue::EffectCode;
+
+namespace {
+
+// The file read and its rows filled, as start-up does.
+std::optional<data::Failure> readSkillTable(const QString& folder, ui::DazezerAv& form)
+{
+    const data::SkillTable table = data::readSkillTable(folder);
+    panel::fillSkillRows(table, form);
+    return table.failure;
+}
+
+} // namespace
 
 class SkillTableTest : public QObject {
     Q_OBJECT
@@ -56,7 +69,7 @@ private slots:
         writeSkillTable(folder, file);
 
         ui::DazezerAv form;
-        QCOMPARE(data::readSkillTable(folder.path(), form), std::nullopt);
+        QCOMPARE(readSkillTable(folder.path(), form), std::nullopt);
         for (int set : {1, 2}) {
             const ui::ListControl& keywordList = form.set(set).keywordList(EffectCode::SKILL);
             const ui::ListControl& picker = form.set(set).picker(EffectCode::SKILL);
@@ -81,7 +94,7 @@ private slots:
             connect(list, &ui::ListControl::rowAdded, this,
                     [&order, name](const QString& text) { order << name + u':' + text; });
         }
-        QCOMPARE(data::readSkillTable(folder.path(), form), std::nullopt);
+        QCOMPARE(readSkillTable(folder.path(), form), std::nullopt);
         QCOMPARE(order,
                  (QStringList{u"List2A_SKILL:"_s, u"Combo2A_SKILL:取消"_s, u"List2B_SKILL:"_s,
                               u"Combo2B_SKILL:取消"_s, u"List2A_SKILL:A"_s, u"Combo2A_SKILL:剣"_s,
@@ -108,7 +121,7 @@ private slots:
         if (!file.isNull())
             writeSkillTable(folder, file);
         ui::DazezerAv form;
-        QCOMPARE(data::readSkillTable(folder.path(), form),
+        QCOMPARE(readSkillTable(folder.path(), form),
                  (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s}));
         for (int set : {1, 2}) {
             QCOMPARE(form.set(set).keywordList(EffectCode::SKILL).rowCount(), rows);
