@@ -15,7 +15,7 @@ struct CategorySetup {
     QString rightCaption;
     bool rightBoxShown = false;
     ShownCheck check = ShownCheck::None;
-    QString checkCaption; // only for the shown checkbox
+    QString checkCaption = {}; // only for the shown checkbox
 };
 
 // The set-up of category rows 1 to 16; nullptr for the cancel row, -1 and anything else, which
