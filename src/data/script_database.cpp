@@ -8,29 +8,11 @@
 #include "ui/texts.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace data {
 
 namespace {
-
-// A symbolic link stays a link: the save goes to the file it points at, through every link of
-// a chain, also when that file does not exist yet. Past this many links the path is taken as
-// it stands and the save reports what the system says about it.
-constexpr int kMaxLinks = 40;
-
-QString resolvedPath(const QString& path)
-{
-    QString current = path;
-    for (int i = 0; i < kMaxLinks; ++i) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return path;
-}
 
 // A write cut short (a full disk) counts as written as far as it went; writing the rest makes
 // the system say why it stopped.
@@ -141,8 +123,9 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
 
     // QSaveFile writes a temporary file beside the target and renames it over the old one only
     // once every byte is on disk, so a failure at any point leaves the old database whole. It
-    // gives the new file the old one's permissions, and refuses a file the user may not write.
-    QSaveFile file(resolvedPath(dataFilePath(programFolder, kScriptDatabaseFile)));
+    // follows symbolic links itself (a chain, a link to a file not yet there), gives the new
+    // file the old one's permissions, and refuses a file the user may not write.
+    QSaveFile file(dataFilePath(programFolder, kScriptDatabaseFile));
     if (!file.open(QIODevice::WriteOnly) || !writeAll(file, encoded.bytes) || !file.commit()) {
         const QString reason = failureReason(file);
         file.cancelWriting();

@@ -230,26 +230,35 @@ private slots:
         QCOMPARE(QFile::permissions(m_path) & unixBits, QFile::Permissions(permissions));
     }
 
+    // The links stay links, and the text goes where they lead.
     void writesThroughASymbolicLink_data()
     {
         QTest::addColumn<bool>("targetExists");
-        QTest::newRow("to an existing file") << true;
-        QTest::newRow("to a file not yet written") << false;
+        QTest::addColumn<bool>("chain");
+        QTest::newRow("to an existing file") << true << false;
+        QTest::newRow("to a file not yet written") << false << false;
+        QTest::newRow("through a chain to a file not yet written") << false << true;
     }
 
     void writesThroughASymbolicLink()
     {
         QFETCH(bool, targetExists);
+        QFETCH(bool, chain);
         QVERIFY(QDir(m_folder->path()).mkdir(u"game"_s));
         const QString target = m_folder->filePath(u"game/real_db.txt"_s);
+        const QString hop = m_folder->filePath(u"game/hop.txt"_s);
         if (targetExists)
             writeFile(target, "old"_ba);
-        QVERIFY(QFile::link(u"game/real_db.txt"_s, m_path));
+        if (chain)
+            QVERIFY(QFile::link(u"real_db.txt"_s, hop));
+        QVERIFY(QFile::link(chain ? u"game/hop.txt"_s : u"game/real_db.txt"_s, m_path));
         m_area->load(u"new"_s);
 
         QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QVERIFY(QFileInfo(m_path).isSymLink());
-        QCOMPARE(QFileInfo(m_path).symLinkTarget(), target);
+        QCOMPARE(QFileInfo(m_path).symLinkTarget(), chain ? hop : target);
+        if (chain)
+            QCOMPARE(QFileInfo(hop).symLinkTarget(), target);
         QCOMPARE(readFile(target), "new"_ba);
     }
 
