@@ -7,10 +7,11 @@ namespace data {
 SaveWay chooseSaveWay(const SaveTargetFacts& facts)
 {
     // A file that is not there yet is made new whichever way; the rest goes in place where a
-    // new file beside it could not be made or could not stand for all its names.
+    // new file beside it could not be made, could not stand for all its names, or would change
+    // hands.
     if (!facts.exists)
         return SaveWay::Rename;
-    if (facts.hasOtherLinks || !facts.folderWritable)
+    if (facts.hasOtherLinks || !facts.folderWritable || !facts.ownerKeepable)
         return SaveWay::InPlace;
     return SaveWay::Rename;
 }

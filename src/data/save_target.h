@@ -22,6 +22,9 @@ struct SaveTargetFacts {
     bool hasOtherLinks = false;
     // A new file can be made in the folder that holds it.
     bool folderWritable = false;
+    // A new file can be given its owner and group. Only trying tells for sure, so this starts
+    // true and the rename way finds out.
+    bool ownerKeepable = true;
 };
 
 enum class SaveWay {
@@ -35,6 +38,10 @@ SaveWay chooseSaveWay(const SaveTargetFacts& facts);
 
 // Asks the system about the file `path` leads to, for the user the process acts as.
 SaveTargetFacts inspectSaveTarget(const QString& path);
+
+// Gives the new file open as `handle` the owner, group and mode of the file `oldPath` leads
+// to. False when the system refuses to give the owner or group away.
+bool keepOwnerAndMode(int handle, const QString& oldPath);
 
 // Why a step of a save failed: the kind, which picks the message, and the system's own words.
 struct SaveError {

@@ -144,6 +144,22 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
     return facts;
 }
 
+bool keepOwnerAndMode(int handle, const QString& oldPath)
+{
+    struct stat old {};
+    struct stat made {};
+    // Nothing there any more to take the owner from: the new file stays as it was made.
+    if (::stat(QFile::encodeName(oldPath).constData(), &old) != 0 || ::fstat(handle, &made) != 0)
+        return true;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(handle, old.st_uid, old.st_gid) != 0)
+        return false;
+    // Qt copies the read, write and execute bits only, and giving a file away may clear the
+    // set-id bits: the whole mode, once the owner is settled.
+    (void)::fchmod(handle, old.st_mode & 07777);
+    return true;
+}
+
 std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);

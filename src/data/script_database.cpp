@@ -88,17 +88,22 @@ void reportFailure(const SaveError& error, bool incomplete, ui::MessageBoxes& me
     });
 }
 
-enum class Outcome { Saved, Failed, Incomplete };
+enum class Outcome { Saved, Failed, Incomplete, OwnerRefused };
 
 // QSaveFile writes a temporary file beside the target and renames it over the old one only
 // once every byte is on disk, so a failure at any point leaves the old database whole. It
 // follows symbolic links itself (a chain, a link to a file not yet there), gives the new file
-// the old one's permissions, and refuses a file the user may not write.
-Outcome saveByRename(const QString& path, const QByteArray& bytes, SaveError& error)
+// the old one's permissions, and refuses a file the user may not write. The owner and group
+// are ours to keep, before anything is written.
+Outcome saveByRename(const QString& path, bool replacing, const QByteArray& bytes, SaveError& error)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && writeAll(file, bytes) && file.commit())
-        return Outcome::Saved;
+    if (file.open(QIODevice::WriteOnly)) {
+        if (replacing && !keepOwnerAndMode(file.handle(), path))
+            return Outcome::OwnerRefused;
+        if (writeAll(file, bytes) && file.commit())
+            return Outcome::Saved;
+    }
     error = {file.error(), file.errorString()};
     file.cancelWriting();
     return Outcome::Failed;
@@ -118,6 +123,13 @@ Outcome saveInPlace(const QString& path, const QByteArray& bytes, SaveError& err
         return Outcome::Incomplete;
     }
     return Outcome::Failed;
+}
+
+Outcome save(SaveWay way, const QString& path, bool replacing, const QByteArray& bytes,
+             SaveError& error)
+{
+    return way == SaveWay::Rename ? saveByRename(path, replacing, bytes, error)
+                                  : saveInPlace(path, bytes, error);
 }
 
 // About the size of the text in UTF-8, from the file's length alone: Japanese text of two bytes
@@ -161,10 +173,15 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
         return false;
 
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
+    SaveTargetFacts facts = inspectSaveTarget(path);
     SaveError error;
-    const Outcome outcome = chooseSaveWay(inspectSaveTarget(path)) == SaveWay::Rename
-                                ? saveByRename(path, encoded.bytes, error)
-                                : saveInPlace(path, encoded.bytes, error);
+    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, encoded.bytes, error);
+    // Only giving the new file away tells whether the owner can be kept. Where the system
+    // refuses, the old file takes the text itself and stays whose it was.
+    if (outcome == Outcome::OwnerRefused) {
+        facts.ownerKeepable = false;
+        outcome = save(chooseSaveWay(facts), path, facts.exists, encoded.bytes, error);
+    }
     if (outcome != Outcome::Saved) {
         reportFailure(error, outcome == Outcome::Incomplete, messages);
         return false;

@@ -62,12 +62,15 @@ private slots:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<bool>("otherLinks");
         QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("ownerKeepable");
         QTest::addColumn<data::SaveWay>("way");
         using enum data::SaveWay;
-        QTest::newRow("plain file") << true << false << true << Rename;
-        QTest::newRow("not there yet, folder not writable") << false << false << false << Rename;
-        QTest::newRow("another hard link") << true << true << true << InPlace;
-        QTest::newRow("folder not writable") << true << false << false << InPlace;
+        QTest::newRow("plain file") << true << false << true << true << Rename;
+        QTest::newRow("not there yet, folder not writable")
+            << false << false << false << true << Rename;
+        QTest::newRow("another hard link") << true << true << true << true << InPlace;
+        QTest::newRow("folder not writable") << true << false << false << true << InPlace;
+        QTest::newRow("owner cannot be kept") << true << false << true << false << InPlace;
     }
 
     void choosesTheWay()
@@ -75,11 +78,13 @@ private slots:
         QFETCH(bool, exists);
         QFETCH(bool, otherLinks);
         QFETCH(bool, folderWritable);
+        QFETCH(bool, ownerKeepable);
         QFETCH(data::SaveWay, way);
-        QCOMPARE(
-            data::chooseSaveWay(
-                {.exists = exists, .hasOtherLinks = otherLinks, .folderWritable = folderWritable}),
-            way);
+        QCOMPARE(data::chooseSaveWay({.exists = exists,
+                                      .hasOtherLinks = otherLinks,
+                                      .folderWritable = folderWritable,
+                                      .ownerKeepable = ownerKeepable}),
+                 way);
     }
 
     // Whatever fails on the way, the file ends as it was, or the result says it may not be;

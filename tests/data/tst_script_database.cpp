@@ -69,6 +69,7 @@ private:
 
 // The normal user the shared-folder cases save as when the test runs as root.
 constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 65533;
 
 // Root turned into the user nobody for the scope where `wanted`, by the effective ids alone,
 // so that the scope's end gives root back. A process that is not root stays what it is.
@@ -130,7 +131,7 @@ void changeMode(const QString& path, mode_t mode)
 }
 
 // Whose the saved file is and who saves it, beyond a plain file of the saver's own.
-enum class Setting { Plain, OtherLink, FolderNotWritable };
+enum class Setting { Plain, OtherLink, FolderNotWritable, OtherUsersFileByRoot, OtherUsersFile };
 
 } // namespace
 
@@ -308,6 +309,8 @@ private slots:
         QTest::newRow("plain file") << Setting::Plain << true;
         QTest::newRow("another hard link") << Setting::OtherLink << false;
         QTest::newRow("folder not writable, file writable") << Setting::FolderNotWritable << false;
+        QTest::newRow("root saves another user's file") << Setting::OtherUsersFileByRoot << true;
+        QTest::newRow("a user saves another user's file") << Setting::OtherUsersFile << false;
     }
 
     void keepsTheFileWhatItWas()
@@ -332,6 +335,22 @@ private slots:
                 asNobody = true;
             }
             changeMode(m_folder->path(), 0555);
+            break;
+        case Setting::OtherUsersFileByRoot:
+            if (!root)
+                QSKIP("only root can hand a file to another user");
+            changeOwner(m_path, kNobody, kNobody);
+            changeMode(m_path, 0640);
+            break;
+        case Setting::OtherUsersFile:
+            // Writable for nobody through its group, in nobody's own folder: a new file could
+            // be made there, but nobody cannot give it to the old file's owner.
+            if (!root)
+                QSKIP("needs root to set up a file of another user");
+            changeOwner(m_folder->path(), kNobody, kNobody);
+            changeOwner(m_path, kOtherUser, kNobody);
+            changeMode(m_path, 0664);
+            asNobody = true;
             break;
         }
         const FileStatus before = fileStatus(m_path);
