@@ -3,34 +3,17 @@
 #include "data/cp932.h"
 #include "data/data_file.h"
 #include "data/piece_decoder.h"
+#include "data/save_target.h"
 #include "ui/message_boxes.h"
 #include "ui/original_area.h"
 #include "ui/texts.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace data {
 
 namespace {
-
-// A symbolic link stays a link: the save goes to the file it points at, through every link of
-// a chain, also when that file does not exist yet. Past this many links the path is taken as
-// it stands and the save reports what the system says about it.
-constexpr int kMaxLinks = 40;
-
-QString resolvedPath(const QString& path)
-{
-    QString current = path;
-    for (int i = 0; i < kMaxLinks; ++i) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        current = info.symLinkTarget();
-    }
-    return path;
-}
 
 // A write cut short (a full disk) counts as written as far as it went; writing the rest makes
 // the system say why it stopped.
@@ -66,7 +49,7 @@ bool replaceUnencodable(const Cp932Encoded& encoded, ui::MessageBoxes& messages)
 
 // What went wrong, in the user's language, followed by the system's own words, which name
 // the cause ("No space left on device") but come in the system's language.
-QString failureReason(const QSaveFile& file)
+QString failureReason(const SaveError& error)
 {
     struct Reason {
         QFileDevice::FileError error;
@@ -77,26 +60,76 @@ QString failureReason(const QSaveFile& file)
         {QFileDevice::PermissionsError, u"保存先への書き込みが許可されていません"},
         {QFileDevice::RenameError, u"書き込んだ内容で元のファイルを置き換えられませんでした"},
         {QFileDevice::ResourceError, u"ディスクの空き容量などが足りません"},
+        {QFileDevice::ReadError, u"保存先のファイルの元の内容を読み出せませんでした"},
     };
     QString what = u"ファイルへの書き込みに失敗しました"_s;
     for (const Reason& reason : reasons)
-        if (reason.error == file.error())
+        if (reason.error == error.kind)
             what = QString::fromUtf16(reason.text);
-    const QString system = file.errorString();
-    return system.isEmpty() ? what : u"%1（%2）"_s.arg(what, system);
+    return error.system.isEmpty() ? what : u"%1（%2）"_s.arg(what, error.system);
 }
 
-void reportFailure(const QString& reason, ui::MessageBoxes& messages)
+// `incomplete`: the file lost its old bytes on the way, and only the area still holds them.
+void reportFailure(const SaveError& error, bool incomplete, ui::MessageBoxes& messages)
 {
+    QStringList lines = {u"special_db.txt を保存出来ませんでした"_s, failureReason(error)};
+    if (incomplete)
+        lines += {
+            u"special_db.txt は途中までしか書き込まれていない可能性があります"_s,
+            u"オリジナルエリアには全文が残っているので、原因を取り除いてから保存し直せば"
+            u"全文が書き込まれます"_s,
+        };
+    else
+        lines += u"オリジナルエリアの内容は保存前のまま残っています"_s;
     messages.show({
-        .prompt = ui::texts::joinLines({
-            u"special_db.txt を保存出来ませんでした"_s,
-            reason,
-            u"オリジナルエリアの内容は保存前のまま残っています"_s,
-        }),
+        .prompt = ui::texts::joinLines(lines),
         .title = u"保存エラー"_s,
         .icon = ui::MessageIcon::Error,
     });
+}
+
+enum class Outcome { Saved, Failed, Incomplete, OwnerRefused };
+
+// QSaveFile writes a temporary file beside the target and renames it over the old one only
+// once every byte is on disk, so a failure at any point leaves the old database whole. It
+// follows symbolic links itself (a chain, a link to a file not yet there), gives the new file
+// the old one's permissions, and refuses a file the user may not write. The owner and group
+// are ours to keep, before anything is written.
+Outcome saveByRename(const QString& path, bool replacing, const QByteArray& bytes, SaveError& error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (replacing && !keepOwnerAndMode(file.handle(), path))
+            return Outcome::OwnerRefused;
+        if (writeAll(file, bytes) && file.commit())
+            return Outcome::Saved;
+    }
+    error = {file.error(), file.errorString()};
+    file.cancelWriting();
+    return Outcome::Failed;
+}
+
+Outcome saveInPlace(const QString& path, const QByteArray& bytes, SaveError& error)
+{
+    const std::unique_ptr<InPlaceFile> file = openInPlace(path, error);
+    if (!file)
+        return Outcome::Failed;
+    switch (writeInPlace(*file, bytes, error)) {
+    case InPlaceResult::Written:
+        return Outcome::Saved;
+    case InPlaceResult::OldKept:
+        return Outcome::Failed;
+    case InPlaceResult::Incomplete:
+        return Outcome::Incomplete;
+    }
+    return Outcome::Failed;
+}
+
+Outcome save(SaveWay way, const QString& path, bool replacing, const QByteArray& bytes,
+             SaveError& error)
+{
+    return way == SaveWay::Rename ? saveByRename(path, replacing, bytes, error)
+                                  : saveInPlace(path, bytes, error);
 }
 
 // About the size of the text in UTF-8, from the file's length alone: Japanese text of two bytes
@@ -142,14 +175,18 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
     if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
         return false;
 
-    // QSaveFile writes a temporary file beside the target and renames it over the old one only
-    // once every byte is on disk, so a failure at any point leaves the old database whole. It
-    // gives the new file the old one's permissions, and refuses a file the user may not write.
-    QSaveFile file(resolvedPath(dataFilePath(programFolder, kScriptDatabaseFile)));
-    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, encoded.bytes) || !file.commit()) {
-        const QString reason = failureReason(file);
-        file.cancelWriting();
-        reportFailure(reason, messages);
+    const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
+    SaveTargetFacts facts = inspectSaveTarget(path);
+    SaveError error;
+    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, encoded.bytes, error);
+    // Only giving the new file away tells whether the owner can be kept. Where the system
+    // refuses, the old file takes the text itself and stays whose it was.
+    if (outcome == Outcome::OwnerRefused) {
+        facts.ownerKeepable = false;
+        outcome = save(chooseSaveWay(facts), path, facts.exists, encoded.bytes, error);
+    }
+    if (outcome != Outcome::Saved) {
+        reportFailure(error, outcome == Outcome::Incomplete, messages);
         return false;
     }
     area.setModified(false);

@@ -20,10 +20,12 @@ namespace data {
 std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
                                           const std::function<void()>& opened = {});
 
-// The Click of mnuFileSave: writes the original area's text over special_db.txt. Asks
-// "保存確認" first when some characters cannot be written in code page 932, and shows
-// "保存エラー" when the file cannot be written; on success the area counts as unmodified.
-// Returns whether the file was written.
+// The Click of mnuFileSave: writes the original area's text over special_db.txt, or over the
+// file its symbolic links lead to. A new file renamed over the old one where that keeps the
+// file what it was; in place where the folder cannot take a new file, other hard links would
+// keep the old text, or the owner could not be kept. Asks "保存確認" first when some
+// characters cannot be written in code page 932, and shows "保存エラー" when the file cannot
+// be written; on success the area counts as unmodified. Returns whether the file was written.
 bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
                         ui::MessageBoxes& messages);
 

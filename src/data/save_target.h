@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+#include <memory>
+
+// How a save replaces the database file. The choice and the guard of an in-place write are
+// the same everywhere (save_target.cpp); what the system is asked, one file per platform
+// (save_target_unix.cpp).
+namespace data {
+
+// What decides how a save replaces the database. A symbolic link counts as the file it leads
+// to, through every link of a chain.
+struct SaveTargetFacts {
+    // A regular file is there to be replaced; anything else is left to QSaveFile, which makes
+    // the file or says why it cannot.
+    bool exists = false;
+    // Other names lead to the same file, and a rename would leave them on the old text.
+    bool hasOtherLinks = false;
+    // A new file can be made in the folder that holds it.
+    bool folderWritable = false;
+    // A new file can be given its owner and group. Only trying tells for sure, so this starts
+    // true and the rename way finds out.
+    bool ownerKeepable = true;
+};
+
+enum class SaveWay {
+    // A new file beside the old one, renamed over it once every byte is on the disk.
+    Rename,
+    // The old file's own bytes overwritten, guarded by writeInPlace().
+    InPlace,
+};
+
+SaveWay chooseSaveWay(const SaveTargetFacts& facts);
+
+// Asks the system about the file `path` leads to, for the user the process acts as.
+SaveTargetFacts inspectSaveTarget(const QString& path);
+
+// Gives the new file open as `handle` the owner, group and mode of the file `oldPath` leads
+// to. False when the system refuses to give the owner or group away.
+bool keepOwnerAndMode(int handle, const QString& oldPath);
+
+// Why a step of a save failed: the kind, which picks the message, and the system's own words.
+struct SaveError {
+    QFileDevice::FileError kind = QFileDevice::UnspecifiedError;
+    QString system;
+};
+
+// The few things an in-place save does to the open file, one implementation per platform.
+class InPlaceFile {
+public:
+    virtual ~InPlaceFile() = default;
+
+    // The whole file as it stands.
+    virtual bool readAll(QByteArray& bytes) = 0;
+    // Makes room for the file to grow from `from` to `to` bytes. A file system that cannot
+    // reserve room counts as done; false only when it refuses (a full disk, a size limit).
+    virtual bool reserve(qint64 from, qint64 to) = 0;
+    // Writes `bytes` at `offset`, however many writes that takes; returns how many of them
+    // are written, fewer when a write failed.
+    virtual qint64 write(qint64 offset, QByteArrayView bytes) = 0;
+    virtual bool truncate(qint64 length) = 0;
+    // Returns once the written bytes are on the disk.
+    virtual bool sync() = 0;
+    // Why the last step that returned false (or wrote short) failed.
+    virtual SaveError error() const = 0;
+};
+
+// Opens the file that `path` leads to for reading and writing, as it stands; null, with
+// `error` set, when it cannot be opened.
+std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error);
+
+enum class InPlaceResult {
+    Written,
+    // The file holds its old bytes: nothing was touched, or what was is put back.
+    OldKept,
+    // Putting the old bytes back failed as well; the file may be anything in between.
+    Incomplete,
+};
+
+// Writes `bytes` over the file from its start and cuts it to their length. When a step fails,
+// `error` says why, and the old bytes are written back where any were overwritten.
+InPlaceResult writeInPlace(InPlaceFile& file, QByteArrayView bytes, SaveError& error);
+
+} // namespace data
