@@ -2,12 +2,12 @@
 
 #include "app/caption.h"
 #include "app/close_guard.h"
+#include "app/database_file.h"
 #include "app/file_version.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
-#include "data/script_database.h"
 #include "ui/qt/japanese_translations.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ std::optional<data::Failure> Editor::load()
 
 bool Editor::save()
 {
-    return data::saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
+    return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
 }
 
 void setUpProcess()

@@ -1,7 +1,8 @@
 #include "app/startup.h"
 
+#include "app/database_file.h"
+#include "data/data_file.h"
 #include "data/item_files.h"
-#include "data/script_database.h"
 #include "data/skill_table.h"
 #include "panel/catalogue_fill.h"
 #include "panel/file_rows.h"
@@ -108,7 +109,7 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
 
     std::optional<data::Failure> failure;
     try {
-        failure = data::loadScriptDatabase(programFolder, area, readBeside);
+        failure = loadScriptDatabase(programFolder, area, readBeside);
     } catch (...) {
         failure = failureOf(std::current_exception(), data::kScriptDatabaseFile);
     }

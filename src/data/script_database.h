@@ -1,32 +1,40 @@
 #pragma once
 
 #include "data/failure.h"
+#include "data/save_target.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-namespace ui {
-class MessageBoxes;
-class OriginalArea;
-} // namespace ui
-
 namespace data {
 
-// Start-up: empties the original area, lets pending events run once, then loads special_db.txt
-// whole into it, line ends as they stand. A zero-length file gives an empty area. `opened`, when
-// given, runs once the file is open, before its long read.
-std::optional<Failure> loadScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
+// What start-up's read of special_db.txt hands the text to: about how many bytes of UTF-8 the
+// text makes, and a function that appends the next piece to the array it is given, one piece a
+// call, until it returns false.
+using PieceTaker =
+    std::function<void(qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece)>;
+
+// Reads special_db.txt whole, decoded from code page 932 to UTF-8 piece by piece for `take`, line
+// ends as they stand; a zero-length file gives no piece. `opened`, when given, runs once the file
+// is open, before its long read. A missing file fails before anything is opened.
+std::optional<Failure> readScriptDatabase(const QString& programFolder, const PieceTaker& take,
                                           const std::function<void()>& opened = {});
 
-// The Click of mnuFileSave: writes the original area's text over special_db.txt, or over the
-// file its symbolic links lead to. A new file renamed over the old one where that keeps the
-// file what it was; in place where the folder cannot take a new file, other hard links would
-// keep the old text, or the owner could not be kept. Asks "保存確認" first when some
-// characters cannot be written in code page 932, and shows "保存エラー" when the file cannot
-// be written; on success the area counts as unmodified. Returns whether the file was written.
-bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
-                        ui::MessageBoxes& messages);
+// Why a save did not write the file: the failed step and the system's reason, and whether the
+// file may now be incomplete (its old bytes could not be put back either).
+struct SaveFailure {
+    SaveError error;
+    bool incomplete = false;
+};
+
+// Writes `bytes` (code page 932) over special_db.txt, or over the file its symbolic links lead
+// to: a new file renamed over the old one where that keeps the file what it was; in place where
+// the folder cannot take a new file, other hard links would keep the old text, or the owner
+// could not be kept. A failure leaves the old bytes as they were wherever it can.
+std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
+                                               const QByteArray& bytes);
 
 } // namespace data

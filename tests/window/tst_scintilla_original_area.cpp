@@ -1,7 +1,7 @@
 #include "support/test_registry.h"
 
+#include "app/database_file.h"
 #include "data/cp932.h"
-#include "data/script_database.h"
 #include "support/scripted_message_boxes.h"
 #include "ui/qt/scintilla_context_menu.h"
 #include "ui/qt/scintilla_original_area.h"
@@ -55,12 +55,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
 
-        QCOMPARE(data::loadScriptDatabase(folder.path(), *m_area), std::nullopt);
+        QCOMPARE(app::loadScriptDatabase(folder.path(), *m_area), std::nullopt);
         QCOMPARE(m_area->length(), 23);
         QCOMPARE(m_area->text(), data::decodeCp932(bytes));
         m_area->setModified(true);
         ScriptedMessageBoxes messages;
-        QVERIFY(data::saveScriptDatabase(folder.path(), *m_area, messages));
+        QVERIFY(app::saveScriptDatabase(folder.path(), *m_area, messages));
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);

@@ -1,5 +1,5 @@
+#include "app/database_file.h"
 #include "data/cp932.h"
-#include "data/script_database.h"
 #include "support/memory_original_area.h"
 #include "support/scripted_message_boxes.h"
 #include "support/test_registry.h"
@@ -152,11 +152,11 @@ private slots:
         writeFile(folder.filePath(u"special_db.txt"_s), bytes);
 
         MemoryOriginalArea area;
-        QCOMPARE(data::loadScriptDatabase(folder.path(), area), std::nullopt);
+        QCOMPARE(app::loadScriptDatabase(folder.path(), area), std::nullopt);
         QCOMPARE(area.text(), data::decodeCp932(bytes));
         QCOMPARE(area.text().mid(int(piece) - 1, 2), u"剣\r"_s);
         ScriptedMessageBoxes messages;
-        QVERIFY(data::saveScriptDatabase(folder.path(), area, messages));
+        QVERIFY(app::saveScriptDatabase(folder.path(), area, messages));
         QCOMPARE(readFile(folder.filePath(u"special_db.txt"_s)), bytes);
     }
 
@@ -180,7 +180,7 @@ private slots:
         area.load(u"before"_s);
         area.append(u" typed"_s);
 
-        QCOMPARE(data::loadScriptDatabase(folder.path(), area), std::nullopt);
+        QCOMPARE(app::loadScriptDatabase(folder.path(), area), std::nullopt);
         QCOMPARE(area.text(), text);
         QVERIFY(!area.isModified());
     }
@@ -203,7 +203,7 @@ private slots:
             },
             Qt::QueuedConnection);
 
-        const std::optional<data::Failure> failure = data::loadScriptDatabase(folder.path(), area);
+        const std::optional<data::Failure> failure = app::loadScriptDatabase(folder.path(), area);
         QCOMPARE(seenByEvent, QString());
         QCOMPARE(failure, (data::Failure{data::FailureCode::FileMissing, u"special_db.txt"_s}));
         QCOMPARE(area.text(), QString());
@@ -214,7 +214,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir(u"special_db.txt"_s));
         MemoryOriginalArea area;
-        QCOMPARE(data::loadScriptDatabase(folder.path(), area),
+        QCOMPARE(app::loadScriptDatabase(folder.path(), area),
                  (data::Failure{data::FailureCode::FileAccess, u"special_db.txt"_s}));
     }
 };
@@ -249,8 +249,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         writeFile(m_path, bytes);
-        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
-        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QCOMPARE(readFile(m_path), bytes);
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(entries(m_folder->path()), QStringList{u"special_db.txt"_s});
@@ -259,10 +259,10 @@ private slots:
     void writesEditsAndCountsAsSaved()
     {
         writeFile(m_path, "item 1\r\n"_ba);
-        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
         m_area->append(u"\tevent OnUse:\r\n\t\tあ\r\n"_s);
         QVERIFY(m_area->isModified());
-        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QCOMPARE(readFile(m_path), "item 1\r\n\tevent OnUse:\r\n\t\t\x82\xa0\r\n"_ba);
         QVERIFY(!m_area->isModified());
     }
@@ -271,7 +271,7 @@ private slots:
     {
         writeFile(m_path, "item 1\r\n"_ba);
         m_area->load(QString());
-        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QVERIFY(QFileInfo::exists(m_path));
         QCOMPARE(QFileInfo(m_path).size(), 0);
     }
@@ -292,7 +292,7 @@ private slots:
         writeFile(m_path, "old"_ba);
         QVERIFY(QFile::setPermissions(m_path, QFile::Permissions(permissions)));
         m_area->load(u"new"_s);
-        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QCOMPARE(readFile(m_path), "new"_ba);
         const QFile::Permissions unixBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -363,7 +363,7 @@ private slots:
             const AsNobody nobody(asNobody);
             if (asNobody && !nobody.switched())
                 QSKIP("cannot switch to the user nobody (65534) to save as a normal user");
-            saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
         }
         QVERIFY(m_messages->shown.isEmpty());
         QVERIFY(saved);
@@ -410,7 +410,7 @@ private slots:
         QVERIFY(QFile::link(chain ? u"game/hop.txt"_s : u"game/real_db.txt"_s, m_path));
         m_area->load(u"new"_s);
 
-        QVERIFY(data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QVERIFY(QFileInfo(m_path).isSymLink());
         QCOMPARE(QFileInfo(m_path).symLinkTarget(), chain ? hop : target);
         if (chain)
@@ -442,7 +442,7 @@ private slots:
         const QString otherLink = m_folder->filePath(u"other_name.txt"_s);
         if (inPlace)
             hardLink(m_path, otherLink);
-        QCOMPARE(data::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
         if (cutShort) {
             m_area->setSelection(0, m_area->length());
             m_area->type(QString(8000, u'x'));
@@ -455,18 +455,18 @@ private slots:
         bool saved = true;
         if (way == u"folder removed"_s) {
             QVERIFY(m_folder->remove());
-            saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
             QVERIFY(!QFileInfo::exists(m_folder->path()));
         } else if (way == u"directory"_s) {
             QVERIFY(QFile::remove(m_path));
             QVERIFY(QDir(m_folder->path()).mkdir(u"special_db.txt"_s));
-            saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
             QVERIFY(QFileInfo(m_path).isDir());
             QCOMPARE(entries(m_path), QStringList());
         } else {
             {
                 const FileSizeLimit limit(4096);
-                saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+                saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
             }
             QCOMPARE(readFile(m_path), old);
         }
@@ -503,7 +503,7 @@ private slots:
         writeFile(m_path, "old"_ba);
         QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
         m_area->load(u"new"_s);
-        QVERIFY(!data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(!app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
         QCOMPARE(readFile(m_path), "old"_ba);
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().title, u"保存エラー"_s);
@@ -526,7 +526,7 @@ private slots:
         m_area->append(QString());
         m_messages->answers = {answer};
 
-        const bool saved = data::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+        const bool saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
         QCOMPARE(saved, answer == ui::MessageAnswer::Yes);
         QCOMPARE(readFile(m_path), written);
         QCOMPARE(m_area->isModified(), !saved);
