@@ -4,6 +4,8 @@
 #include "ui/original_area.h"
 #include "ui/texts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace app {
 
 bool confirmClose(const ui::OriginalArea& area, ui::MessageBoxes& messages,

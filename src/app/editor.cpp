@@ -15,6 +15,8 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+
+using namespace Qt::StringLiterals;
 #endif
 
 namespace app {

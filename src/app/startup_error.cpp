@@ -2,6 +2,8 @@
 
 #include "ui/texts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace app {
 
 ui::Message startupErrorMessage(const data::Failure& failure)

@@ -6,6 +6,8 @@
 #include "ui/message_boxes.h"
 #include "ui/original_area.h"
 
+using namespace Qt::StringLiterals;
+
 namespace document {
 
 namespace {

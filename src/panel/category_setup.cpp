@@ -5,6 +5,8 @@
 
 #include <QList>
 
+using namespace Qt::StringLiterals;
+
 namespace panel {
 
 namespace {

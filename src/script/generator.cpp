@@ -6,6 +6,8 @@
 #include "ui/dazezer_av.h"
 #include "ui/message_boxes.h"
 
+using namespace Qt::StringLiterals;
+
 namespace script {
 
 Generator::Generator(ui::DazezerAv& form, ui::MessageBoxes& messages, QObject* parent)

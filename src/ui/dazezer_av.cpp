@@ -1,5 +1,7 @@
 #include "ui/dazezer_av.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 DazezerAv::DazezerAv()

@@ -27,26 +27,29 @@ public:
     void setCaption(const QString& caption);
 
     // Item list (left column) and the hidden item headers.
-    ListControl List1A{u"List1A"_s};
-    ListControl List1B{u"List1B"_s};
-    ListControl List1{u"List1"_s};
+    ListControl List1A{QStringLiteral("List1A")};
+    ListControl List1B{QStringLiteral("List1B")};
+    ListControl List1{QStringLiteral("List1")};
 
     // Event row.
-    ListControl Combo2A{u"Combo2A"_s};
-    ListControl List2A{u"List2A"_s};
-    CheckBox Check2A{u"Check2A"_s};
+    ListControl Combo2A{QStringLiteral("Combo2A")};
+    ListControl List2A{QStringLiteral("List2A")};
+    CheckBox Check2A{QStringLiteral("Check2A")};
 
     // Test area; the original area is not a control of the form but an interface of its own.
-    TextBox Text1TEST{u"Text1TEST"_s};
+    TextBox Text1TEST{QStringLiteral("Text1TEST")};
 
     // Position label of the locate, hidden in Frame2.
-    Label Label1A{u"Label1A"_s, u"Label1"_s};
+    Label Label1A{QStringLiteral("Label1A"), QStringLiteral("Label1")};
 
-    CommandButton Command1{u"Command1"_s, u"編集設定をオリジナルエリアへ挿入"_s};
-    CommandButton Command2{u"Command2"_s, u"編集設定をテストエリアへ挿入"_s};
-    CommandButton Command3{u"Command3"_s, u"テストエリアを削除"_s};
-    CommandButton Command4{u"Command4"_s, u"テストエリアをクリップボードへコピー"_s};
-    CommandButton mnuFileSave{u"mnuFileSave"_s, u"上書き保存(&W)"_s};
+    CommandButton Command1{QStringLiteral("Command1"),
+                           QStringLiteral("編集設定をオリジナルエリアへ挿入")};
+    CommandButton Command2{QStringLiteral("Command2"),
+                           QStringLiteral("編集設定をテストエリアへ挿入")};
+    CommandButton Command3{QStringLiteral("Command3"), QStringLiteral("テストエリアを削除")};
+    CommandButton Command4{QStringLiteral("Command4"),
+                           QStringLiteral("テストエリアをクリップボードへコピー")};
+    CommandButton mnuFileSave{QStringLiteral("mnuFileSave"), QStringLiteral("上書き保存(&W)")};
 
     // number: 1 or 2.
     EditSet& set(int number) { return number == 1 ? m_set1 : m_set2; }

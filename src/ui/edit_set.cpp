@@ -2,6 +2,8 @@
 
 #include "ui/texts.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using catalogue::EffectCode;

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace Qt::StringLiterals;
-
 namespace ui {
 
 inline constexpr int kValueBoxMaxLength = 7;
@@ -15,19 +13,19 @@ namespace texts {
 // The caption of a value label whose box is not in use.
 inline QString noSettingArea()
 {
-    return u"設定エリアなし"_s;
+    return QStringLiteral("設定エリアなし");
 }
 
 // The title a message box shows when it is given none.
 inline QString applicationTitle()
 {
-    return u"DazezerAV"_s;
+    return QStringLiteral("DazezerAV");
 }
 
 // A prompt of several lines: joined by CR LF, none after the last.
 inline QString joinLines(const QStringList& lines)
 {
-    return lines.join(u"\r\n"_s);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 } // namespace texts

@@ -18,11 +18,12 @@ public:
 
     explicit DocumentBench(const QString& database = QString())
     {
-        const QStringList names{u"回復薬"_s, u"鉄の剣"_s, u"\"古い盾\""_s};
-        const QStringList ids{u"100"_s, u"1001"_s, u"555"_s};
+        const QStringList names{QStringLiteral("回復薬"), QStringLiteral("鉄の剣"),
+                                QStringLiteral("\"古い盾\"")};
+        const QStringList ids{QStringLiteral("100"), QStringLiteral("1001"), QStringLiteral("555")};
         for (int i = 0; i < ids.size(); ++i) {
             form.List1A.addRow(names[i]);
-            form.List1B.addRow(u"item "_s + ids[i]);
+            form.List1B.addRow(QStringLiteral("item ") + ids[i]);
             form.List1.addRow(ids[i]);
         }
         panel::fillCatalogue(form);
@@ -39,7 +40,7 @@ public:
         ui::EditSet& set = form.set(1);
         set.categoryPicker().choose(catalogue::row(catalogue::Category::ExtParam));
         set.picker(catalogue::EffectCode::EP).choose(1);
-        set.leftValue().setText(u"5"_s);
+        set.leftValue().setText(QStringLiteral("5"));
     }
 
     ui::DazezerAv form;

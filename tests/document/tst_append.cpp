@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kDatabase = u"// 回復アイテム\r\nitem 1001\r\nITEM 100\r\nitem 100\r\n"_s;

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // 11 characters of comment line (the kana count one each, not three bytes), then the headers.

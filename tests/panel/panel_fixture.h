@@ -22,14 +22,14 @@ struct PanelFixture {
         for (int number : {1, 2}) {
             ui::EditSet& s = form.set(number);
             s.keywordList(catalogue::EffectCode::SKILL).addRow(QString());
-            s.picker(catalogue::EffectCode::SKILL).addRow(u"取消"_s);
+            s.picker(catalogue::EffectCode::SKILL).addRow(QStringLiteral("取消"));
         }
         for (int number : {1, 2}) {
             ui::EditSet& s = form.set(number);
-            s.keywordList(catalogue::EffectCode::SKILL).addRow(u"SK_FIRST"_s);
-            s.picker(catalogue::EffectCode::SKILL).addRow(u"一の技"_s);
-            s.keywordList(catalogue::EffectCode::SKILL).addRow(u"SK_SECOND"_s);
-            s.picker(catalogue::EffectCode::SKILL).addRow(u"二の技"_s);
+            s.keywordList(catalogue::EffectCode::SKILL).addRow(QStringLiteral("SK_FIRST"));
+            s.picker(catalogue::EffectCode::SKILL).addRow(QStringLiteral("一の技"));
+            s.keywordList(catalogue::EffectCode::SKILL).addRow(QStringLiteral("SK_SECOND"));
+            s.picker(catalogue::EffectCode::SKILL).addRow(QStringLiteral("二の技"));
         }
         panel::fillCatalogue(form);
         form.Combo2A.setEnabled(true);

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using catalogue::Category;
 using catalogue::EffectCode;
 using catalogue::Event;

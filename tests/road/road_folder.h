@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace Qt::StringLiterals;
-
 // A program folder holding copies of the made-up data files of the road.
 class RoadFolder {
 public:
@@ -13,8 +11,9 @@ public:
     {
         const QDir fixture(QStringLiteral(FIXTURE_DIR "/road"));
         for (const QString& name :
-             {u"special_db.txt"_s, u"item_consume_db.txt"_s, u"item_drop_db.txt"_s,
-              u"item_equip_db.txt"_s, u"skillnametable.dat"_s})
+             {QStringLiteral("special_db.txt"), QStringLiteral("item_consume_db.txt"),
+              QStringLiteral("item_drop_db.txt"), QStringLiteral("item_equip_db.txt"),
+              QStringLiteral("skillnametable.dat")})
             if (!QFile::copy(fixture.filePath(name), m_dir.filePath(name)))
                 qFatal("cannot copy %s", qPrintable(name));
     }

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+using namespace Qt::StringLiterals;
+
 // A refused category chosen by keys in the real window: the warning must stand over the
 // panel exactly as the choice has left it so far, and the panel must end on the replacement
 // row.

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <Qsci/qsciscintilla.h>
 
+using namespace Qt::StringLiterals;
+
 // The road of one edit in the real window, from the program's start-up on a folder of data
 // files to the bytes it saves, driven by mouse and keys only.
 class RoadTest : public QObject {

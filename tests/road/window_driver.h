@@ -10,8 +10,6 @@
 #include <QComboBox>
 #include <QtTest>
 
-using namespace Qt::StringLiterals;
-
 // Drives the editor's real window the way a user does: mouse clicks on list rows and
 // buttons, keys into pickers and value boxes. Every step goes through the widgets, so what is
 // tested is what the user's own input runs, bindings included.
@@ -47,8 +45,8 @@ public:
     void pickItem(const QString& id)
     {
         const int row = m_editor.form().List1.rows().indexOf(id);
-        QVERIFY2(row >= 0, qPrintable(u"no item "_s + id));
-        auto* list = widget<qtui::ChoiceListWidget>(u"List1A"_s);
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("no item ") + id));
+        auto* list = widget<qtui::ChoiceListWidget>(QStringLiteral("List1A"));
         list->scrollToRow(row);
         const QRect place = list->visualRowRect(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
@@ -69,7 +67,7 @@ public:
         const QPoint centre = view->visualRect(index).center();
         QTest::mouseMove(view->viewport(), centre);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
-        QVERIFY2(!view->isVisible(), qPrintable(picker + u": the list stayed open"_s));
+        QVERIFY2(!view->isVisible(), qPrintable(picker + QStringLiteral(": the list stayed open")));
     }
 
     // Opens the picker's list by F4, moves its highlight with the arrow keys and takes the row
@@ -83,11 +81,12 @@ public:
         QAbstractItemView* view = combo->view();
         QVERIFY(view->isVisible());
         for (int presses = 0; view->currentIndex().row() != row; ++presses) {
-            QVERIFY2(presses <= combo->count(), qPrintable(picker + u": row not reached"_s));
+            QVERIFY2(presses <= combo->count(),
+                     qPrintable(picker + QStringLiteral(": row not reached")));
             QTest::keyClick(view, view->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
         }
         QTest::keyClick(view, Qt::Key_Return);
-        QVERIFY2(!view->isVisible(), qPrintable(picker + u": the list stayed open"_s));
+        QVERIFY2(!view->isVisible(), qPrintable(picker + QStringLiteral(": the list stayed open")));
     }
 
     void type(const QString& box, const QString& text)
@@ -124,7 +123,7 @@ public:
     {
         QStringList shown;
         for (catalogue::EffectCode code : catalogue::kEffectCodes) {
-            const QString name = u"Combo"_s + m_editor.form().set(set).tag() + u'_' +
+            const QString name = QStringLiteral("Combo") + m_editor.form().set(set).tag() + u'_' +
                                  catalogue::effectCodeSuffix(code);
             if (widget<QComboBox>(name)->isVisible())
                 shown.append(name);

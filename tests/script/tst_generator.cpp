@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using catalogue::Category;
 using catalogue::EffectCode;
 using catalogue::Event;

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using catalogue::Category;
 using catalogue::EffectCode;
 

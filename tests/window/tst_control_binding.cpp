@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace qtui;
 using catalogue::EffectCode;
 

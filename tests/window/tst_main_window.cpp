@@ -19,6 +19,8 @@
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace qtui;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace qtui;
 using ui::MessageAnswer;
 using ui::MessageButtons;

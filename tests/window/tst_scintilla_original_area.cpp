@@ -13,6 +13,8 @@
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace qtui;
 using Sci = QsciScintillaBase;
 

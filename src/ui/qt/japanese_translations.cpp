@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 namespace qtui {
 
 void installJapaneseTranslations(QCoreApplication& app)

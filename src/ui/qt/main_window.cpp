@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <Qsci/qsciscintilla.h>
 
+using namespace Qt::StringLiterals;
+
 // Resources of a static library are registered by hand; this has to stand outside any
 // namespace.
 static void initialiseResources()

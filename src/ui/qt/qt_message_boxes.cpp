@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace qtui {
 
 namespace {
