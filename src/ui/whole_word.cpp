@@ -187,7 +187,9 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c);
 }
 
-qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
+namespace {
+
+qsizetype findStart(QByteArrayView text, QByteArrayView what)
 {
     if (what.isEmpty() || what.size() > text.size())
         return -1;
@@ -221,6 +223,14 @@ qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
     }
     return -1;
 #endif
+}
+
+} // namespace
+
+ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
+{
+    const qsizetype at = findStart(text, what);
+    return at < 0 ? ByteRange{} : ByteRange{at, at + what.size()};
 }
 
 qsizetype utf16Length(QByteArrayView utf8)

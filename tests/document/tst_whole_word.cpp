@@ -13,28 +13,33 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("what");
-        QTest::addColumn<int>("byteOffset");
+        // Byte offsets of the match in the text's UTF-8, -1 when there is none.
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
 
-        QTest::newRow("longer id first") << u"item 1001\r\nitem 100\r\n"_s << u"item 100"_s << 11;
-        QTest::newRow("only inside a longer id") << u"item 1001\r\n"_s << u"item 100"_s << -1;
-        QTest::newRow("letter before") << u"xitem 100\r\n"_s << u"item 100"_s << -1;
-        QTest::newRow("digit before") << u"2item 100"_s << u"item 100"_s << -1;
-        QTest::newRow("underscore after") << u"item 100_b"_s << u"item 100"_s << -1;
-        QTest::newRow("start and end of text") << u"item 100"_s << u"item 100"_s << 0;
-        QTest::newRow("capitals") << u"// ITEM 100\r\n"_s << u"item 100"_s << 3;
-        QTest::newRow("mixed case sought") << u"item 100"_s << u"Item 100"_s << 0;
-        QTest::newRow("first of several") << u"a item 100 b item 100"_s << u"item 100"_s << 2;
+        QTest::newRow("longer id first")
+            << u"item 1001\r\nitem 100\r\n"_s << u"item 100"_s << 11 << 19;
+        QTest::newRow("only inside a longer id") << u"item 1001\r\n"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("letter before") << u"xitem 100\r\n"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("digit before") << u"2item 100"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("underscore after") << u"item 100_b"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("start and end of text") << u"item 100"_s << u"item 100"_s << 0 << 8;
+        QTest::newRow("capitals") << u"// ITEM 100\r\n"_s << u"item 100"_s << 3 << 11;
+        QTest::newRow("mixed case sought") << u"item 100"_s << u"Item 100"_s << 0 << 8;
+        QTest::newRow("first of several") << u"a item 100 b item 100"_s << u"item 100"_s << 2 << 10;
         QTest::newRow("after a failed candidate")
-            << u"item 1000 item 100x item 100"_s << u"item 100"_s << 20;
-        QTest::newRow("kana before") << u"アitem 100"_s << u"item 100"_s << -1;
-        QTest::newRow("kanji after") << u"item 100剣"_s << u"item 100"_s << -1;
+            << u"item 1000 item 100x item 100"_s << u"item 100"_s << 20 << 28;
+        QTest::newRow("kana before") << u"アitem 100"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("kanji after") << u"item 100剣"_s << u"item 100"_s << -1 << -1;
         QTest::newRow("ideographic space and punctuation")
-            << u"回復\u3000item 100、"_s << u"item 100"_s << 9;
-        QTest::newRow("Japanese bracket") << u"「item 100」"_s << u"item 100"_s << 3;
-        QTest::newRow("tab before, CR after") << u"\titem 100\r"_s << u"item 100"_s << 1;
-        QTest::newRow("full-width letters differ") << u"ｉｔｅｍ 100"_s << u"item 100"_s << -1;
-        QTest::newRow("nothing sought") << u"item 100"_s << u""_s << -1;
-        QTest::newRow("longer than the text") << u"item"_s << u"item 100"_s << -1;
+            << u"回復\u3000item 100、"_s << u"item 100"_s << 9 << 17;
+        QTest::newRow("Japanese bracket") << u"「item 100」"_s << u"item 100"_s << 3 << 11;
+        QTest::newRow("tab before, CR after") << u"\titem 100\r"_s << u"item 100"_s << 1 << 9;
+        // Different letters, not different cases of one.
+        QTest::newRow("full-width letters differ")
+            << u"ｉｔｅｍ 100"_s << u"item 100"_s << -1 << -1;
+        QTest::newRow("nothing sought") << u"item 100"_s << u""_s << -1 << -1;
+        QTest::newRow("longer than the text") << u"item"_s << u"item 100"_s << -1 << -1;
     }
 
     // Each case also after lines of filler, so that the search meets it at every alignment of
@@ -43,14 +48,18 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, what);
-        QFETCH(int, byteOffset);
+        QFETCH(int, start);
+        QFETCH(int, end);
         for (int filler = 0; filler <= 70; ++filler) {
-            const QByteArray padding = QByteArray(filler, ' ') + "\r\n";
-            const int expected = filler == 0      ? byteOffset
-                                 : byteOffset < 0 ? -1
-                                                  : byteOffset + int(padding.size());
-            const QByteArray padded = filler == 0 ? text.toUtf8() : padding + text.toUtf8();
-            QCOMPARE(int(ui::findWholeWordUtf8(padded, what.toUtf8())), expected);
+            const QByteArray padding =
+                filler == 0 ? QByteArray() : QByteArray(filler, ' ') + "\r\n";
+            const ui::ByteRange expected =
+                start < 0 ? ui::ByteRange{}
+                          : ui::ByteRange{start + padding.size(), end + padding.size()};
+            const ui::ByteRange found =
+                ui::findWholeWordUtf8(padding + text.toUtf8(), what.toUtf8());
+            QCOMPARE(found.start, expected.start);
+            QCOMPARE(found.end, expected.end);
         }
     }
 
