@@ -18,8 +18,10 @@ struct ByteRange {
 };
 
 // Searches a UTF-8 buffer in place for the first whole-word occurrence of `what` (UTF-8),
-// ASCII letters compared without regard to case. Returns the bytes of the match, or an invalid
-// range.
+// letters compared without regard to case: code point for code point, by Unicode's simple case
+// folding ("Ａ" matches "ａ", "ς" matches "Σ", the Kelvin sign matches "k"). A byte that is no
+// part of well-formed UTF-8 matches only itself. The match has as many code points as `what`,
+// but it may take more or fewer bytes; an invalid range when there is none.
 ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what);
 
 // The number of UTF-16 code units that the UTF-8 bytes encode (a character of four bytes

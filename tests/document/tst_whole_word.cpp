@@ -40,6 +40,35 @@ private slots:
             << u"ｉｔｅｍ 100"_s << u"item 100"_s << -1 << -1;
         QTest::newRow("nothing sought") << u"item 100"_s << u""_s << -1 << -1;
         QTest::newRow("longer than the text") << u"item"_s << u"item 100"_s << -1 << -1;
+
+        QTest::newRow("full-width capitals")
+            << u"// ｉｔｅｍ 100\r\n"_s << u"ＩＴＥＭ 100"_s << 3 << 19;
+        QTest::newRow("full-width id") << u"item ａ1\r\n"_s << u"item Ａ1"_s << 0 << 9;
+        QTest::newRow("full-width id, letter after")
+            << u"item ａ1ｂ item ａ1"_s << u"item Ａ1"_s << 13 << 22;
+        QTest::newRow("Greek, final sigma") << u"item σοφος"_s << u"ITEM ΣΟΦΟΣ"_s << 0 << 15;
+        QTest::newRow("Greek, sigma first") << u"x Σ1"_s << u"ς1"_s << 2 << 5;
+        QTest::newRow("Cyrillic") << u"\titem Д1\r\n"_s << u"item д1"_s << 1 << 9;
+        QTest::newRow("Cyrillic, letter before") << u"жД1 д1"_s << u"Д1"_s << 6 << 9;
+        // Qt folds neither U+0130 nor U+0131: each is a letter of its own.
+        QTest::newRow("dotted capital I is no i") << u"İtem 1"_s << u"item 1"_s << -1 << -1;
+        QTest::newRow("dotless i is no I") << u"ıtem 1"_s << u"ITEM 1"_s << -1 << -1;
+        QTest::newRow("dotted capital I itself") << u"İTEM 1"_s << u"İtem 1"_s << 0 << 7;
+        // Matches that take more or fewer bytes than what is sought.
+        QTest::newRow("Kelvin sign found") << u"item \u212A1\r\n"_s << u"item k1"_s << 0 << 9;
+        QTest::newRow("Kelvin sign sought") << u"a ITEM K1"_s << u"item \u212A1"_s << 2 << 9;
+        QTest::newRow("Kelvin sign first") << u"the KEY"_s << u"\u212Aey"_s << 4 << 7;
+        QTest::newRow("long s found") << u"ſword"_s << u"SWORD"_s << 0 << 6;
+        QTest::newRow("long s sought") << u"x sword"_s << u"ſWORD"_s << 2 << 7;
+        QTest::newRow("ohm sign sought") << u"item ω"_s << u"item \u2126"_s << 0 << 7;
+        QTest::newRow("sought longer in bytes than the text") << u"k"_s << u"\u212A"_s << 0 << 1;
+        QTest::newRow("cut off at the end of the text")
+            << u"item \u212A"_s << u"item k1"_s << -1 << -1;
+        // The word rule looks right after the text found, not `what`'s length on.
+        QTest::newRow("letter after a shorter match")
+            << u"item k1x, item k1"_s << u"item \u212A1"_s << 10 << 17;
+        QTest::newRow("letter after a longer match")
+            << u"item \u212A1x item \u212A1"_s << u"item k1"_s << 11 << 20;
     }
 
     // Each case also after lines of filler, so that the search meets it at every alignment of
@@ -61,6 +90,44 @@ private slots:
             QCOMPARE(found.start, expected.start);
             QCOMPARE(found.end, expected.end);
         }
+    }
+
+    // Bytes that are no well-formed UTF-8 match only the same bytes and are no letters, even
+    // where their values are those of letters (0xC3 is "Ã", 0xE0 "à").
+    void malformedBytesMatchOnlyThemselves_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("what");
+        QTest::addColumn<int>("start");
+        QTest::newRow("cut-off lead is no letter") << "item 1\xC3"_ba
+                                                   << "item 1"_ba << 0;
+        QTest::newRow("cut-off lead is no Ã") << "item \xC3"_ba << u"item ã"_s.toUtf8() << -1;
+        QTest::newRow("stray byte is no à") << "\xE0 x"_ba << u"À x"_s.toUtf8() << -1;
+        QTest::newRow("stray byte itself") << "a \xFFx b"_ba
+                                           << "\xFFx"_ba << 2;
+        QTest::newRow("continuation before") << "\x80item 1"_ba
+                                             << "item 1"_ba << 1;
+    }
+    void malformedBytesMatchOnlyThemselves()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, what);
+        QFETCH(int, start);
+        const ui::ByteRange found = ui::findWholeWordUtf8(text, what);
+        QCOMPARE(found.start, qsizetype(start));
+        if (start >= 0)
+            QCOMPARE(found.end, start + what.size());
+    }
+
+    // The vector steps look for the ASCII bytes of a needle at fixed offsets, which holds only
+    // while no character beyond ASCII folds into ASCII but the Kelvin sign and the long s.
+    void onlyKelvinSignAndLongSFoldIntoAscii()
+    {
+        QList<char32_t> intoAscii;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+            if (QChar::toCaseFolded(c) < 0x80)
+                intoAscii.append(c);
+        QCOMPARE(intoAscii, (QList<char32_t>{0x017F, 0x212A}));
     }
 
     // The count takes eight bytes at a time: characters of every width at every alignment.
