@@ -117,33 +117,34 @@ struct Needle {
     qsizetype prefix = 0;
 };
 
-// The end of a match of `what` at `pos`, or -1; the prefix is known to fit in the text.
-qsizetype matchEnd(QByteArrayView text, qsizetype pos, const Needle& what)
+// The end of a whole-word match of `what` at `pos` whose prefix has matched, or -1: the rest of
+// the needle compared by folded code points, then the word rule at the real end. Kept apart
+// from the prefix comparison, which is all that most candidates of a step get to.
+[[gnu::noinline]] qsizetype wholeWordEnd(QByteArrayView text, qsizetype pos, const Needle& what)
+{
+    qsizetype end = pos + what.prefix;
+    for (qsizetype i = what.prefix; i < what.bytes.size();) {
+        if (end >= text.size())
+            return -1;
+        const Decoded sought = decodeAt(what.bytes, i);
+        const Decoded found = decodeAt(text, end);
+        if (fold(found.c) != fold(sought.c))
+            return -1;
+        i += sought.length;
+        end += found.length;
+    }
+    return wordBefore(text, pos) || wordAt(text, end) ? -1 : end;
+}
+
+// The prefix is known to fit in the text.
+ByteRange wholeWordAt(QByteArrayView text, qsizetype pos, const Needle& what)
 {
     for (qsizetype i = 0; i < what.prefix; ++i)
         if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
             foldAscii(static_cast<unsigned char>(what.bytes[i])))
-            return -1;
-    qsizetype at = pos + what.prefix;
-    for (qsizetype i = what.prefix; i < what.bytes.size();) {
-        if (at >= text.size())
-            return -1;
-        const Decoded sought = decodeAt(what.bytes, i);
-        const Decoded found = decodeAt(text, at);
-        if (fold(found.c) != fold(sought.c))
-            return -1;
-        i += sought.length;
-        at += found.length;
-    }
-    return at;
-}
-
-ByteRange wholeWordAt(QByteArrayView text, qsizetype pos, const Needle& what)
-{
-    const qsizetype end = matchEnd(text, pos, what);
-    if (end < 0 || wordBefore(text, pos) || wordAt(text, end))
-        return {};
-    return {pos, end};
+            return {};
+    const qsizetype end = wholeWordEnd(text, pos, what);
+    return end < 0 ? ByteRange{} : ByteRange{pos, end};
 }
 
 // The closer look at the places a step of sixteen or thirty-two let through, a bit of `mask`
