@@ -177,7 +177,9 @@ ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what)
 {
     const char32_t first = fold(decodeAt(what.bytes, 0).c);
     for (qsizetype pos = 0; pos < text.size();) {
-        const Decoded here = decodeAt(text, pos);
+        // An ASCII byte, most of the database, costs no call into the decoder.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const Decoded here = lead < 0x80 ? Decoded{lead, 1} : decodeAt(text, pos);
         if (fold(here.c) == first) {
             const ByteRange found = wholeWordAt(text, pos, what);
             if (found.isValid())
