@@ -136,7 +136,8 @@ struct Needle {
     return wordBefore(text, pos) || wordAt(text, end) ? -1 : end;
 }
 
-// The prefix is known to fit in the text.
+// A whole-word match of `what` at `pos`, or an invalid range; the prefix is known to fit in
+// the text.
 ByteRange wholeWordAt(QByteArrayView text, qsizetype pos, const Needle& what)
 {
     for (qsizetype i = 0; i < what.prefix; ++i)

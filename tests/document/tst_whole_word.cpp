@@ -105,8 +105,8 @@ private slots:
         QTest::newRow("stray byte is no à") << "\xE0 x"_ba << u"À x"_s.toUtf8() << -1;
         QTest::newRow("stray byte itself") << "a \xFFx b"_ba
                                            << "\xFFx"_ba << 2;
-        QTest::newRow("continuation before") << "\x80item 1"_ba
-                                             << "item 1"_ba << 1;
+        QTest::newRow("cut-off sequence before") << "\xE3\x81item 1"_ba
+                                                 << "item 1"_ba << 2;
     }
     void malformedBytesMatchOnlyThemselves()
     {
