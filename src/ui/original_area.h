@@ -52,8 +52,9 @@ public:
     // Adds text at the end as one undo step, keeping the view where it was.
     virtual void append(const QString& text) = 0;
 
-    // The first whole-word occurrence of `what` in the whole text, ASCII letters compared
-    // without regard to case (the word rule of whole_word.h); an invalid range when none.
+    // The first whole-word occurrence of `what` in the whole text, letters compared without
+    // regard to case (the word rule and the folding of whole_word.h); an invalid range when
+    // none. The range is that of the text found, which need not spell `what` letter for letter.
     virtual TextRange findWholeWord(const QString& what) const = 0;
 
     // Caret at `start`, `length` characters selected after it.

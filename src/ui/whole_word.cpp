@@ -32,18 +32,45 @@ bool isContinuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-// Decodes the code point that starts at `pos`; malformed bytes decode as themselves, which the
-// word rule then treats as no letter.
-char32_t decodeAt(QByteArrayView text, qsizetype pos)
+// A byte that starts no well-formed sequence stands for itself, as a value past every code
+// point: it equals only the same byte, folds to nothing else and is no letter.
+constexpr char32_t kMalformedByte = 0x110000;
+
+struct Decoded {
+    char32_t c;
+    int length;
+};
+
+// Decodes the code point that starts at `pos`.
+Decoded decodeAt(QByteArrayView text, qsizetype pos)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead < 0x80 || pos + extra >= text.size())
-        return lead;
+    if (lead < 0x80)
+        return {lead, 1};
+    const Decoded malformed{kMalformedByte + lead, 1};
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (extra == 0 || lead > 0xF4 || pos + extra >= text.size())
+        return malformed;
     char32_t c = lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i)
-        c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
-    return c;
+    for (int i = 1; i <= extra; ++i) {
+        const auto next = static_cast<unsigned char>(text[pos + i]);
+        if (!isContinuation(next))
+            return malformed;
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return malformed;
+    return {c, extra + 1};
+}
+
+// Simple case folding, one code point to one; the ASCII letters, nearly all of the database,
+// without a call into Qt's tables.
+char32_t fold(char32_t c)
+{
+    if (c < 0x80)
+        return foldAscii(static_cast<unsigned char>(c));
+    return c < kMalformedByte ? QChar::toCaseFolded(c) : c;
 }
 
 bool wordBefore(QByteArrayView text, qsizetype pos)
@@ -53,12 +80,14 @@ bool wordBefore(QByteArrayView text, qsizetype pos)
     qsizetype start = pos - 1;
     while (start > 0 && pos - start < 4 && isContinuation(static_cast<unsigned char>(text[start])))
         --start;
-    return isWordCharacter(decodeAt(text, start));
+    const Decoded before = decodeAt(text, start);
+    // Otherwise the byte before `pos` ends no character: it is a malformed one of its own.
+    return start + before.length == pos && isWordCharacter(before.c);
 }
 
 bool wordAt(QByteArrayView text, qsizetype pos)
 {
-    return pos < text.size() && isWordCharacter(decodeAt(text, pos));
+    return pos < text.size() && isWordCharacter(decodeAt(text, pos).c);
 }
 
 // The sum of the eight bytes of `x`, each a counter below 256.
@@ -69,47 +98,105 @@ qsizetype byteSum(quint64 x)
     return qsizetype((x & 0xFFFFFFFFULL) + (x >> 32));
 }
 
-bool matchesAt(QByteArrayView text, qsizetype pos, QByteArrayView what)
+// What is sought, and how many of its first bytes are ASCII characters whose every case
+// variant is a single ASCII byte: all of ASCII but k and s, which the Kelvin sign and the long
+// s fold to. Those bytes stand at the same offsets in every match, so the vector steps can look
+// for them; the rest of a match may take more or fewer bytes than `bytes`.
+struct Needle {
+    explicit Needle(QByteArrayView what) : bytes(what)
+    {
+        while (prefix < bytes.size()) {
+            const auto c = static_cast<unsigned char>(bytes[prefix]);
+            if (c >= 0x80 || foldAscii(c) == 'k' || foldAscii(c) == 's')
+                break;
+            ++prefix;
+        }
+    }
+
+    QByteArrayView bytes;
+    qsizetype prefix = 0;
+};
+
+// The end of a whole-word match of `what` at `pos` whose prefix has matched, or -1: the rest of
+// the needle compared by folded code points, then the word rule at the real end. Kept apart
+// from the prefix comparison, which is all that most candidates of a step get to.
+[[gnu::noinline]] qsizetype wholeWordEnd(QByteArrayView text, qsizetype pos, const Needle& what)
 {
-    for (qsizetype i = 0; i < what.size(); ++i)
-        if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
-            foldAscii(static_cast<unsigned char>(what[i])))
-            return false;
-    return true;
+    qsizetype end = pos + what.prefix;
+    for (qsizetype i = what.prefix; i < what.bytes.size();) {
+        if (end >= text.size())
+            return -1;
+        const Decoded sought = decodeAt(what.bytes, i);
+        const Decoded found = decodeAt(text, end);
+        if (fold(found.c) != fold(sought.c))
+            return -1;
+        i += sought.length;
+        end += found.length;
+    }
+    return wordBefore(text, pos) || wordAt(text, end) ? -1 : end;
 }
 
-bool isWholeWordAt(QByteArrayView text, qsizetype pos, QByteArrayView what)
+// A whole-word match of `what` at `pos`, or an invalid range; the prefix is known to fit in
+// the text.
+ByteRange wholeWordAt(QByteArrayView text, qsizetype pos, const Needle& what)
 {
-    return matchesAt(text, pos, what) && !wordBefore(text, pos) && !wordAt(text, pos + what.size());
+    for (qsizetype i = 0; i < what.prefix; ++i)
+        if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
+            foldAscii(static_cast<unsigned char>(what.bytes[i])))
+            return {};
+    const qsizetype end = wholeWordEnd(text, pos, what);
+    return end < 0 ? ByteRange{} : ByteRange{pos, end};
 }
 
 // The closer look at the places a step of sixteen or thirty-two let through, a bit of `mask`
 // for each place from `pos` on.
-qsizetype firstWholeWordOf(QByteArrayView text, QByteArrayView what, qsizetype pos, unsigned mask)
+ByteRange firstWholeWordOf(QByteArrayView text, const Needle& what, qsizetype pos, unsigned mask)
 {
     for (; mask; mask &= mask - 1) {
-        const qsizetype at = pos + std::countr_zero(mask);
-        if (isWholeWordAt(text, at, what))
-            return at;
+        const ByteRange found = wholeWordAt(text, pos + std::countr_zero(mask), what);
+        if (found.isValid())
+            return found;
     }
-    return -1;
+    return {};
 }
 
 // The places too near the end for a whole step, one at a time.
-qsizetype findFrom(QByteArrayView text, QByteArrayView what, qsizetype pos)
+ByteRange findFrom(QByteArrayView text, const Needle& what, qsizetype pos)
 {
-    for (; pos + what.size() - 1 < text.size(); ++pos)
-        if (isWholeWordAt(text, pos, what))
-            return pos;
-    return -1;
+    for (; pos + what.prefix <= text.size(); ++pos) {
+        const ByteRange found = wholeWordAt(text, pos, what);
+        if (found.isValid())
+            return found;
+    }
+    return {};
+}
+
+// A needle whose first character has case variants beyond ASCII (or is no ASCII character)
+// gives the vector steps no byte to look for: every character of the text is tried, folded,
+// against the first one sought. Item headers never start so; this is the rare search.
+ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what)
+{
+    const char32_t first = fold(decodeAt(what.bytes, 0).c);
+    for (qsizetype pos = 0; pos < text.size();) {
+        // An ASCII byte, most of the database, costs no call into the decoder.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const Decoded here = lead < 0x80 ? Decoded{lead, 1} : decodeAt(text, pos);
+        if (fold(here.c) == first) {
+            const ByteRange found = wholeWordAt(text, pos, what);
+            if (found.isValid())
+                return found;
+        }
+        pos += here.length;
+    }
+    return {};
 }
 
 #ifdef __SSE2__
 // Sixteen places at a time: a place is worth a closer look only where its first byte and the
-// byte under the last one of `what` both match (either case), which in a script database is a
-// few places in a thousand. Far faster than any byte-wise search with the short needles an
-// item header makes.
-qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
+// byte under the last one of the needle's ASCII prefix both match (either case), which in a
+// script database is a few places in a thousand. Far faster than any byte-wise search with the
+// short needles an item header makes.
+ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what)
 {
     const auto either = [](char c, bool upper) {
         const auto u = static_cast<unsigned char>(c);
@@ -117,11 +204,11 @@ qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
         const bool letter = lower >= 'a' && lower <= 'z';
         return _mm_set1_epi8(static_cast<char>(letter && upper ? lower - ('a' - 'A') : lower));
     };
-    const qsizetype last = what.size() - 1;
-    const __m128i firstLower = either(what[0], false);
-    const __m128i firstUpper = either(what[0], true);
-    const __m128i lastLower = either(what[last], false);
-    const __m128i lastUpper = either(what[last], true);
+    const qsizetype last = what.prefix - 1;
+    const __m128i firstLower = either(what.bytes[0], false);
+    const __m128i firstUpper = either(what.bytes[0], true);
+    const __m128i lastLower = either(what.bytes[last], false);
+    const __m128i lastUpper = either(what.bytes[last], true);
     const char* const base = text.data();
     qsizetype pos = 0;
     for (; pos + last + 16 <= text.size(); pos += 16) {
@@ -130,10 +217,10 @@ qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
         const __m128i candidates = _mm_and_si128(
             _mm_or_si128(_mm_cmpeq_epi8(starts, firstLower), _mm_cmpeq_epi8(starts, firstUpper)),
             _mm_or_si128(_mm_cmpeq_epi8(ends, lastLower), _mm_cmpeq_epi8(ends, lastUpper)));
-        const qsizetype at =
+        const ByteRange found =
             firstWholeWordOf(text, what, pos, unsigned(_mm_movemask_epi8(candidates)));
-        if (at >= 0)
-            return at;
+        if (found.isValid())
+            return found;
     }
     return findFrom(text, what, pos);
 }
@@ -141,14 +228,14 @@ qsizetype findSixteenAtATime(QByteArrayView text, QByteArrayView what)
 
 #ifdef __x86_64__
 // The same search, thirty-two places at a time, where the processor has AVX2 (asked once, at
-// run time). A letter of `what` matches either case as the byte with 0x20 set; for any other
-// byte that merely lets a few more places through to the closer look.
-__attribute__((target("avx2"))) qsizetype findThirtyTwoAtATime(QByteArrayView text,
-                                                               QByteArrayView what)
+// run time). A letter of the prefix matches either case as the byte with 0x20 set; for any
+// other byte that merely lets a few more places through to the closer look.
+__attribute__((target("avx2"))) ByteRange findThirtyTwoAtATime(QByteArrayView text,
+                                                               const Needle& what)
 {
-    const qsizetype last = what.size() - 1;
-    const unsigned char firstLower = foldAscii(static_cast<unsigned char>(what[0]));
-    const unsigned char lastLower = foldAscii(static_cast<unsigned char>(what[last]));
+    const qsizetype last = what.prefix - 1;
+    const unsigned char firstLower = foldAscii(static_cast<unsigned char>(what.bytes[0]));
+    const unsigned char lastLower = foldAscii(static_cast<unsigned char>(what.bytes[last]));
     const __m256i firstFold = _mm256_set1_epi8(isAsciiLetter(firstLower) ? 0x20 : 0);
     const __m256i first = _mm256_set1_epi8(static_cast<char>(firstLower));
     const __m256i lastFold = _mm256_set1_epi8(isAsciiLetter(lastLower) ? 0x20 : 0);
@@ -162,10 +249,10 @@ __attribute__((target("avx2"))) qsizetype findThirtyTwoAtATime(QByteArrayView te
         const __m256i candidates =
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), first),
                              _mm256_cmpeq_epi8(_mm256_or_si256(ends, lastFold), lastByte));
-        const qsizetype at =
+        const ByteRange found =
             firstWholeWordOf(text, what, pos, unsigned(_mm256_movemask_epi8(candidates)));
-        if (at >= 0)
-            return at;
+        if (found.isValid())
+            return found;
     }
     return findFrom(text, what, pos);
 }
@@ -187,22 +274,28 @@ bool isWordCharacter(char32_t c)
     return QChar::isLetterOrNumber(c);
 }
 
-qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
+ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
 {
-    if (what.isEmpty() || what.size() > text.size())
-        return -1;
+    if (what.isEmpty())
+        return {};
+    const Needle needle(what);
+    if (needle.prefix == 0)
+        return findCharacterByCharacter(text, needle);
+    if (needle.prefix > text.size())
+        return {};
 #ifdef __x86_64__
     if (hasAvx2())
-        return findThirtyTwoAtATime(text, what);
+        return findThirtyTwoAtATime(text, needle);
 #endif
 #ifdef __SSE2__
-    return findSixteenAtATime(text, what);
+    return findSixteenAtATime(text, needle);
 #else
-    // Horspool's search over ASCII-folded bytes with a plain table of shifts: the database is
-    // searched whole at every pick, so each step must cost a table look-up, not a hash.
-    const qsizetype last = what.size() - 1;
+    // Horspool's search for the ASCII prefix over ASCII-folded bytes with a plain table of
+    // shifts: the database is searched whole at every pick, so each step must cost a table
+    // look-up, not a hash.
+    const qsizetype last = needle.prefix - 1;
     std::array<qsizetype, 256> shift;
-    shift.fill(what.size());
+    shift.fill(needle.prefix);
     for (qsizetype i = 0; i < last; ++i) {
         const auto c = static_cast<unsigned char>(what[i]);
         shift[foldAscii(c)] = last - i;
@@ -215,11 +308,14 @@ qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
     const unsigned char lastFolded = foldAscii(static_cast<unsigned char>(what[last]));
     for (qsizetype pos = 0; pos + last < text.size();) {
         const unsigned char end = bytes[pos + last];
-        if (foldAscii(end) == lastFolded && isWholeWordAt(text, pos, what))
-            return pos;
+        if (foldAscii(end) == lastFolded) {
+            const ByteRange found = wholeWordAt(text, pos, needle);
+            if (found.isValid())
+                return found;
+        }
         pos += shift[end];
     }
-    return -1;
+    return {};
 #endif
 }
 

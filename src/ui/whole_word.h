@@ -9,9 +9,20 @@ namespace ui {
 // nor after "xitem 100".
 bool isWordCharacter(char32_t c);
 
+// Bytes of a buffer: the first one, and the one just after the last.
+struct ByteRange {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    bool isValid() const { return start >= 0; }
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
 // Searches a UTF-8 buffer in place for the first whole-word occurrence of `what` (UTF-8),
-// ASCII letters compared without regard to case. Returns the byte offset of the match, or -1.
-qsizetype findWholeWordUtf8(QByteArrayView text, QByteArrayView what);
+// letters compared without regard to case: code point for code point, by Unicode's simple case
+// folding ("Ａ" matches "ａ", "ς" matches "Σ", the Kelvin sign matches "k"). A byte that is no
+// part of well-formed UTF-8 matches only itself. The match has as many code points as `what`,
+// but it may take more or fewer bytes; an invalid range when there is none.
+ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what);
 
 // The number of UTF-16 code units that the UTF-8 bytes encode (a character of four bytes
 // counts two). Linear in the bytes.

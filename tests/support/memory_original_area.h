@@ -35,11 +35,11 @@ public:
     ui::TextRange findWholeWord(const QString& what) const override
     {
         const QByteArray utf8 = m_text.toUtf8();
-        const qsizetype at = ui::findWholeWordUtf8(utf8, what.toUtf8());
-        if (at < 0)
+        const ui::ByteRange found = ui::findWholeWordUtf8(utf8, what.toUtf8());
+        if (!found.isValid())
             return {};
-        const int start = int(ui::utf16Length(QByteArrayView(utf8).first(at)));
-        return {start, start + int(what.size())};
+        return {int(ui::utf16Length(QByteArrayView(utf8).first(found.start))),
+                int(ui::utf16Length(QByteArrayView(utf8).first(found.end)))};
     }
 
     void setSelection(int start, int length) override { m_selection = {start, start + length}; }

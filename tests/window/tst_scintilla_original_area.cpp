@@ -156,29 +156,38 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("start");
+        // The text found, as it stands in the area.
+        QTest::addColumn<QString>("found");
         const QString db = u"// 回復😀\r\nitem 1001\r\nxitem 100\r\nITEM 100\r\n\treturn\r\n"_s;
         QTest::newRow("whole word, any case")
-            << db << u"item 100"_s << int(db.indexOf(u"ITEM 100"_s));
+            << db << u"item 100"_s << int(db.indexOf(u"ITEM 100"_s)) << u"ITEM 100"_s;
         QTest::newRow("prefix of a longer id")
-            << db << u"item 1001"_s << int(db.indexOf(u"item 1001"_s));
-        QTest::newRow("not there") << db << u"item 10"_s << -1;
-        QTest::newRow("at the very end") << u"テスト item 7"_s << u"item 7"_s << 4;
+            << db << u"item 1001"_s << int(db.indexOf(u"item 1001"_s)) << u"item 1001"_s;
+        QTest::newRow("not there") << db << u"item 10"_s << -1 << QString();
+        QTest::newRow("at the very end") << u"テスト item 7"_s << u"item 7"_s << 4 << u"item 7"_s;
+        // Nine bytes found for the seven of "item k1", after characters of two and four bytes.
+        const QString kelvin = u"// 回復😀\r\nitem \u212A1\r\nreturn\r\n"_s;
+        QTest::newRow("more bytes than sought")
+            << kelvin << u"ITEM k1"_s << int(kelvin.indexOf(u"item"_s)) << u"item \u212A1"_s;
+        QTest::newRow("fewer bytes than sought, full-width")
+            << u"😀 ｉｔｅｍ k1 x"_s << u"ＩＴＥＭ \u212A1"_s << 3 << u"ｉｔｅｍ k1"_s;
     }
     void findWholeWordInPlace()
     {
         QFETCH(QString, text);
         QFETCH(QString, what);
         QFETCH(int, start);
+        QFETCH(QString, found);
         m_area->load(text);
-        const ui::TextRange found = m_area->findWholeWord(what);
+        const ui::TextRange match = m_area->findWholeWord(what);
         if (start < 0) {
-            QVERIFY(!found.isValid());
+            QVERIFY(!match.isValid());
             return;
         }
-        QCOMPARE(found, (ui::TextRange{start, start + int(what.size())}));
-        m_area->setSelection(found.start, found.end - found.start);
-        QCOMPARE(m_area->selection(), found);
-        QCOMPARE(m_area->selectedText().toLower(), what.toLower());
+        QCOMPARE(match, (ui::TextRange{start, start + int(found.size())}));
+        m_area->setSelection(match.start, match.end - match.start);
+        QCOMPARE(m_area->selection(), match);
+        QCOMPARE(m_area->selectedText(), found);
     }
 
     void loadIsAFreshDocument()

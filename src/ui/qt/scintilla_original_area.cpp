@@ -265,11 +265,13 @@ QByteArrayView ScintillaOriginalArea::buffer() const
 ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
 {
     const QByteArrayView text = buffer();
-    const qsizetype at = ui::findWholeWordUtf8(text, what.toUtf8());
-    if (at < 0)
+    const ui::ByteRange found = ui::findWholeWordUtf8(text, what.toUtf8());
+    if (!found.isValid())
         return {};
-    const int start = characterPosition(long(at));
-    return {start, start + int(what.size())};
+    // The end counted on from the start rather than converted as a position of its own: the
+    // start stays the remembered one, where the selection that follows begins.
+    const int start = characterPosition(long(found.start));
+    return {start, start + int(ui::utf16Length(text.sliced(found.start, found.end - found.start)))};
 }
 
 // Positions are converted by a scan of the buffer. Scintilla's UTF-16 line index would answer
