@@ -5,6 +5,7 @@
 #include "app/editor.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
+#include "document/processor.h"
 #include "ui/original_area.h"
 
 #include <QApplication>
@@ -417,8 +418,9 @@ void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
 
 void ScaleBenchmark::print(const QList<DataSet>& sets) const
 {
-    std::printf("\nScale benchmark: medians of %d run(s)%s\n\n", m_options.runs,
-                m_options.smoke ? " (smoke run: timings are not judged)" : "");
+    std::printf("\nScale benchmark: medians of %d run(s)%s; word search path: %s\n\n",
+                m_options.runs, m_options.smoke ? " (smoke run: timings are not judged)" : "",
+                document::wordSearchPath());
     std::printf("%-46s %-4s", "measure", "unit");
     for (const DataSet& set : sets)
         std::printf(" %12s", qPrintable(set.name));

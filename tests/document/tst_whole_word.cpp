@@ -1,5 +1,5 @@
 #include "support/test_registry.h"
-#include "ui/whole_word.h"
+#include "document/whole_word.h"
 
 #include <QtTest>
 
@@ -82,11 +82,11 @@ private slots:
         for (int filler = 0; filler <= 70; ++filler) {
             const QByteArray padding =
                 filler == 0 ? QByteArray() : QByteArray(filler, ' ') + "\r\n";
-            const ui::ByteRange expected =
-                start < 0 ? ui::ByteRange{}
-                          : ui::ByteRange{start + padding.size(), end + padding.size()};
-            const ui::ByteRange found =
-                ui::findWholeWordUtf8(padding + text.toUtf8(), what.toUtf8());
+            const document::ByteRange expected =
+                start < 0 ? document::ByteRange{}
+                          : document::ByteRange{start + padding.size(), end + padding.size()};
+            const document::ByteRange found =
+                document::findWholeWordUtf8(padding + text.toUtf8(), what.toUtf8());
             QCOMPARE(found.start, expected.start);
             QCOMPARE(found.end, expected.end);
         }
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, what);
         QFETCH(int, start);
-        const ui::ByteRange found = ui::findWholeWordUtf8(text, what);
+        const document::ByteRange found = document::findWholeWordUtf8(text, what);
         QCOMPARE(found.start, qsizetype(start));
         if (start >= 0)
             QCOMPARE(found.end, start + what.size());
@@ -136,7 +136,7 @@ private slots:
         const QString mixed = u"a\r\nあé😀\t剣x😀ü"_s;
         for (int lead = 0; lead < 9; ++lead) {
             const QString text = QString(lead, u'-') + mixed + mixed;
-            QCOMPARE(ui::utf16Length(text.toUtf8()), text.size());
+            QCOMPARE(document::utf16Length(text.toUtf8()), text.size());
         }
     }
 
@@ -146,13 +146,13 @@ private slots:
     {
         const QByteArray utf8 = u"あ😀a\r\n"_s.toUtf8();
         QCOMPARE(utf8.size(), 10);
-        QCOMPARE(ui::utf16Length(utf8), qsizetype(u"あ😀a\r\n"_s.size()));
-        QCOMPARE(ui::utf16Length(QByteArrayView(utf8).first(7)), 3);
-        QCOMPARE(ui::utf8Offset(utf8, 0), 0);
-        QCOMPARE(ui::utf8Offset(utf8, 1), 3);
-        QCOMPARE(ui::utf8Offset(utf8, 3), 7);
-        QCOMPARE(ui::utf8Offset(utf8, 6), 10);
-        QCOMPARE(ui::utf8Offset(utf8, 50), 10);
+        QCOMPARE(document::utf16Length(utf8), qsizetype(u"あ😀a\r\n"_s.size()));
+        QCOMPARE(document::utf16Length(QByteArrayView(utf8).first(7)), 3);
+        QCOMPARE(document::utf8Offset(utf8, 0), 0);
+        QCOMPARE(document::utf8Offset(utf8, 1), 3);
+        QCOMPARE(document::utf8Offset(utf8, 3), 7);
+        QCOMPARE(document::utf8Offset(utf8, 6), 10);
+        QCOMPARE(document::utf8Offset(utf8, 50), 10);
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/original_area.h"
-#include "ui/whole_word.h"
+#include "document/whole_word.h"
 
 // The original area as a plain string, for tests without a window.
 class MemoryOriginalArea : public ui::OriginalArea {
@@ -35,11 +35,11 @@ public:
     ui::TextRange findWholeWord(const QString& what) const override
     {
         const QByteArray utf8 = m_text.toUtf8();
-        const ui::ByteRange found = ui::findWholeWordUtf8(utf8, what.toUtf8());
+        const document::ByteRange found = document::findWholeWordUtf8(utf8, what.toUtf8());
         if (!found.isValid())
             return {};
-        return {int(ui::utf16Length(QByteArrayView(utf8).first(found.start))),
-                int(ui::utf16Length(QByteArrayView(utf8).first(found.end)))};
+        return {int(document::utf16Length(QByteArrayView(utf8).first(found.start))),
+                int(document::utf16Length(QByteArrayView(utf8).first(found.end)))};
     }
 
     void setSelection(int start, int length) override { m_selection = {start, start + length}; }

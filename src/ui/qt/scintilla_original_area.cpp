@@ -2,7 +2,7 @@
 
 #include "data/cp932.h"
 #include "ui/qt/scintilla_context_menu.h"
-#include "ui/whole_word.h"
+#include "document/whole_word.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -93,7 +93,7 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 onModified(position, type, length);
             });
-    m_length = int(ui::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
+    m_length = int(document::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { followCaretLine(); });
@@ -126,7 +126,7 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
         m_pendingInsert = {position, length};
     } else {
         // The bytes are still in the buffer now; afterwards nobody can count them.
-        m_length -= int(ui::utf16Length(bufferRange(m_editor, position, length)));
+        m_length -= int(document::utf16Length(bufferRange(m_editor, position, length)));
     }
     if (!m_batch && !m_changePending) {
         m_changePending = true;
@@ -142,7 +142,7 @@ void ScintillaOriginalArea::countPendingInsert() const
     if (m_pendingInsert.length <= 0)
         return;
     m_length += int(
-        ui::utf16Length(bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
+        document::utf16Length(bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
     m_pendingInsert = {};
 }
 
@@ -265,13 +265,13 @@ QByteArrayView ScintillaOriginalArea::buffer() const
 ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
 {
     const QByteArrayView text = buffer();
-    const ui::ByteRange found = ui::findWholeWordUtf8(text, what.toUtf8());
+    const document::ByteRange found = document::findWholeWordUtf8(text, what.toUtf8());
     if (!found.isValid())
         return {};
     // The end counted on from the start rather than converted as a position of its own: the
     // start stays the remembered one, where the selection that follows begins.
     const int start = characterPosition(long(found.start));
-    return {start, start + int(ui::utf16Length(text.sliced(found.start, found.end - found.start)))};
+    return {start, start + int(document::utf16Length(text.sliced(found.start, found.end - found.start)))};
 }
 
 // Positions are converted by a scan of the buffer. Scintilla's UTF-16 line index would answer
@@ -286,7 +286,7 @@ long ScintillaOriginalArea::bytePosition(int character) const
         return m_editor->length();
     const KnownPosition from = character >= m_known.character ? m_known : KnownPosition{};
     const long byte =
-        from.byte + long(ui::utf8Offset(buffer().sliced(from.byte), character - from.character));
+        from.byte + long(document::utf8Offset(buffer().sliced(from.byte), character - from.character));
     m_known = {byte, character};
     return byte;
 }
@@ -296,7 +296,7 @@ int ScintillaOriginalArea::characterPosition(long byte) const
     byte = qBound(0L, byte, long(m_editor->length()));
     const KnownPosition from = byte >= m_known.byte ? m_known : KnownPosition{};
     const int character =
-        from.character + int(ui::utf16Length(buffer().sliced(from.byte, byte - from.byte)));
+        from.character + int(document::utf16Length(buffer().sliced(from.byte, byte - from.byte)));
     m_known = {byte, character};
     return character;
 }
@@ -304,7 +304,7 @@ int ScintillaOriginalArea::characterPosition(long byte) const
 void ScintillaOriginalArea::setSelection(int start, int length)
 {
     const long anchor = bytePosition(start);
-    const long caret = anchor + long(ui::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
+    const long caret = anchor + long(document::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
     m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
@@ -313,7 +313,7 @@ ui::TextRange ScintillaOriginalArea::selection() const
     const long start = m_editor->SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long end = m_editor->SendScintilla(Sci::SCI_GETSELECTIONEND);
     const int first = characterPosition(start);
-    return {first, first + int(ui::utf16Length(buffer().sliced(start, end - start)))};
+    return {first, first + int(document::utf16Length(buffer().sliced(start, end - start)))};
 }
 
 QString ScintillaOriginalArea::selectedText() const

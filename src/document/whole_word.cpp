@@ -1,4 +1,6 @@
-#include "ui/whole_word.h"
+#include "document/whole_word.h"
+
+#include "document/processor.h"
 
 #include <QChar>
 
@@ -7,14 +9,7 @@
 #include <bit>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#ifdef __x86_64__
-#include <immintrin.h>
-#endif
-
-namespace ui {
+namespace document {
 namespace {
 
 constexpr unsigned char foldAscii(unsigned char c)
@@ -191,7 +186,7 @@ ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what)
     return {};
 }
 
-#ifdef __SSE2__
+#if EDITOR_SSE2
 // Sixteen places at a time: a place is worth a closer look only where its first byte and the
 // byte under the last one of the needle's ASCII prefix both match (either case), which in a
 // script database is a few places in a thousand. Far faster than any byte-wise search with the
@@ -226,12 +221,11 @@ ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what)
 }
 #endif
 
-#ifdef __x86_64__
+#if EDITOR_AVX2_PATH
 // The same search, thirty-two places at a time, where the processor has AVX2 (asked once, at
 // run time). A letter of the prefix matches either case as the byte with 0x20 set; for any
 // other byte that merely lets a few more places through to the closer look.
-__attribute__((target("avx2"))) ByteRange findThirtyTwoAtATime(QByteArrayView text,
-                                                               const Needle& what)
+EDITOR_TARGET_AVX2 ByteRange findThirtyTwoAtATime(QByteArrayView text, const Needle& what)
 {
     const qsizetype last = what.prefix - 1;
     const unsigned char firstLower = foldAscii(static_cast<unsigned char>(what.bytes[0]));
@@ -256,12 +250,6 @@ __attribute__((target("avx2"))) ByteRange findThirtyTwoAtATime(QByteArrayView te
     }
     return findFrom(text, what, pos);
 }
-
-bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 } // namespace
@@ -283,11 +271,11 @@ ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
         return findCharacterByCharacter(text, needle);
     if (needle.prefix > text.size())
         return {};
-#ifdef __x86_64__
-    if (hasAvx2())
+#if EDITOR_AVX2_PATH
+    if (cpuHasAvx2())
         return findThirtyTwoAtATime(text, needle);
 #endif
-#ifdef __SSE2__
+#if EDITOR_SSE2
     return findSixteenAtATime(text, needle);
 #else
     // Horspool's search for the ASCII prefix over ASCII-folded bytes with a plain table of
@@ -327,7 +315,7 @@ qsizetype utf16Length(QByteArrayView utf8)
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
     qsizetype units = 0;
-#ifdef __SSE2__
+#if EDITOR_SSE2
     // Sixteen bytes at a time where the processor has them (every x86-64 does): as bytes with
     // a sign, a continuation byte is below -64 (0xC0) and a lead of 0xF0 or more lies in -16 to
     // -1.
@@ -392,4 +380,4 @@ qsizetype utf8Offset(QByteArrayView utf8, qsizetype position)
     return utf8.size();
 }
 
-} // namespace ui
+} // namespace document

@@ -2,7 +2,7 @@
 
 #include <QByteArrayView>
 
-namespace ui {
+namespace document {
 
 // The word rule of the locate: ASCII letters and digits, the underscore, and every other letter
 // or digit of Unicode are word characters. "item 100" is not a whole word inside "item 1001"
@@ -32,4 +32,4 @@ qsizetype utf16Length(QByteArrayView utf8);
 // when the position lies at or past its end.
 qsizetype utf8Offset(QByteArrayView utf8, qsizetype position);
 
-} // namespace ui
+} // namespace document
