@@ -4,7 +4,7 @@
 #include "app/editor.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
-#include "ui/qt/japanese_translations.h"
+#include "qtui/japanese_translations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
-#include "ui/qt/japanese_translations.h"
+#include "qtui/japanese_translations.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "data/failure.h"
 #include "document/document_operations.h"
 #include "panel/editing_panel.h"
+#include "qtui/main_window.h"
+#include "qtui/qt_clipboard.h"
+#include "qtui/qt_message_boxes.h"
 #include "script/generator.h"
 #include "ui/dazezer_av.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_clipboard.h"
-#include "ui/qt/qt_message_boxes.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "app/caption.h"
 #include "app/editor.h"
 #include "catalogue/effect_code.h"
-#include "ui/qt/choice_list_widget.h"
+#include "qtui/choice_list_widget.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "support/modal_answerer.h"
 #include "support/test_registry.h"
 
+#include "qtui/choice_list_widget.h"
+#include "qtui/main_window.h"
+#include "qtui/qt_message_boxes.h"
 #include "ui/dazezer_av.h"
-#include "ui/qt/choice_list_widget.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

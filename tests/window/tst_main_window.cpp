@@ -1,10 +1,10 @@
 #include "support/test_registry.h"
 
+#include "qtui/choice_list_widget.h"
+#include "qtui/main_window.h"
+#include "qtui/scintilla_original_area.h"
+#include "qtui/window_layout.h"
 #include "ui/dazezer_av.h"
-#include "ui/qt/choice_list_widget.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/scintilla_original_area.h"
-#include "ui/qt/window_layout.h"
 
 #include <QAction>
 #include <QCheckBox>

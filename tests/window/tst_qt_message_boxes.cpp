@@ -1,7 +1,7 @@
 #include "support/modal_answerer.h"
 #include "support/test_registry.h"
 
-#include "ui/qt/qt_message_boxes.h"
+#include "qtui/qt_message_boxes.h"
 #include "ui/texts.h"
 
 #include <QClipboard>

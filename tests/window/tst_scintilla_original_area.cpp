@@ -2,9 +2,9 @@
 
 #include "app/database_file.h"
 #include "data/cp932.h"
+#include "qtui/scintilla_context_menu.h"
+#include "qtui/scintilla_original_area.h"
 #include "support/scripted_message_boxes.h"
-#include "ui/qt/scintilla_context_menu.h"
-#include "ui/qt/scintilla_original_area.h"
 #include "ui/texts.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "ui/qt/choice_list_widget.h"
+#include "qtui/choice_list_widget.h"
 
-#include "ui/qt/list_control_model.h"
+#include "qtui/list_control_model.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/qt/qt_message_boxes.h"
+#include "qtui/qt_message_boxes.h"
 
 #include "ui/texts.h"
 

@@ -1,8 +1,8 @@
-#include "ui/qt/scintilla_original_area.h"
+#include "qtui/scintilla_original_area.h"
 
 #include "data/cp932.h"
-#include "ui/qt/scintilla_context_menu.h"
 #include "document/whole_word.h"
+#include "qtui/scintilla_context_menu.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -141,8 +141,8 @@ void ScintillaOriginalArea::countPendingInsert() const
 {
     if (m_pendingInsert.length <= 0)
         return;
-    m_length += int(
-        document::utf16Length(bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
+    m_length += int(document::utf16Length(
+        bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
     m_pendingInsert = {};
 }
 
@@ -271,7 +271,8 @@ ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
     // The end counted on from the start rather than converted as a position of its own: the
     // start stays the remembered one, where the selection that follows begins.
     const int start = characterPosition(long(found.start));
-    return {start, start + int(document::utf16Length(text.sliced(found.start, found.end - found.start)))};
+    return {start,
+            start + int(document::utf16Length(text.sliced(found.start, found.end - found.start)))};
 }
 
 // Positions are converted by a scan of the buffer. Scintilla's UTF-16 line index would answer
@@ -285,8 +286,8 @@ long ScintillaOriginalArea::bytePosition(int character) const
     if (character >= length())
         return m_editor->length();
     const KnownPosition from = character >= m_known.character ? m_known : KnownPosition{};
-    const long byte =
-        from.byte + long(document::utf8Offset(buffer().sliced(from.byte), character - from.character));
+    const long byte = from.byte + long(document::utf8Offset(buffer().sliced(from.byte),
+                                                            character - from.character));
     m_known = {byte, character};
     return byte;
 }
@@ -304,7 +305,8 @@ int ScintillaOriginalArea::characterPosition(long byte) const
 void ScintillaOriginalArea::setSelection(int start, int length)
 {
     const long anchor = bytePosition(start);
-    const long caret = anchor + long(document::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
+    const long caret =
+        anchor + long(document::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
     m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 

@@ -1,4 +1,4 @@
-#include "ui/qt/list_control_model.h"
+#include "qtui/list_control_model.h"
 
 #include "ui/list_control.h"
 

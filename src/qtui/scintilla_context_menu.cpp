@@ -1,4 +1,4 @@
-#include "ui/qt/scintilla_context_menu.h"
+#include "qtui/scintilla_context_menu.h"
 
 #include "ui/texts.h"
 

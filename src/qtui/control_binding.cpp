@@ -1,11 +1,11 @@
-#include "ui/qt/control_binding.h"
+#include "qtui/control_binding.h"
 
+#include "qtui/choice_list_widget.h"
+#include "qtui/list_control_model.h"
 #include "ui/check_box.h"
 #include "ui/command_button.h"
 #include "ui/label.h"
 #include "ui/list_control.h"
-#include "ui/qt/choice_list_widget.h"
-#include "ui/qt/list_control_model.h"
 #include "ui/text_box.h"
 #include "ui/texts.h"
 

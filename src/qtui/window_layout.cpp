@@ -1,4 +1,4 @@
-#include "ui/qt/window_layout.h"
+#include "qtui/window_layout.h"
 
 #include "catalogue/effect_code.h"
 #include "ui/edit_set.h"

@@ -1,4 +1,4 @@
-#include "ui/qt/japanese_translations.h"
+#include "qtui/japanese_translations.h"
 
 #include "ui/texts.h"
 
