@@ -1,22 +1,13 @@
 #include "app/single_instance.h"
 
-#include <QCryptographicHash>
+#include "app/single_instance_p.h"
+
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
-#include <optional>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,71 +41,6 @@ int msLeft(const QDeadlineTimer& deadline)
     return int(std::max<qint64>(0, deadline.remainingTime()));
 }
 
-std::optional<uid_t> peerUid(qintptr descriptor)
-{
-    if (descriptor < 0)
-        return std::nullopt;
-#ifdef SO_PEERCRED
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return std::nullopt;
-    return credentials.uid;
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (::getpeereid(int(descriptor), &uid, &gid) != 0)
-        return std::nullopt;
-    return uid;
-#endif
-}
-
-bool isOurs(const QLocalSocket& socket)
-{
-    return peerUid(socket.socketDescriptor()) == ::geteuid();
-}
-
-// A socket file that another user put there is not one to talk to.
-bool isOurSocketFile(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode) &&
-           info.st_uid == ::geteuid();
-}
-
-// The session's runtime folder when it is really ours (owned by us, closed to everyone else);
-// otherwise a folder of our own under the temp folder, made 0700 and checked to be ours, not a
-// link someone planted. Empty when neither can be had.
-QString privateFolder()
-{
-    const uid_t uid = ::geteuid();
-    struct stat info {};
-
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 &&
-        S_ISDIR(info.st_mode) && info.st_uid == uid && (info.st_mode & 077) == 0)
-        return QFile::decodeName(runtime);
-
-    const QString own = QDir::tempPath() + u"/oskel_editor-"_s + QString::number(uid);
-    const QByteArray ownPath = QFile::encodeName(own);
-    if (::mkdir(ownPath.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (::lstat(ownPath.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid)
-        return {};
-    if ((info.st_mode & 077) != 0 && ::chmod(ownPath.constData(), 0700) != 0)
-        return {};
-    return own;
-}
-
-QString baseName(const QString& executablePath)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QFile::encodeName(executablePath));
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(QByteArray::number(quint64(::geteuid())));
-    return u"oskel_editor-"_s + QString::fromLatin1(hash.result().toHex().left(32));
-}
-
 QByteArray request(const QString& caption)
 {
     const QByteArray text = caption.toUtf8();
@@ -136,14 +62,9 @@ void drop(QLocalSocket* peer)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& executablePath, QObject* parent) : QObject(parent)
+SingleInstance::SingleInstance(const QString& executablePath, QObject* parent)
+    : QObject(parent), m_place(platform::meetingPlace(executablePath))
 {
-    const QString folder = privateFolder();
-    if (!folder.isEmpty()) {
-        const QString base = folder + u'/' + baseName(executablePath);
-        m_socketPath = base + u".sock"_s;
-        m_lockPath = base + u".lock"_s;
-    }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
@@ -153,57 +74,37 @@ SingleInstance::~SingleInstance()
     // The socket goes before the lock: once the lock is free, the next first copy may already
     // listen at the same path, and closing ours then would remove its socket file.
     m_server.close();
-    if (m_lockFd >= 0) {
-        // Removed while still held, so that no copy can take a lock on it after we are gone.
-        ::unlink(QFile::encodeName(m_lockPath).constData());
-        ::close(m_lockFd);
-    }
 }
 
 bool SingleInstance::claim()
 {
-    if (m_lockFd >= 0)
+    if (m_lock.isHeld())
         return true;
-    if (m_lockPath.isEmpty())
+    if (m_place.lockName.isEmpty())
         return true; // nowhere safe to meet: this copy runs on its own
 
-    // The lock, not the socket, says whether a first copy runs: the kernel drops it when that
+    // The lock, not the socket, says whether a first copy runs: the system drops it when that
     // copy ends, crashed or not, and of two copies starting together exactly one gets it.
-    const QByteArray lockPath = QFile::encodeName(m_lockPath);
-    for (int attempt = 0; attempt < 3 && m_lockFd < 0; ++attempt) {
-        const int fd =
-            ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return true;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool taken = errno == EWOULDBLOCK;
-            ::close(fd);
-            m_secondCopy = taken;
-            return !taken;
-        }
-        // A first copy removes its lock file as it ends; a lock on a file that is no longer the
-        // one under that name says nothing, so take the one that is.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            m_lockFd = fd;
-        else
-            ::close(fd);
-    }
-    if (m_lockFd < 0)
+    switch (m_lock.tryLock(m_place.lockName)) {
+    case platform::InstanceLock::Result::TakenByAnother:
+        m_secondCopy = true;
+        return false;
+    case platform::InstanceLock::Result::Unavailable:
         return true;
+    case platform::InstanceLock::Result::Held:
+        break;
+    }
 
-    // A socket file still there was left by a copy that crashed. Listening can fail (a path too
-    // long for a socket); this copy then only loses the hand-over.
-    QLocalServer::removeServer(m_socketPath);
-    m_server.listen(m_socketPath);
+    // A server left by a copy that crashed goes first. Listening can fail (a path too long for
+    // a socket); this copy then only loses the hand-over.
+    platform::clearStaleServer(m_place.serverName);
+    m_server.listen(m_place.serverName);
     return true;
 }
 
 void SingleInstance::askToComeForward(const QString& caption)
 {
-    if (!m_secondCopy || !isOurSocketFile(m_socketPath))
+    if (!m_secondCopy || !platform::mayBeOurServer(m_place.serverName))
         return;
     const QByteArray bytes = request(caption);
     if (bytes.isEmpty())
@@ -211,8 +112,8 @@ void SingleInstance::askToComeForward(const QString& caption)
 
     const QDeadlineTimer deadline(kHandOverBudgetMs);
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(msLeft(deadline)) || !isOurs(socket)) {
+    socket.connectToServer(m_place.serverName);
+    if (!socket.waitForConnected(msLeft(deadline)) || !platform::peerIsThisUser(socket, false)) {
         socket.abort();
         return;
     }
@@ -230,7 +131,7 @@ void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* peer = m_server.nextPendingConnection()) {
         // The folder is closed to others, but a local peer is still a peer.
-        if (!isOurs(*peer)) {
+        if (!platform::peerIsThisUser(*peer, true)) {
             drop(peer);
             continue;
         }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "app/single_instance_p.h"
+
 class QLocalSocket;
 
 namespace app {
@@ -30,7 +32,7 @@ public:
 
     // Where the hand-over socket lives; empty when no folder reachable by this user alone could
     // be had (then every copy runs on its own).
-    QString socketPath() const { return m_socketPath; }
+    QString socketPath() const { return m_place.serverName; }
 
 signals:
     // A second copy asked for the window with this caption.
@@ -40,9 +42,10 @@ private:
     void acceptConnections();
     void readRequest(QLocalSocket* peer);
 
-    QString m_socketPath;
-    QString m_lockPath;
-    int m_lockFd = -1;
+    platform::MeetingPlace m_place;
+    // Declared before the server, so that the server is closed before the lock goes: once the
+    // lock is free, the next first copy may already listen at the same name.
+    platform::InstanceLock m_lock;
     bool m_secondCopy = false;
     QLocalServer m_server;
 };
