@@ -78,11 +78,11 @@ wine_start_xvfb() {
 # The prefix made by `wineboot -i` for this Wine version, made on first use.
 wine_cached_prefix() {
     local version
-    version=$("$WINE" --version | sed -n 1p | tr -c 'A-Za-z0-9.\n' -)
+    version=$(dpkg-query -W -f='${Version}' wine64 | tr -c 'A-Za-z0-9.+' -)
     local cached=$cache_root/wine-prefix-$version
     if [[ ! -f "$cached/.complete" ]]; then
         (
-            hold_lock "$cache_root/wine-prefix-$version.lock"
+            hold_lock "$cached.lock"
             [[ -f "$cached/.complete" ]] && exit 0
             rm -rf "$cached" "$cached.partial"
             say "making the Wine prefix (wineboot -i, once): $cached"
