@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Windows build scripts (sourced, not run). Everything they build or download goes
 # to a cache outside the repository, one folder per version and options, so that every worktree
 # and every later run on this machine takes it as it is.
@@ -69,7 +70,8 @@ ensure_deb_src() {
     if ! grep -s -q -E '^\s*(deb-src\s|Types:.*\bdeb-src\b)' "${entries[@]}"; then
         local made
         made=$(debian_entries_as_deb_src)
-        [[ -n "$made" ]] || fail "no Debian apt entry to make a deb-src entry from; add one for $package"
+        [[ -n "$made" ]] ||
+            fail "no Debian apt entry to make a deb-src entry from; add one for $package"
         say "no deb-src entry: writing $own from the machine's own entries"
         as_root tee "$own" >/dev/null <<<"$made"
     fi
@@ -93,7 +95,10 @@ debian_entries_as_deb_src() {
         # deb [options] URI suite components...
         awk '$1 == "deb" {
                  i = 2; opts = ""
-                 if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
+                 if ($2 ~ /^\[/) {
+                     while ($i !~ /\]$/) { opts = opts " " $i; i++ }
+                     opts = opts " " $i; i++
+                 }
                  uri = $i; suite = $(i + 1); comps = ""
                  for (j = i + 2; j <= NF && $j !~ /^#/; j++) comps = comps " " $j
                  print "Types: deb-src"; print "URIs: " uri; print "Suites: " suite
@@ -122,9 +127,9 @@ fetch_source() {
         touch "$folder.partial/.complete"
         mv "$folder.partial" "$folder"
     fi
-    local orig=("$folder"/*.orig.tar.*)
-    [[ -f "${orig[0]}" ]] || fail "no .orig tarball in $folder"
-    echo "${orig[0]}"
+    local tarballs=("$folder"/*.orig.tar.*)
+    [[ -f "${tarballs[0]}" ]] || fail "no .orig tarball in $folder"
+    echo "${tarballs[0]}"
 }
 
 # Runs a build step with its output in LOG; on failure shows the end of it.

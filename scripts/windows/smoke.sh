@@ -2,8 +2,9 @@
 # smoke.sh [BUILD_DIR]: proves the Windows toolchain end to end. Builds the cached Qt and
 # QScintilla where missing, cross-builds the small program in smoke/ (Widgets, Network and a
 # QScintilla editor with Japanese text), ships it with its DLLs, checks its imports, and runs it
-# under Wine on a private display: it must paint its window and get a message through a
-# QLocalServer. A screenshot of the window is left in BUILD_DIR/smoke.png.
+# under Wine on a private display: it must paint its window, take the native style from
+# styles/ and get a message through a QLocalServer. A screenshot of the window is left in
+# BUILD_DIR/smoke.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -49,5 +50,6 @@ done
 [[ -n "$window" ]] || fail "no window titled oskel-smoke appeared under Wine"
 grep -qx painted "$status" || fail "the window was never painted"
 grep -qx local-server "$status" || fail "the QLocalServer got no message"
+grep -qx "style windowsvista" "$status" || fail "the style plugin in styles/ was not taken"
 import -window "$window" "$build/smoke.png"
 say "the smoke program ran under Wine; its window: $build/smoke.png"

@@ -1,11 +1,14 @@
+# shellcheck shell=bash
 # A private X display and Wine prefix for running Windows programs (sourced, not run):
 # wine_session_start sets DISPLAY, XAUTHORITY, WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES and WINE
 # (the wine64 loader) for what follows; wine_session_stop, which the EXIT trap also calls, ends
 # every Wine process of that prefix and the display, and removes both. Nothing outlives it.
 #
-# The prefix is made once by `wineboot -i` (tens of seconds) and kept in the cache; each session
+# The prefix is made once by `wineboot -i` (some ten seconds) and kept in the cache; each session
 # works in a copy of its own, so two sessions never share a wineserver and `wineserver -k` ends
 # only this session's processes.
+
+: "${cache_root:?wine-session.sh needs common.sh sourced first}"
 
 WINE=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <Qsci/qsciscintilla.h>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
     layout->addWidget(editor);
     window.resize(640, 360);
     window.show();
+    report(statusPath, "style " + QApplication::style()->name().toUtf8());
 
     QLocalServer server;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
