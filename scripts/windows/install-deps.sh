@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, where missing, the Debian 12 packages the Windows cross build needs: the MinGW-w64
+# compiler of the posix thread model (Qt needs std::thread), the host's Qt tools (moc, rcc, uic
+# serve the cross build), dpkg-dev for `apt-get source`, and Wine on Xvfb to run the result.
+# With --screenshot also what the smoke run needs to find a window and take a picture of it.
+# As root it calls apt-get directly; as a normal user through sudo.
+set -euo pipefail
+
+packages=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools
+    cmake ninja-build dpkg-dev
+    qt6-base-dev qt6-base-dev-tools
+    qt6-translations-l10n libqscintilla2-qt6-l10n
+    fonts-ipafont-gothic
+    wine64 xvfb xauth
+)
+if [[ "${1:-}" == "--screenshot" ]]; then
+    packages+=(x11-utils imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "Needs root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+# Other builds on the same machine may be installing too: wait for their lock instead of failing.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+"${sudo[@]}" "${apt[@]}" update -qq
+"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
