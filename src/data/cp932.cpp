@@ -1,20 +1,18 @@
 #include "data/cp932.h"
 
-#include <QSysInfo>
+#include "data/cp932_tables.h"
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstring>
-#include <iconv.h>
 
 namespace data {
 
 namespace {
 
-// QString's storage order, so that iconv reads and writes UTF-16 units in place.
-constexpr const char* kUtf16 =
-    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+using cp932tables::isLeadByte;
+using cp932tables::isTrailByte;
 
 // The single bytes glibc refuses and the platform maps, both ways.
 struct PlatformByte {
@@ -25,31 +23,9 @@ constexpr PlatformByte kPlatformBytes[] = {
     {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
 };
 
-constexpr bool isLeadByte(uint b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-constexpr bool isTrailByte(uint b)
-{
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
 constexpr char16_t keptByte(uint b)
 {
     return char16_t(kKeptByteBase + b);
-}
-
-// One character through iconv; returns how many bytes it wrote to `out`, 0 when it could not.
-size_t convertOne(iconv_t handle, const void* in, size_t inSize, void* out, size_t outSize)
-{
-    iconv(handle, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = static_cast<char*>(const_cast<void*>(in));
-    char* outPtr = static_cast<char*>(out);
-    size_t inLeft = inSize;
-    size_t outLeft = outSize;
-    if (iconv(handle, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
-        return 0;
-    return outSize - outLeft;
 }
 
 // What encoded[] holds for a unit: nothing, one byte (0x100 and the byte), or a pair (lead
@@ -72,34 +48,19 @@ bool isPlatformUnit(char16_t unit)
     return false;
 }
 
-// What the code page writes for one unit, through iconv.
-quint16 encodeOne(iconv_t toCp932, char16_t unit)
+// Calls onPair(code, unit) for every pair iconv reads.
+template <typename OnPair> void forEachPair(OnPair&& onPair)
 {
-    uchar bytes[4];
-    const size_t n = convertOne(toCp932, &unit, sizeof unit, bytes, sizeof bytes);
-    if (n == 1)
-        return oneByte(bytes[0]);
-    if (n == 2)
-        return quint16(bytes[0] << 8 | bytes[1]);
-    return kNoBytes;
+    for (const cp932tables::PairRow& row : cp932tables::pairRows()) {
+        for (uint i = 0; i < cp932tables::kRowSize; ++i) {
+            if (const char16_t unit = row.units[i])
+                onPair(quint16(row.lead << 8 | (cp932tables::kFirstTrailByte + i)), unit);
+        }
+    }
 }
 
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : handle(iconv_open(to, from))
-    {
-        Q_ASSERT(handle != iconv_t(-1));
-    }
-    ~Iconv() { iconv_close(handle); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    const iconv_t handle;
-};
-
-// Decoding is what start-up pays for, so its tables are made on their own, from the pairs of
-// the code page only; the encoding table, a look at every unit of the basic plane, waits for
-// the first save.
+// Decoding is what start-up pays for, so its tables are made on their own; the encoding table,
+// another 128 KiB, waits for the first save.
 struct DecodeTables {
     // What each byte reads as on its own; a lead byte reads as its kept-byte character.
     std::array<char16_t, 256> single{};
@@ -112,18 +73,12 @@ struct DecodeTables {
 
     DecodeTables()
     {
-        const Iconv toCp932("CP932", kUtf16);
-        const Iconv fromCp932(kUtf16, "CP932");
-        for (uint b = 0; b < 256; ++b) {
-            if (isLeadByte(b)) {
+        for (const cp932tables::ByteRun& run : cp932tables::byteRuns())
+            for (uint b = run.first; b <= run.last; ++b)
+                single[b] = char16_t(run.unit + (b - run.first));
+        for (uint b = 0; b < 256; ++b)
+            if (isLeadByte(b))
                 single[b] = keptByte(b);
-                continue;
-            }
-            const uchar byte = uchar(b);
-            char16_t unit = 0;
-            if (convertOne(fromCp932.handle, &byte, 1, &unit, sizeof unit) == sizeof unit)
-                single[b] = unit;
-        }
         for (const PlatformByte& p : kPlatformBytes)
             single[p.byte] = p.unit;
         // The decoders copy runs of ASCII as they stand.
@@ -134,38 +89,12 @@ struct DecodeTables {
                            ? char16_t(QChar::ReplacementCharacter)
                            : single[b];
 
-        for (uint lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLeadByte(lead))
-                continue;
-            for (uint trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!isTrailByte(trail))
-                    continue;
-                const uchar bytes[2] = {uchar(lead), uchar(trail)};
-                char16_t unit = 0;
-                if (convertOne(fromCp932.handle, bytes, 2, &unit, sizeof unit) != sizeof unit)
-                    continue;
-                const quint16 code = quint16(lead << 8 | trail);
-                pair[code] = unit;
-                canonical[code] = encodeOne(toCp932.handle, unit) == code;
-            }
-        }
-    }
-};
-
-struct EncodeTable {
-    // Every unit of the basic plane: what it is written as.
-    std::array<quint16, 0x10000> encoded{};
-
-    EncodeTable()
-    {
-        const Iconv toCp932("CP932", kUtf16);
-        for (uint u = 0; u < 0x10000; ++u)
-            if (u < 0xD800 || u > 0xDFFF)
-                encoded[u] = encodeOne(toCp932.handle, char16_t(u));
-        for (const PlatformByte& p : kPlatformBytes)
-            encoded[p.unit] = oneByte(p.byte);
-        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
-            encoded[keptByte(b)] = oneByte(b);
+        forEachPair([this](quint16 code, char16_t unit) {
+            pair[code] = unit;
+            canonical[code] = true;
+        });
+        for (const quint16 code : cp932tables::pairsWrittenBackDifferently())
+            canonical[code] = false;
     }
 };
 
@@ -174,6 +103,31 @@ const DecodeTables& decodeTables()
     static const DecodeTables instance;
     return instance;
 }
+
+struct EncodeTable {
+    // Every unit of the basic plane: what it is written as.
+    std::array<quint16, 0x10000> encoded{};
+
+    EncodeTable()
+    {
+        // What iconv writes: the bytes that read as a unit and are written back alike, and the
+        // units written as bytes that read as another.
+        for (const cp932tables::ByteRun& run : cp932tables::byteRuns())
+            for (uint b = run.first; b <= run.last; ++b)
+                encoded[run.unit + (b - run.first)] = oneByte(b);
+        const DecodeTables& d = decodeTables();
+        forEachPair([this, &d](quint16 code, char16_t unit) {
+            if (d.canonical[code])
+                encoded[unit] = code;
+        });
+        for (const cp932tables::OneWayUnit& w : cp932tables::oneWayUnits())
+            encoded[w.unit] = w.code < 0x100 ? oneByte(w.code) : w.code;
+        for (const PlatformByte& p : kPlatformBytes)
+            encoded[p.unit] = oneByte(p.byte);
+        for (uint b = kFirstKeptByte; b <= uint(kLastKeptByte); ++b)
+            encoded[keptByte(b)] = oneByte(b);
+    }
+};
 
 const EncodeTable& encodeTable()
 {

@@ -7,11 +7,12 @@
 
 namespace data {
 
-// Code page 932 as the platform the files come from maps it. The tables are made once, at first
-// use, from glibc's iconv("CP932") (not QStringConverter: Qt's converter uses ICU, whose table
-// swaps the bytes 0x1A, 0x1C and 0x7F), plus the five single bytes glibc refuses and the platform
-// maps: 0x80 <-> U+0080, 0xA0 <-> U+F8F0, 0xFD to 0xFF <-> U+F8F1 to U+F8F3. No byte-order mark
-// is looked for or written; line ends pass unchanged.
+// Code page 932 as the platform the files come from maps it: as glibc's iconv("CP932") does (not
+// QStringConverter: Qt's converter uses ICU, whose table swaps the bytes 0x1A, 0x1C and 0x7F),
+// from data made of it once and compiled in (cp932_tables.h), so that every platform reads and
+// writes alike, plus the five single bytes glibc refuses and the platform maps: 0x80 <-> U+0080,
+// 0xA0 <-> U+F8F0, 0xFD to 0xFF <-> U+F8F1 to U+F8F3. No byte-order mark is looked for or
+// written; line ends pass unchanged.
 //
 // The script database is decoded losslessly: whatever bytes it holds, decoding and encoding
 // again gives them back. A byte that starts no character (a lead byte without a fitting trail
