@@ -6,7 +6,7 @@ SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 40
 
-.PHONY: run test bench build deps clean
+.PHONY: run test bench windows build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
@@ -29,6 +29,12 @@ test: build
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
+
+# The editor cross-built for 64-bit Windows and packed as build-windows/oskel-editor-<version>-
+# windows-x64.zip. Qt and QScintilla for Windows are built once into ~/.cache/oskel-editor/ (about
+# half an hour on two cores) and taken from there afterwards.
+windows:
+	JOBS=$(JOBS) bash scripts/windows/package.sh build-windows
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

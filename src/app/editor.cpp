@@ -15,9 +15,9 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
-#endif
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "qtui/japanese_translations.h"
 
+#include "qtui/japanese_translations_p.h"
 #include "ui/texts.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -12,7 +12,7 @@ namespace qtui {
 
 void installJapaneseTranslations(QCoreApplication& app)
 {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString folder = platform::translationsFolder();
     auto* translator = new QTranslator(&app);
     if (translator->load(u"qtbase_ja"_s, folder))
         app.installTranslator(translator);

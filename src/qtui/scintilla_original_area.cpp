@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -173,9 +174,11 @@ void ScintillaOriginalArea::load(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     beginLoad();
-    // Given with its length, so that a NUL byte in the text does not end it.
+    // Given with its length, so that a NUL byte in the text does not end it. The length goes as
+    // uintptr_t, QScintilla's type for a length beside a pointer: unsigned long is that type on
+    // Linux but only 32 bits on Windows, where it matches no overload better than another.
     m_editor->SendScintilla(Sci::SCI_CLEARALL);
-    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
     endLoad();
 }
@@ -192,7 +195,7 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
     long status = Sci::SC_STATUS_OK;
     for (piece.resize(0); status == Sci::SC_STATUS_OK && nextPiece(piece); piece.resize(0)) {
         if (!piece.isEmpty())
-            m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()),
+            m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()),
                                     piece.constData());
         // Scintilla catches a failed allocation itself and only notes it in its status: the
         // text would then lack a piece without anybody knowing, and a save would write it so.
@@ -244,7 +247,7 @@ void ScintillaOriginalArea::append(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     m_batch = true;
     m_editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()),
+    m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
     m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
     m_batch = false;

@@ -1,0 +1,152 @@
+#include "app/single_instance_p.h"
+
+#include <QCryptographicHash>
+#include <QLocalSocket>
+
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include <sddl.h>
+
+using namespace Qt::StringLiterals;
+
+namespace app::platform {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// The user a process runs as, from its token; empty when the system does not say.
+std::vector<char> tokenUser(HANDLE process)
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    const Handle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size == 0)
+        return {};
+    std::vector<char> user(size);
+    if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size))
+        return {};
+    return user;
+}
+
+PSID sidOf(const std::vector<char>& user)
+{
+    return reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+}
+
+const std::vector<char>& ourUser()
+{
+    static const std::vector<char> user = tokenUser(::GetCurrentProcess());
+    return user;
+}
+
+QString ourSidText()
+{
+    const std::vector<char>& user = ourUser();
+    if (user.empty())
+        return {};
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sidOf(user), &text))
+        return {};
+    const QString sid = QString::fromWCharArray(text);
+    ::LocalFree(text);
+    return sid;
+}
+
+} // namespace
+
+// Named pipes and the session's named objects have no folder to keep closed: the pipe's access
+// list (QLocalServer::UserAccessOption) lets no other user in, and the names carry the user's
+// SID and the session, so another user's or another session's copies meet elsewhere. Pipe names
+// are shared by the whole machine, which is why the session is in the name and not only in the
+// lock's namespace.
+MeetingPlace meetingPlace(const QString& executablePath)
+{
+    const QString sid = ourSidText();
+    DWORD session = 0;
+    if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Windows names a file in any case; the canonical path comes in the case it is stored in.
+    hash.addData(executablePath.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(sid.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(QByteArray::number(quint64(session)));
+    const QString base = u"oskel_editor-"_s + QString::fromLatin1(hash.result().toHex().left(32));
+    return {base, u"Local\\"_s + base};
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_handle == kNone)
+        return;
+    const auto mutex = reinterpret_cast<HANDLE>(m_handle);
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+}
+
+InstanceLock::Result InstanceLock::tryLock(const QString& name)
+{
+    if (m_handle != kNone)
+        return Result::Held;
+    // Owning the mutex is the lock, not its being there: a copy that has found it taken still
+    // holds a handle for a moment, and the system hands a mutex whose owner ended, crashed or
+    // not, to the next one that waits for it (WAIT_ABANDONED).
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    if (!mutex)
+        return Result::Unavailable;
+    switch (::WaitForSingleObject(mutex, 0)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:
+        m_handle = reinterpret_cast<qintptr>(mutex);
+        m_name = name;
+        return Result::Held;
+    case WAIT_TIMEOUT:
+        ::CloseHandle(mutex);
+        return Result::TakenByAnother;
+    default:
+        ::CloseHandle(mutex);
+        return Result::Unavailable;
+    }
+}
+
+// Nothing to look at before connecting: whoever serves the pipe is asked once connected.
+bool mayBeOurServer(const QString& serverName)
+{
+    return !serverName.isEmpty();
+}
+
+// The access list keeps other users from opening our pipe, but anyone may have made a pipe of
+// that name first; so both ends ask who the other process runs as.
+bool peerIsThisUser(const QLocalSocket& socket, bool accepted)
+{
+    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+    if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE)
+        return false;
+    ULONG pid = 0;
+    const BOOL known = accepted ? ::GetNamedPipeClientProcessId(pipe, &pid)
+                                : ::GetNamedPipeServerProcessId(pipe, &pid);
+    if (!known || pid == 0)
+        return false;
+    const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process)
+        return false;
+    const std::vector<char> peer = tokenUser(process.get());
+    const std::vector<char>& ours = ourUser();
+    return !peer.empty() && !ours.empty() && ::EqualSid(sidOf(peer), sidOf(ours));
+}
+
+// A named pipe goes with the last process that holds it: a copy that crashed leaves nothing.
+void clearStaleServer(const QString&) {}
+
+} // namespace app::platform

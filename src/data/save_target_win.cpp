@@ -1,0 +1,257 @@
+#include "data/save_target.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <memory>
+
+#include <windows.h>
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+Handle adopt(HANDLE handle)
+{
+    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// An absolute path with backslashes, in the form that also reaches past MAX_PATH.
+std::wstring nativePath(const QString& path)
+{
+    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (native.size() >= MAX_PATH - 12 && !native.startsWith(u"\\\\?\\"_s))
+        native = native.startsWith(u"\\\\"_s) ? u"\\\\?\\UNC\\"_s + native.mid(2)
+                                              : u"\\\\?\\"_s + native;
+    return native.toStdWString();
+}
+
+// The system's own words for an error, in the language Windows speaks to the user.
+QString systemMessage(DWORD code)
+{
+    LPWSTR text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
+                                 : u"Windows error %1"_s.arg(code);
+    ::LocalFree(text);
+    return message;
+}
+
+// The kind that picks the message, from what the system said; `otherwise` names the step. A
+// file that another program holds open without letting others write (a sharing or lock
+// violation) keeps the step's kind: the step could not be done, and the system's words say why.
+SaveError systemError(DWORD code, QFileDevice::FileError otherwise)
+{
+    QFileDevice::FileError kind = otherwise;
+    switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+        kind = QFileDevice::ResourceError;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        kind = QFileDevice::PermissionsError;
+        break;
+    default:
+        break;
+    }
+    return {kind, systemMessage(code)};
+}
+
+OVERLAPPED at(qint64 offset)
+{
+    OVERLAPPED where{};
+    where.Offset = DWORD(quint64(offset) & 0xffffffffu);
+    where.OffsetHigh = DWORD(quint64(offset) >> 32);
+    return where;
+}
+
+// One ReadFile or WriteFile moves at most this much.
+constexpr qint64 kMaxChunk = qint64(1) << 30;
+
+class WinInPlaceFile final : public InPlaceFile {
+public:
+    explicit WinInPlaceFile(Handle file) : m_file(std::move(file)) {}
+
+    bool readAll(QByteArray& bytes) override
+    {
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(m_file.get(), &size))
+            return fail(QFileDevice::ReadError);
+        bytes.resize(qsizetype(size.QuadPart));
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            OVERLAPPED where = at(done);
+            DWORD got = 0;
+            const DWORD wanted = DWORD(std::min(kMaxChunk, bytes.size() - done));
+            if (!::ReadFile(m_file.get(), bytes.data() + done, wanted, &got, &where)) {
+                if (::GetLastError() == ERROR_HANDLE_EOF)
+                    break;
+                return fail(QFileDevice::ReadError);
+            }
+            if (got == 0)
+                break;
+            done += got;
+        }
+        bytes.truncate(qsizetype(done));
+        return true;
+    }
+
+    // Clusters for the longer text are taken without moving the end of the file, so until the
+    // new bytes are written the file reads as it did; NTFS gives back whatever is not used.
+    bool reserve(qint64, qint64 to) override
+    {
+        FILE_ALLOCATION_INFO room{};
+        room.AllocationSize.QuadPart = to;
+        if (::SetFileInformationByHandle(m_file.get(), FileAllocationInfo, &room, sizeof room))
+            return true;
+        switch (::GetLastError()) {
+        // No room can be reserved on this file system: the writes find out.
+        case ERROR_INVALID_PARAMETER:
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_CALL_NOT_IMPLEMENTED:
+            return true;
+        default:
+            return fail(QFileDevice::WriteError);
+        }
+    }
+
+    qint64 write(qint64 offset, QByteArrayView bytes) override
+    {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            OVERLAPPED where = at(offset + done);
+            DWORD written = 0;
+            const DWORD wanted = DWORD(std::min(kMaxChunk, bytes.size() - done));
+            if (!::WriteFile(m_file.get(), bytes.data() + done, wanted, &written, &where)) {
+                fail(QFileDevice::WriteError);
+                break;
+            }
+            if (written == 0) {
+                m_error = systemError(ERROR_WRITE_FAULT, QFileDevice::WriteError);
+                break;
+            }
+            done += written;
+        }
+        return done;
+    }
+
+    bool truncate(qint64 length) override
+    {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = length;
+        return ::SetFileInformationByHandle(m_file.get(), FileEndOfFileInfo, &end, sizeof end) ||
+               fail(QFileDevice::ResizeError);
+    }
+
+    bool sync() override
+    {
+        return ::FlushFileBuffers(m_file.get()) || fail(QFileDevice::WriteError);
+    }
+
+    SaveError error() const override { return m_error; }
+
+private:
+    bool fail(QFileDevice::FileError otherwise)
+    {
+        m_error = systemError(::GetLastError(), otherwise);
+        return false;
+    }
+
+    Handle m_file;
+    SaveError m_error;
+};
+
+// The folder of the file an open handle leads to, past every link, in the \\?\ form.
+std::wstring realFolder(HANDLE file)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            const std::size_t slash = path.find_last_of(L'\\');
+            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+        }
+        path.resize(length);
+    }
+    return {};
+}
+
+// Whether this user may make a file in `folder`: access lists say it only through a check as
+// long as Windows' own, so a file is made there, and gone again once closed.
+bool canMakeFileIn(const std::wstring& folder)
+{
+    const QString name =
+        u"\\oskel_editor-%1-%2.tmp"_s.arg(::GetCurrentProcessId())
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const Handle probe = adopt(::CreateFileW(
+        (folder + name.toStdWString()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return probe != nullptr;
+}
+
+} // namespace
+
+SaveTargetFacts inspectSaveTarget(const QString& path)
+{
+    SaveTargetFacts facts;
+    // Opened for its attributes only, letting everyone else do anything meanwhile; a folder
+    // does not open this way, and a symbolic link is followed to its file.
+    const Handle file =
+        adopt(::CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return facts;
+    facts.exists = true;
+    facts.hasOtherLinks = info.nNumberOfLinks > 1;
+    // The new file would be made beside the file the links lead to.
+    const std::wstring folder = realFolder(file.get());
+    facts.folderWritable = !folder.empty() && canMakeFileIn(folder);
+    return facts;
+}
+
+// The file QSaveFile makes takes the access list its folder hands down, as a file that any
+// Windows program saves anew does; the old file's own security descriptor is not copied (the
+// handle QSaveFile holds may not write one). Nothing here can be refused.
+bool keepOwnerAndMode(int, const QString&)
+{
+    return true;
+}
+
+std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error)
+{
+    // Others may go on reading while the old bytes are overwritten, not writing. A program that
+    // holds the file open without letting others write keeps it from being opened at all, so
+    // nothing of it is touched.
+    Handle file =
+        adopt(::CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        error = systemError(::GetLastError(), QFileDevice::OpenError);
+        return nullptr;
+    }
+    return std::make_unique<WinInPlaceFile>(std::move(file));
+}
+
+} // namespace data
