@@ -13,6 +13,8 @@
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
+#include <cstdint>
+
 using namespace Qt::StringLiterals;
 
 using namespace qtui;
@@ -95,7 +97,8 @@ private slots:
     void loadsUtf8InPieces()
     {
         m_area->load(u"old text"_s);
-        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, 3UL, "xyz");
+        // uintptr_t is QScintilla's length beside a pointer; unsigned long is 32 bits on Windows.
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t{3}, "xyz");
         const QStringList pieces{u"item 1\r"_s, u"\n\t回復😀\r\n"_s, QString(), u"return\r\n"_s};
         QSignalSpy changes(m_area.get(), &ui::OriginalArea::textChanged);
         qsizetype next = 0;
