@@ -97,7 +97,6 @@ private slots:
     void loadsUtf8InPieces()
     {
         m_area->load(u"old text"_s);
-        // uintptr_t is QScintilla's length beside a pointer; unsigned long is 32 bits on Windows.
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t{3}, "xyz");
         const QStringList pieces{u"item 1\r"_s, u"\n\t回復😀\r\n"_s, QString(), u"return\r\n"_s};
         QSignalSpy changes(m_area.get(), &ui::OriginalArea::textChanged);

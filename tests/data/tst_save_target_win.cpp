@@ -1,0 +1,140 @@
+#include "data/data_file.h"
+#include "data/save_target.h"
+#include "data/script_database.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <windows.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+const QByteArray kOld = "item 501\r\n\tevent OnConsume:\r\n\t\tHealHP 50\r\nreturn\r\n"_ba;
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::wstring native(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Another program that has the file open as Excel and many editors keep theirs: reading, and
+// letting others read only.
+Handle holdOpen(const QString& path)
+{
+    const HANDLE handle = ::CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+} // namespace
+
+// What only Windows does to a save: names in any script, hard links by another call, and
+// files that another program keeps others from writing.
+class WindowsSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Either way of saving gives the bytes as given, in a folder with a Japanese name, and a
+    // file with a second name is written in place, so that both names show the new text.
+    void savesTheBytes_data()
+    {
+        QTest::addColumn<bool>("otherLink");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("rename, longer") << false << kOld + "// \x83\x65\x83\x58\x83\x67\r\n"_ba;
+        QTest::newRow("rename, shorter") << false << "return\r\n"_ba;
+        QTest::newRow("in place, longer") << true << kOld + kOld;
+        QTest::newRow("in place, shorter") << true << "return\r\n"_ba;
+    }
+    void savesTheBytes()
+    {
+        QFETCH(bool, otherLink);
+        QFETCH(QByteArray, text);
+        QTemporaryDir top;
+        const QString folder = top.path() + u"/データ フォルダ"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = data::dataFilePath(folder, data::kScriptDatabaseFile);
+        const QString link = folder + u"/別名.txt"_s;
+        QVERIFY(writeFile(path, kOld));
+        if (otherLink)
+            QVERIFY(::CreateHardLinkW(native(link).c_str(), native(path).c_str(), nullptr));
+
+        const data::SaveTargetFacts facts = data::inspectSaveTarget(path);
+        QVERIFY(facts.exists);
+        QCOMPARE(facts.hasOtherLinks, otherLink);
+        QVERIFY(facts.folderWritable);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), otherLink ? 2 : 1);
+
+        const std::optional<data::SaveFailure> failure = data::writeScriptDatabase(folder, text);
+        QVERIFY2(!failure, failure ? qPrintable(failure->error.system) : "");
+        QCOMPARE(contents(path), text);
+        if (otherLink)
+            QCOMPARE(contents(link), text);
+    }
+
+    // A file that another program holds open without letting others write: the save fails with
+    // the system's reason and the file keeps every old byte, whichever way it went.
+    void leavesAFileHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("otherLink");
+        QTest::newRow("rename") << false;
+        QTest::newRow("in place") << true;
+    }
+    void leavesAFileHeldByAnotherProgram()
+    {
+        QFETCH(bool, otherLink);
+        QTemporaryDir folder;
+        const QString path = data::dataFilePath(folder.path(), data::kScriptDatabaseFile);
+        QVERIFY(writeFile(path, kOld));
+        if (otherLink)
+            QVERIFY(::CreateHardLinkW(native(folder.filePath(u"other.txt"_s)).c_str(),
+                                      native(path).c_str(), nullptr));
+        const Handle held = holdOpen(path);
+        QVERIFY(held);
+
+        const std::optional<data::SaveFailure> failure =
+            data::writeScriptDatabase(folder.path(), "return\r\n"_ba);
+        QVERIFY(failure);
+        QVERIFY(!failure->incomplete);
+        QVERIFY(!failure->error.system.isEmpty());
+        QCOMPARE(contents(path), kOld);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 otherLink ? 2 : 1);
+    }
+
+    // A folder is not a file to replace, and the in-place file says why it cannot open one.
+    void refusesAFolder()
+    {
+        QTemporaryDir folder;
+        const QString path = data::dataFilePath(folder.path(), data::kScriptDatabaseFile);
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(!data::inspectSaveTarget(path).exists);
+        data::SaveError error;
+        QVERIFY(!data::openInPlace(path, error));
+        QVERIFY(!error.system.isEmpty());
+    }
+};
+
+EDITOR_TEST(WindowsSaveTest)
+
+#include "tst_save_target_win.moc"
