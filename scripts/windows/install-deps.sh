@@ -15,10 +15,13 @@ packages=(
     fonts-ipafont-gothic
     wine64 xvfb xauth
 )
-case "${1:-}" in
---screenshot) packages+=(x11-utils imagemagick) ;;
---window-tests) packages+=(xdotool) ;;
-esac
+for option in "$@"; do
+    case "$option" in
+    --screenshot) packages+=(x11-utils imagemagick) ;;
+    --window-tests) packages+=(xdotool) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
