@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 40
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TESTS_BUILD ?= build-windows-tests
 
 .PHONY: run test bench windows build deps clean
 
@@ -12,7 +14,9 @@ run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
 # After the normal build and its tests, `make test` runs every test again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus.
+# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus,
+# then the Windows build under Wine: the test programs cross-built into WINDOWS_TESTS_BUILD, and
+# the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON
@@ -24,6 +28,7 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
@@ -34,7 +39,7 @@ bench: build
 # windows-x64.zip. Qt and QScintilla for Windows are built once into ~/.cache/oskel-editor/ (about
 # half an hour on two cores) and taken from there afterwards.
 windows:
-	JOBS=$(JOBS) bash scripts/windows/package.sh build-windows
+	JOBS=$(JOBS) bash scripts/windows/package.sh $(WINDOWS_BUILD)
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -44,4 +49,4 @@ deps:
 	@bash scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WINDOWS_TESTS_BUILD)

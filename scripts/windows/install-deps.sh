@@ -2,7 +2,8 @@
 # Installs, where missing, the Debian 12 packages the Windows cross build needs: the MinGW-w64
 # compiler of the posix thread model (Qt needs std::thread), the host's Qt tools (moc, rcc, uic
 # serve the cross build), dpkg-dev for `apt-get source`, and Wine on Xvfb to run the result.
-# With --screenshot also what the smoke run needs to find a window and take a picture of it.
+# With --screenshot also what the smoke run needs to find a window and take a picture of it;
+# with --window-tests what the Wine stage of `make test` needs to find the editor's window.
 # As root it calls apt-get directly; as a normal user through sudo.
 set -euo pipefail
 
@@ -14,9 +15,13 @@ packages=(
     fonts-ipafont-gothic
     wine64 xvfb xauth
 )
-if [[ "${1:-}" == "--screenshot" ]]; then
-    packages+=(x11-utils imagemagick)
-fi
+for option in "$@"; do
+    case "$option" in
+    --screenshot) packages+=(x11-utils imagemagick) ;;
+    --window-tests) packages+=(xdotool) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -32,6 +32,21 @@ wine_session_start() {
     cp -a "$cached" "$wine_session_dir/prefix"
     rm -f "$wine_session_dir/prefix/.complete"
     export WINEPREFIX=$wine_session_dir/prefix
+    wine_start_server
+}
+
+# The wineserver stays for the whole session, and Wine's own services (services.exe, explorer.exe
+# and the rest) start now, from a command whose output goes to the session's log. The program
+# that starts them hands them its standard output and error, which they keep while they run:
+# had a test program started them, ctest would wait for that test until the session's end, and a
+# server that left between two programs would start them again from the next one.
+wine_start_server() {
+    local log=$wine_session_dir/wine.log
+    "$wine_server" -p >>"$log" 2>&1 || fail "wineserver did not start: $(tail -n 5 "$log")"
+    # With no window manager on the display, Wine waits two seconds at every window it hides
+    # for one to say the window is withdrawn; windows it manages itself go at once.
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 ||
+        fail "Wine did not start: $(tail -n 5 "$log")"
 }
 
 wine_session_stop() {

@@ -2,7 +2,7 @@
 # with-wine.sh COMMAND [ARG...]: runs COMMAND on a private X display with a Wine prefix of its
 # own (see wine-session.sh), with WINE set to the wine64 loader, and ends every Wine process and
 # the display afterwards. Exits with COMMAND's status. For tests, configure the cross build with
-# -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 and run `with-wine.sh ctest ...`.
+# -DCMAKE_CROSSCOMPILING_EMULATOR=scripts/windows/wine-test.sh and run `with-wine.sh ctest ...`.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"

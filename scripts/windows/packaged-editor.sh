@@ -1,0 +1,82 @@
+# shellcheck shell=bash
+# The packed editor run as a user runs it, inside a Wine session (sourced after common.sh and
+# wine-session.sh, not run): its folder with a Japanese name, its first copy, its window and the
+# hand-over of a second copy. try-package.sh and the Wine stage of `make test` (test-windows.sh)
+# go the same road with it. Every wait is bounded; a step that fails ends the script.
+
+: "${wine_session_dir:?packaged-editor.sh needs a Wine session started first}"
+
+# Whose window the editor's is; the version is that of the project.
+editor_caption='Oskel VevorovUvizoved Editor(ZerizIvor)  Version. 1.02(テスト版)'
+editor_program=
+editor_pid=
+editor_log=
+
+# Unpacks ZIP and copies the folder in it, with the made-up data of sample/, into FOLDER, as a
+# user puts the program beside the game's data; sets editor_program.
+editor_unpack() {
+    local zip=$1 folder=$2 unpacked=$wine_session_dir/unpacked
+    mkdir -p "$unpacked" "$folder"
+    (cd "$unpacked" && cmake -E tar xf "$zip")
+    local packaged=("$unpacked"/*/oskel_editor.exe)
+    [[ -f "${packaged[0]}" ]] || fail "no oskel_editor.exe in $zip"
+    cp -a "$(dirname "${packaged[0]}")"/. "$folder"/
+    cp "$windows_top"/sample/* "$folder"/
+    editor_program=$folder/oskel_editor.exe
+}
+
+# Whether the first copy has said LINE. Its trace lines ("shown", "forward") tell when to look,
+# instead of a guessed time; Windows' C runtime ends them in CR LF.
+editor_said() {
+    [[ -f "$editor_log" ]] && tr -d '\r' <"$editor_log" | grep -qx "$1"
+}
+
+# Waits up to TENTHS tenths of a second for the first copy to say LINE; false when it does not,
+# or ends first.
+editor_wait_for() {
+    local line=$1 tenths=$2 i
+    for ((i = 0; i < tenths; i++)); do
+        editor_said "$line" && return 0
+        kill -0 "$editor_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    editor_said "$line"
+}
+
+# Starts the first copy and waits until its window is shown; sets editor_pid and editor_log. The
+# copy stays a job of the script, for whoever waits for its end.
+editor_start() {
+    export OSKEL_EDITOR_TRACE=1
+    editor_log=$wine_session_dir/first.log
+    "$WINE" "$editor_program" >"$editor_log" 2>&1 &
+    editor_pid=$!
+    editor_wait_for shown 600 ||
+        fail "the first copy never showed its window: $(tr -d '\r' <"$editor_log" | tail -n 5)"
+}
+
+# The X window whose title is the editor's caption, found by the title alone, as a user finds
+# the window on the task bar; Wine gives the X window the Windows caption.
+editor_window() {
+    local window name i
+    for ((i = 0; i < 100; i++)); do
+        for window in $(xdotool search --name 'Oskel VevorovUvizoved Editor' 2>/dev/null); do
+            name=$(xdotool getwindowname "$window" 2>/dev/null) || continue
+            [[ "$name" == "$editor_caption" ]] && echo "$window" && return 0
+        done
+        sleep 0.1
+    done
+    fail "no window titled '$editor_caption' on the display"
+}
+
+# A second copy started as the user starts it again: it must hand over and end with 0 within
+# seconds, and the first copy must come forward and stay.
+editor_hand_over() {
+    local begin=$EPOCHREALTIME status=0
+    timeout 20 "$WINE" "$editor_program" >"$wine_session_dir/second.log" 2>&1 || status=$?
+    local ms=$(((${EPOCHREALTIME/./} - ${begin/./}) / 1000))
+    [[ $status -eq 0 ]] || fail "the second copy ended with $status after $ms ms"
+    say "the second copy handed over and ended with 0 after $ms ms"
+    editor_wait_for forward 100 || fail "the first copy never came forward"
+    kill -0 "$editor_pid" 2>/dev/null || fail "the first copy did not stay"
+    say "the first copy came forward and runs on"
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# test-windows.sh [TESTS_BUILD_DIR [PACKAGE_BUILD_DIR]]: the Wine stage of `make test`. Installs
+# what is missing, takes the cached Qt and QScintilla for Windows (building them once where they
+# are not there yet), and in one Wine session on a display of its own:
+#
+#   1. runs the test programs cross-built into TESTS_BUILD_DIR (build-windows-tests/), with their
+#      DLLs beside them and every temporary folder under one with a Japanese name; then one
+#      line per program;
+#   2. starts the editor of `make windows` (PACKAGE_BUILD_DIR, build-windows/) as a user would,
+#      from a folder with a Japanese name holding the made-up data of sample/: its window must
+#      appear with its caption, a second copy must hand over and end with 0 while the first
+#      stays, Ctrl+W must write special_db.txt back byte for byte, and Alt+F4 end it with 0.
+#
+# The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
+# is the road test among the programs of step 1, driven from inside by QTest on the real windows
+# platform. Every wait is bounded, and the session ends every Wine process and the display, also
+# when a step fails.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+source "$here/wine-session.sh"
+tests_build=$(realpath -m "${1:-$windows_top/build-windows-tests}")
+package_build=$(realpath -m "${2:-$windows_top/build-windows}")
+# Japanese folder names go to Wine on command lines and in the registry: as UTF-8.
+export LC_ALL=C.UTF-8
+
+bash "$here/install-deps.sh" --window-tests
+qt=$(bash "$here/build-qt.sh")
+qsci=$(bash "$here/build-qscintilla.sh" "$qt")
+
+say "cross-building the test programs in $tests_build"
+mkdir -p "$tests_build"
+logged "$tests_build/configure.log" cmake -S "$windows_top" -B "$tests_build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DOSKEL_WINDOWS_PREFIX_PATH="$qt;$qsci" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-test.sh"
+logged "$tests_build/build.log" cmake --build "$tests_build" --parallel "$(jobs_count)"
+bash "$here/copy-runtime.sh" "$qt" "$tests_build/tests" Core Gui Widgets Network Test
+
+bash "$here/package.sh" "$package_build"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$package_build/CMakeCache.txt")
+zip=$package_build/oskel-editor-$version-windows-x64.zip
+[[ -f "$zip" ]] || fail "no package $zip"
+
+wine_session_start
+
+# Every QTemporaryDir of the tests, the road's program folder among them, goes under a folder
+# with a Japanese name. Wine takes TEMP and TMP from the registry, whatever the environment says.
+temp="$wine_session_dir/一時 フォルダ"
+mkdir -p "$temp"
+for name in TEMP TMP; do
+    "$WINE" reg add 'HKCU\Environment' /v "$name" /d "Z:${temp//\//\\}" /f \
+        >>"$wine_session_dir/wine.log" 2>&1 || fail "could not set $name in the Wine prefix"
+done
+
+say "the test programs under Wine"
+start=$SECONDS
+tests_status=0
+(cd "$tests_build" && ctest --output-on-failure -j "$(jobs_count)") || tests_status=$?
+say "test programs: $((SECONDS - start)) s"
+
+# One line per program from ctest's log, with the QtTest totals of all its test classes. A
+# program that ended before its totals counts what it printed.
+awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; classes = passed = failed = skipped = 0 }
+    /^Totals: / { classes++; passed += $2; failed += $4; skipped += $6 }
+    /^Test time = / { time = $4 }
+    /^Test (Passed|Failed)/ && name != "" {
+        printf "windows test_%s.exe: %s in %s s, %d test class%s: %d passed, %d failed, %d skipped\n",
+               name, ($2 == "Passed." ? "passed" : "FAILED"), time, classes,
+               (classes == 1 ? "" : "es"), passed, failed, skipped
+        name = ""
+    }' "$tests_build/Testing/Temporary/LastTest.log"
+
+# The packed editor as a user runs it.
+source "$here/packaged-editor.sh"
+editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
+editor_start
+window=$(editor_window)
+say "real program: window $window, titled $editor_caption"
+editor_hand_over
+
+# The keys go where the X focus is; Wine makes the window that has it the active one.
+database=$(dirname "$editor_program")/special_db.txt
+before=$(stat -c '%i %y' "$database")
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
+for ((i = 0; i < 100; i++)); do
+    [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && break
+    sleep 0.1
+done
+[[ "$(stat -c '%i %y' "$database")" != "$before" ]] || fail "Ctrl+W wrote no special_db.txt"
+cmp "$database" "$windows_top/sample/special_db.txt" ||
+    fail "Ctrl+W changed the bytes of special_db.txt"
+say "real program: Ctrl+W wrote special_db.txt back byte for byte"
+
+xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
+for ((i = 0; i < 200; i++)); do
+    kill -0 "$editor_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$editor_pid" 2>/dev/null && fail "Alt+F4 did not end the editor"
+status=0
+wait "$editor_pid" || status=$?
+[[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
+say "real program: Alt+F4 ended it with 0"
+
+[[ $tests_status -eq 0 ]] || fail "test programs failed under Wine (their output is above)"
+say "everything passed under Wine"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# wine-test.sh PROGRAM [ARG...]: runs a cross-built test program in the Wine session this runs in
+# (scripts/windows/with-wine.sh), and passes its output and exit status on once it has ended. It
+# is the cross build's CMAKE_CROSSCOMPILING_EMULATOR, which ctest puts before every test.
+#
+# Wine starts its desktop process (explorer.exe) from whichever program first needs one and
+# hands it that program's standard output and error; the desktop stays until a second after its
+# last program has left. Given ctest's pipe, it would make ctest wait that long for the test that
+# happened to start it, many tests later. A file of the session's in between keeps the pipe to
+# the test itself.
+set -uo pipefail
+: "${WINE:?wine-test.sh runs inside a Wine session: see scripts/windows/with-wine.sh}"
+: "${WINEPREFIX:?wine-test.sh runs inside a Wine session: see scripts/windows/with-wine.sh}"
+[[ $# -gt 0 ]] || { echo "usage: wine-test.sh PROGRAM [ARG...]" >&2; exit 2; }
+
+# In the session's folder, so that it goes with the session whatever ends this script.
+output=$(mktemp "$(dirname "$WINEPREFIX")/test-output.XXXXXX") || exit 2
+"$WINE" "$@" </dev/null >"$output" 2>&1 &
+program=$!
+trap 'kill -TERM "$program" 2>/dev/null' INT TERM HUP
+wait "$program"
+status=$?
+# A signal ends the wait early: then for the program itself.
+while kill -0 "$program" 2>/dev/null; do
+    wait "$program"
+    status=$?
+done
+cat "$output"
+rm -f "$output"
+exit "$status"
