@@ -8,15 +8,13 @@ FUZZ_SECONDS ?= 40
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TESTS_BUILD ?= build-windows-tests
 
-.PHONY: run test bench windows build deps clean
+.PHONY: run test test-windows bench windows build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
 # After the normal build and its tests, `make test` runs every test again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus,
-# then the Windows build under Wine: the test programs cross-built into WINDOWS_TESTS_BUILD, and
-# the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
+# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON
@@ -28,6 +26,11 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
+
+# The Windows build under Wine: the test programs cross-built into WINDOWS_TESTS_BUILD, and the
+# package of `make windows` started as a user starts it (scripts/windows/test-windows.sh). Not
+# yet a stage of `make test`: it joins it once its time on two cores, cold and warm, is measured.
+test-windows:
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
