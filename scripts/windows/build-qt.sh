@@ -39,20 +39,8 @@ key=$({
 name=qt-$version-mingw64-$key
 prefix=$cache_root/$name
 
-if [[ ! -f "$prefix/.complete" ]]; then
-    hold_lock "$cache_root/$name.lock"
-fi
-if [[ -f "$prefix/.complete" ]]; then
-    echo "$prefix"
-    exit 0
-fi
-
-orig=$(fetch_source "$source_package" "$source_version")
-work=$cache_root/build/$name
-log=$cache_root/logs/$name.log
-rm -rf "$prefix" "$work"
-mkdir -p "$work" "$(dirname "$log")"
-: >"$log"
+cached_or_locked "$name"
+start_build "$name" "$source_package" "$source_version"
 jobs=$(jobs_count)
 say "building Qt $version for Windows with $jobs jobs into $prefix (log: $log)"
 

@@ -143,3 +143,30 @@ logged() {
 }
 
 jobs_count() { echo "${JOBS:-$(nproc)}"; }
+
+# The cache folder NAME: when it is complete (after waiting for a build of it that is under way),
+# prints its path and ends the script; otherwise returns holding its lock, for the caller to
+# build it.
+cached_or_locked() {
+    local name=$1
+    if [[ ! -f "$cache_root/$name/.complete" ]]; then
+        hold_lock "$cache_root/$name.lock"
+    fi
+    if [[ -f "$cache_root/$name/.complete" ]]; then
+        echo "$cache_root/$name"
+        exit 0
+    fi
+}
+
+# Starts building the cache folder NAME from the source package PACKAGE VERSION: sets `orig` (the
+# downloaded source), `work` (an empty work folder) and `log` (an empty log), with what a run
+# that was cut off left of NAME removed.
+start_build() {
+    local name=$1
+    orig=$(fetch_source "$2" "$3")
+    work=$cache_root/build/$name
+    log=$cache_root/logs/$name.log
+    rm -rf "$cache_root/$name" "$work"
+    mkdir -p "$work" "$(dirname "$log")"
+    : >"$log"
+}
