@@ -4,7 +4,7 @@
 # serve the cross build), dpkg-dev for `apt-get source`, and Wine on Xvfb to run the result.
 # With --screenshot also what the smoke run needs to find a window and take a picture of it;
 # with --window-tests what the Wine stage of `make test` needs to find the editor's window.
-# As root it calls apt-get directly; as a normal user through sudo.
+# scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
 packages=(
@@ -23,21 +23,4 @@ for option in "$@"; do
     esac
 done
 
-missing=()
-for p in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "Needs root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-# Other builds on the same machine may be installing too: wait for their lock instead of failing.
-apt=(apt-get -o DPkg::Lock::Timeout=600)
-"${sudo[@]}" "${apt[@]}" update -qq
-"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+exec bash "$(dirname "$0")/../install-packages.sh" "${packages[@]}"
