@@ -14,7 +14,8 @@ run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
 # After the normal build and its tests, `make test` runs every test again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus.
+# and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus,
+# then the Windows build under Wine (the stage `make test-windows` runs alone).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON
@@ -26,10 +27,10 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
 
-# The Windows build under Wine: the test programs cross-built into WINDOWS_TESTS_BUILD, and the
-# package of `make windows` started as a user starts it (scripts/windows/test-windows.sh). Not
-# yet a stage of `make test`: it joins it once its time on two cores, cold and warm, is measured.
+# The Windows build under Wine alone: the test programs cross-built into WINDOWS_TESTS_BUILD, and
+# the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
 test-windows:
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
 
