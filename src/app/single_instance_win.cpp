@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QMutex>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -20,6 +22,13 @@ struct HandleCloser {
     void operator()(HANDLE handle) const { ::CloseHandle(handle); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
+
+// A mutex is owned by a thread, and the thread that owns it may take it again: without this
+// list a second lock of the same name in the same thread would count as held too. The lock of
+// Linux belongs to its open file, so there two locks in one process exclude each other; here
+// the process keeps the names it holds.
+QMutex heldNamesGuard;
+QSet<QString> heldNames;
 
 // The user a process runs as, from its token; empty when the system does not say.
 std::vector<char> tokenUser(HANDLE process)
@@ -93,12 +102,17 @@ InstanceLock::~InstanceLock()
     const auto mutex = reinterpret_cast<HANDLE>(m_handle);
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);
+    const QMutexLocker locker(&heldNamesGuard);
+    heldNames.remove(m_name);
 }
 
 InstanceLock::Result InstanceLock::tryLock(const QString& name)
 {
     if (m_handle != kNone)
         return Result::Held;
+    const QMutexLocker locker(&heldNamesGuard);
+    if (heldNames.contains(name))
+        return Result::TakenByAnother;
     // Owning the mutex is the lock, not its being there: a copy that has found it taken still
     // holds a handle for a moment, and the system hands a mutex whose owner ended, crashed or
     // not, to the next one that waits for it (WAIT_ABANDONED).
@@ -110,6 +124,7 @@ InstanceLock::Result InstanceLock::tryLock(const QString& name)
     case WAIT_ABANDONED:
         m_handle = reinterpret_cast<qintptr>(mutex);
         m_name = name;
+        heldNames.insert(name);
         return Result::Held;
     case WAIT_TIMEOUT:
         ::CloseHandle(mutex);

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The cases where copies meet stand in tst_single_instance_unix.cpp.
+// The cases where copies hand over stand in tst_single_instance_unix.cpp.
 
 class SingleInstanceTest : public QObject {
     Q_OBJECT
@@ -19,6 +19,20 @@ private slots:
         QVERIFY(here.claim());
         QVERIFY(there.claim());
         QVERIFY(here.socketPath() != there.socketPath());
+    }
+
+    // Two in one thread too: on Windows the thread that owns a mutex may take it again.
+    void theFirstClaimHoldsUntilItEnds()
+    {
+        const QString program = m_folder.filePath(u"c/oskel_editor"_s);
+        {
+            app::SingleInstance first(program);
+            QVERIFY(first.claim());
+            app::SingleInstance second(program);
+            QVERIFY(!second.claim());
+        }
+        app::SingleInstance next(program);
+        QVERIFY(next.claim());
     }
 
 private:
