@@ -364,6 +364,48 @@ private slots:
         QCOMPARE(m_messages->shown.first().title, u"保存エラー"_s);
     }
 
+    // A file made unreadable after the load cannot be shown unchanged: the save asks, as for a
+    // changed one, rather than refusing without a word or overwriting without one.
+    void unreadableFileStillAsks_data()
+    {
+        QTest::addColumn<ui::MessageAnswer>("answer");
+        QTest::newRow("no") << ui::MessageAnswer::No;
+        QTest::newRow("yes") << ui::MessageAnswer::Yes;
+    }
+
+    void unreadableFileStillAsks()
+    {
+        QFETCH(ui::MessageAnswer, answer);
+        const bool root = ::geteuid() == 0;
+        writeFile(m_path, "old"_ba);
+        if (root) {
+            changeOwner(m_folder->path(), kNobody, kNobody);
+            changeOwner(m_path, kNobody, kNobody);
+        }
+        changeMode(m_path, 0600);
+        {
+            const AsNobody nobody(root);
+            if (root && !nobody.switched())
+                QSKIP("cannot switch to the user nobody (65534), whom the file stops");
+            QCOMPARE(m_database->load(*m_area), std::nullopt);
+        }
+        // Neither the time nor the size changes with the mode.
+        changeMode(m_path, 0);
+        m_area->append(u"new"_s);
+        m_messages->answers = {answer};
+        bool saved = false;
+        {
+            const AsNobody nobody(root);
+            saved = m_database->save(*m_area, *m_messages);
+        }
+        QCOMPARE(saved, answer == ui::MessageAnswer::Yes);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().title, u"上書き確認"_s);
+        changeMode(m_path, 0600);
+        QCOMPARE(readFile(m_path), saved ? "oldnew"_ba : "old"_ba);
+        QCOMPARE(m_area->isModified(), !saved);
+    }
+
 private:
     std::optional<QTemporaryDir> m_folder;
     QString m_path;
