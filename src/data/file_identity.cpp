@@ -89,14 +89,24 @@ std::optional<FileIdentity> FileIdentity::fromSerialized(QByteArrayView bytes)
     return identity;
 }
 
-void ContentHasher::addWord(quint64 word)
+namespace {
+
+// A bijection of the state for a given word and of the word for a given state, so a change
+// within any one word always changes the lane it goes to.
+quint64 mixRound(quint64 state, quint64 word)
 {
-    // Each round is a bijection of the state for a given word and of the word for a given
-    // state, so a change within any one word always changes the result.
     word *= 0x9e3779b97f4a7c15ULL;
     word ^= word >> 29;
-    m_state = (m_state ^ word) * 0xbf58476d1ce4e5b9ULL;
-    m_state ^= m_state >> 31;
+    state = (state ^ word) * 0xbf58476d1ce4e5b9ULL;
+    return state ^ (state >> 31);
+}
+
+} // namespace
+
+void ContentHasher::addBlock(const char* block)
+{
+    for (int lane = 0; lane < kLanes; ++lane)
+        m_lanes[lane] = mixRound(m_lanes[lane], qFromLittleEndian<quint64>(block + 8 * lane));
 }
 
 void ContentHasher::add(QByteArrayView bytes)
@@ -108,31 +118,34 @@ void ContentHasher::add(QByteArrayView bytes)
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     if (m_tailSize > 0) {
-        const qsizetype filling = qMin<qsizetype>(8 - m_tailSize, left);
+        const qsizetype filling = qMin<qsizetype>(kBlock - m_tailSize, left);
         std::memcpy(m_tail + m_tailSize, data, size_t(filling));
         m_tailSize += int(filling);
         data += filling;
         left -= filling;
-        if (m_tailSize < 8)
+        if (m_tailSize < kBlock)
             return;
-        addWord(qFromLittleEndian<quint64>(m_tail));
+        addBlock(m_tail);
         m_tailSize = 0;
     }
-    for (; left >= 8; data += 8, left -= 8)
-        addWord(qFromLittleEndian<quint64>(data));
+    for (; left >= kBlock; data += kBlock, left -= kBlock)
+        addBlock(data);
     std::memcpy(m_tail, data, size_t(left));
     m_tailSize = int(left);
 }
 
 QByteArray ContentHasher::result()
 {
-    // The length tells "ab" from "ab\0": the last word is padded with zeros.
-    std::memset(m_tail + m_tailSize, 0, size_t(8 - m_tailSize));
-    addWord(qFromLittleEndian<quint64>(m_tail));
-    addWord(m_length);
+    // The length tells "ab" from "ab\0": the last block is padded with zeros. The lanes then go
+    // one after another through one more, each round again a bijection.
+    std::memset(m_tail + m_tailSize, 0, size_t(kBlock - m_tailSize));
+    addBlock(m_tail);
     m_tailSize = 0;
+    quint64 state = mixRound(m_lanes[0], m_length);
+    for (int lane = 1; lane < kLanes; ++lane)
+        state = mixRound(state, m_lanes[lane]);
     QByteArray out(8, Qt::Uninitialized);
-    qToBigEndian(m_state, out.data());
+    qToBigEndian(state, out.data());
     return out;
 }
 

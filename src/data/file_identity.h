@@ -30,7 +30,8 @@ struct FileIdentity {
 // Hashes bytes as they are read or written, piece by piece: the result depends on the bytes
 // alone, not on how they were cut into pieces. Not a guard against anyone forging a file, only
 // against overlooking a change by accident, so it is a plain 64-bit hash chosen for speed (it
-// runs over the whole database at start-up): one multiply-and-shift round per eight bytes.
+// runs over the whole database at start-up and twice at a save): a multiply-and-shift round per
+// eight bytes, in four lanes that the processor runs side by side.
 class ContentHasher {
 public:
     void add(QByteArrayView bytes);
@@ -40,12 +41,16 @@ public:
     static QByteArray of(QByteArrayView bytes);
 
 private:
-    void addWord(quint64 word);
+    static constexpr int kLanes = 4;
+    static constexpr int kBlock = kLanes * 8;
 
-    quint64 m_state = 0x6f736b656c5f6462ULL;
+    void addBlock(const char* block);
+
+    quint64 m_lanes[kLanes] = {0x6f736b656c5f6462ULL, 0x7370656369616c5fULL, 0x64625f6964656e74ULL,
+                               0x6974795f68617368ULL};
     quint64 m_length = 0;
-    // The last bytes of a piece that do not fill a word, waiting for the next piece.
-    unsigned char m_tail[8] = {};
+    // The last bytes of a piece that do not fill a block, waiting for the next piece.
+    char m_tail[kBlock] = {};
     int m_tailSize = 0;
 };
 

@@ -95,7 +95,7 @@ private slots:
             bytes += QByteArray::number(i * 7919) + "\r\n\x82\xa0";
         const QByteArray whole = data::ContentHasher::of(bytes);
         QCOMPARE(whole.size(), 8);
-        for (const qsizetype step : {1, 3, 7, 8, 9, 64, 999}) {
+        for (const qsizetype step : {1, 3, 7, 8, 9, 31, 32, 33, 64, 999}) {
             data::ContentHasher hasher;
             for (qsizetype at = 0; at < bytes.size(); at += step)
                 hasher.add(QByteArrayView(bytes).sliced(at, qMin(step, bytes.size() - at)));
