@@ -2,7 +2,6 @@
 
 #include "app/caption.h"
 #include "app/close_guard.h"
-#include "app/database_file.h"
 #include "app/file_version.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -21,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-Editor::Editor(const QString& programFolder) : m_programFolder(programFolder)
+Editor::Editor(const QString& programFolder) : m_database(programFolder)
 {
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
                      [this] { save(); });
@@ -34,12 +33,12 @@ Editor::~Editor() = default;
 
 std::optional<data::Failure> Editor::load()
 {
-    return loadAll(m_programFolder, m_form, m_window.originalArea());
+    return loadAll(m_database, m_form, m_window.originalArea());
 }
 
 bool Editor::save()
 {
-    return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
+    return m_database.save(m_window.originalArea(), m_messages);
 }
 
 void setUpProcess()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_file.h"
 #include "data/failure.h"
 #include "document/document_operations.h"
 #include "panel/editing_panel.h"
@@ -30,10 +31,12 @@ public:
     ui::DazezerAv& form() { return m_form; }
     qtui::MainWindow& window() { return m_window; }
     ui::MessageBoxes& messages() { return m_messages; }
-    const QString& programFolder() const { return m_programFolder; }
+    const QString& programFolder() const { return m_database.programFolder(); }
+    // special_db.txt, and what it was when last read or written.
+    const DatabaseFile& database() const { return m_database; }
 
 private:
-    QString m_programFolder;
+    DatabaseFile m_database;
     ui::DazezerAv m_form;
     qtui::MainWindow m_window{m_form};
     qtui::QtMessageBoxes m_messages{&m_window};
