@@ -64,12 +64,14 @@ void* OriginalAreaAccessible::interface_cast(QAccessible::InterfaceType type)
     return QAccessibleWidget::interface_cast(type);
 }
 
+// Qt would name a widget without a name of its own after the frame around it ("Frame1"), which
+// says nothing to the user.
 QString OriginalAreaAccessible::text(QAccessible::Text t) const
 {
-    QString text = QAccessibleWidget::text(t);
-    if (t == QAccessible::Name && text.isEmpty())
-        text = defaultName();
-    return text;
+    if (t != QAccessible::Name)
+        return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? defaultName() : name;
 }
 
 QAccessible::State OriginalAreaAccessible::state() const

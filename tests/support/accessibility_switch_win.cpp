@@ -11,7 +11,7 @@
 bool setAccessibilityActive(QWidget* window, bool active)
 {
     constexpr LPARAM kUiaRootObjectId = -25;
-    if (active && !QAccessible::isActive())
+    if (active && window && !QAccessible::isActive())
         SendMessageW(reinterpret_cast<HWND>(window->window()->winId()), WM_GETOBJECT, 0,
                      kUiaRootObjectId);
     return QAccessible::isActive() == active;

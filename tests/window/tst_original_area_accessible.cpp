@@ -11,6 +11,7 @@
 #include "ui/dazezer_av.h"
 
 #include <QAccessible>
+#include <QGroupBox>
 #include <QSignalSpy>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
@@ -111,6 +112,13 @@ private slots:
         QCOMPARE(area->textInterface()->characterCount(), 38);
         QCOMPARE(area->textInterface()->text(8, 26), kText.mid(8, 18));
 
+        // Qt would name it after the frame around it, as the window's frame is named.
+        {
+            QGroupBox frame(u"Frame1"_s);
+            m_editor->setParent(&frame);
+            QCOMPARE(area->text(QAccessible::Name), u"オリジナルエリア"_s);
+            m_editor->setParent(nullptr);
+        }
         m_editor->setAccessibleName(u"スクリプトデータベース"_s);
         m_editor->setReadOnly(true);
         QCOMPARE(area->text(QAccessible::Name), u"スクリプトデータベース"_s);
