@@ -208,8 +208,8 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
 void ScintillaOriginalArea::beginLoad()
 {
     m_batch = true;
-    m_accessible->setLoading(true);
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+    m_accessible->setLoading(true);
 }
 
 void ScintillaOriginalArea::endLoad()
@@ -220,9 +220,9 @@ void ScintillaOriginalArea::endLoad()
     m_changePending = false;
     m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    m_accessible->setLoading(false);
     m_forcedModified = false;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
-    m_accessible->setLoading(false);
     emit textChanged();
 }
 
