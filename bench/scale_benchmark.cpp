@@ -225,8 +225,13 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
         for (const DataSet& set : sets) {
             const double floor = measureFloorInChild(folderOf(set), false);
-            const StartupCost cost = bench::measureStartup(folderOf(set));
-            const StartupCost readerCost = bench::measureStartup(folderOf(set), true);
+            // The two start-ups take turns going first: the second one finds the memory the
+            // first just gave back still to be cleared, which would weigh on one side only.
+            const bool readerFirst = round % 2 == 1;
+            const StartupCost first = bench::measureStartup(folderOf(set), readerFirst);
+            const StartupCost second = bench::measureStartup(folderOf(set), !readerFirst);
+            const StartupCost& cost = readerFirst ? second : first;
+            const StartupCost& readerCost = readerFirst ? first : second;
             if (floor < 0 || !cost.isValid() || !readerCost.isValid())
                 return false;
             readerStartups[set.name].append(readerCost.milliseconds);
