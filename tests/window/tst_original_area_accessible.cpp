@@ -175,6 +175,29 @@ private slots:
         QTEST(end, "end");
     }
 
+    // Where a character stands on the screen, and which character stands at a point: a screen
+    // reader's magnifier and its mouse echo go one way and back.
+    void characterRectAndOffsetAtPointAgree_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::newRow("ASCII of the first line") << 1;
+        QTest::newRow("kanji") << 4;
+        QTest::newRow("kept byte on the second line") << 22;
+        QTest::newRow("outside the BMP") << 27;
+    }
+    void characterRectAndOffsetAtPointAgree()
+    {
+        QFETCH(int, offset);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(m_editor.get())->textInterface();
+        const QRect rect = text->characterRect(offset);
+        QVERIFY(rect.width() > 0 && rect.height() > 0);
+        QVERIFY(m_editor->viewport()->rect().contains(
+            m_editor->viewport()->mapFromGlobal(rect.center())));
+        QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+        QVERIFY(text->characterRect(offset + (offset == 27 ? 2 : 1)).left() >= rect.right());
+    }
+
     // A locate selects the item header, the caret after it; a missing item puts the caret at
     // the end. The screen reader is told the selection and the caret.
     void caretAndSelectionAfterALocate_data()
