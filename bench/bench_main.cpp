@@ -5,6 +5,7 @@
 //   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...
 //   bench_editor generate DIR typical|large|empty|growthN    only write a data set
 //   bench_editor startup DIR                                 one start-up (run as a child)
+//   bench_editor startup-reader DIR                          the same, a screen reader listening
 //   bench_editor floor DIR, operations DIR RUNS              the other children
 
 #include "data_set.h"
@@ -42,8 +43,8 @@ int main(int argc, char** argv)
 
     if ((args.value(0) == u"floor" || args.value(0) == u"floor-utf8") && args.size() == 2)
         return bench::runFloorProbe(args[1], args[0] == u"floor-utf8");
-    if (args.value(0) == u"startup" && args.size() == 2)
-        return bench::runStartupProbe(argc, argv, args[1]);
+    if ((args.value(0) == u"startup" || args.value(0) == u"startup-reader") && args.size() == 2)
+        return bench::runStartupProbe(argc, argv, args[1], args[0] == u"startup-reader");
     if (args.value(0) == u"generate" && args.size() == 3) {
         QCoreApplication application(argc, argv);
         const std::optional<bench::DataSet> set = bench::DataSet::named(args[2]);

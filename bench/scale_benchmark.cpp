@@ -1,11 +1,13 @@
 #include "scale_benchmark.h"
 
+#include "screen_reader.h"
 #include "startup_probe.h"
 
 #include "app/editor.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
 #include "document/processor.h"
+#include "qtui/scintilla_original_area.h"
 #include "ui/original_area.h"
 
 #include <QApplication>
@@ -13,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QKeyEvent>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <array>
@@ -43,17 +47,23 @@ const QString kLocateMissing = u"locate a missing item"_s;
 const QString kGenerate = u"generate"_s;
 const QString kAppend = u"append one block"_s;
 const QString kSave = u"save"_s;
+const QString kStartupReader = u"start-up to ready, screen reader on"_s;
+const QString kCaretEnd = u"caret move at the end"_s;
+const QString kKeyEnd = u"keystroke at the end"_s;
+const QString kCaretEndReader = u"caret move at the end, screen reader on"_s;
+const QString kKeyEndReader = u"keystroke at the end, screen reader on"_s;
 
 struct Column {
     const QString& name;
     const char* unit;
 };
 const std::array kColumns{
-    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},      Column{kFloorFresh, "ms"},
-    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},
-    Column{kStartup, "ms"},       Column{kPeak, "MiB"},         Column{kLocateLast, "ms"},
-    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},      Column{kAppend, "ms"},
-    Column{kSave, "ms"},
+    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},       Column{kFloorFresh, "ms"},
+    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"},  Column{kFloorSave, "ms"},
+    Column{kStartup, "ms"},       Column{kPeak, "MiB"},          Column{kLocateLast, "ms"},
+    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},       Column{kAppend, "ms"},
+    Column{kSave, "ms"},          Column{kStartupReader, "ms"},  Column{kCaretEnd, "ms"},
+    Column{kKeyEnd, "ms"},        Column{kCaretEndReader, "ms"}, Column{kKeyEndReader, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -102,6 +112,15 @@ void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// What the keyboard sends for one key, press and release.
+void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
 // A choice that generates a two-set block: on-equip, AGI up by 3, dragons 15 %.
@@ -201,14 +220,21 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
     for (const DataSet& set : sets)
         if (!set.write(folderOf(set)))
             return false;
-    QHash<QString, QList<double>> floors, startups, peaks;
+    QHash<QString, QList<double>> floors, startups, peaks, readerStartups;
     for (int round = 0; round < m_options.runs; ++round) {
         std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
         for (const DataSet& set : sets) {
             const double floor = measureFloorInChild(folderOf(set), false);
-            const StartupCost cost = bench::measureStartup(folderOf(set));
-            if (floor < 0 || !cost.isValid())
+            // The two start-ups take turns going first: the second one finds the memory the
+            // first just gave back still to be cleared, which would weigh on one side only.
+            const bool readerFirst = round % 2 == 1;
+            const StartupCost first = bench::measureStartup(folderOf(set), readerFirst);
+            const StartupCost second = bench::measureStartup(folderOf(set), !readerFirst);
+            const StartupCost& cost = readerFirst ? second : first;
+            const StartupCost& readerCost = readerFirst ? first : second;
+            if (floor < 0 || !cost.isValid() || !readerCost.isValid())
                 return false;
+            readerStartups[set.name].append(readerCost.milliseconds);
             floors[set.name].append(floor);
             startups[set.name].append(cost.milliseconds);
             peaks[set.name].append(double(cost.peakKilobytes) / 1024);
@@ -218,6 +244,7 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         add(set, kFloorFresh, floors[set.name]);
         add(set, kStartup, startups[set.name]);
         add(set, kPeak, peaks[set.name]);
+        add(set, kStartupReader, readerStartups[set.name]);
         std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
         const QList<QByteArray> lines =
             runChild({u"operations"_s, folderOf(set),
@@ -343,7 +370,52 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
-    return found && saved;
+    return found && saved && measureKeys(set, area, runs);
+}
+
+// A caret move (up and down a line) and a keystroke (one letter, taken back untimed) at the end
+// of the text, with nobody listening, then with a screen reader that reads the caret's line.
+bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int runs)
+{
+    auto* scintillaArea = dynamic_cast<qtui::ScintillaOriginalArea*>(&area);
+    if (!scintillaArea)
+        return false;
+    QsciScintilla* widget = scintillaArea->editor();
+    widget->setFocus();
+    area.setSelection(area.length(), 0);
+    settle();
+    int moves = 0;
+    const auto caretMove = [&] {
+        pressKey(widget, ++moves % 2 ? Qt::Key_Up : Qt::Key_Down);
+        settle();
+    };
+    const int before = area.length();
+    QList<double> keystroke;
+    bool typed = true;
+    const auto type = [&] {
+        keystroke += timeRuns(1, [&] {
+            pressKey(widget, Qt::Key_X, u"x"_s);
+            settle();
+        });
+        typed = typed && area.length() == before + 1;
+        pressKey(widget, Qt::Key_Backspace);
+        settle();
+    };
+    add(set, kCaretEnd, timeRuns(runs, caretMove));
+    area.setSelection(area.length(), 0);
+    for (int i = 0; i < runs; ++i)
+        type();
+    add(set, kKeyEnd, std::exchange(keystroke, {}));
+
+    if (!listenAsAScreenReader())
+        return false;
+    add(set, kCaretEndReader, timeRuns(runs, caretMove));
+    area.setSelection(area.length(), 0);
+    for (int i = 0; i < runs; ++i)
+        type();
+    add(set, kKeyEndReader, keystroke);
+    // The screen reader has been told, and the text is what it was.
+    return typed && eventsHeard() >= 2 * runs && area.length() == before;
 }
 
 void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
@@ -376,6 +448,12 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
                       at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
     m_targets.append({prefix + u"append one block"_s, at(kAppend), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"caret move at the end, screen reader on"_s, at(kCaretEndReader), 0,
+                      1, u"ms"_s, counts});
+    m_targets.append({prefix + u"keystroke at the end, screen reader on"_s, at(kKeyEndReader), 0, 1,
+                      u"ms"_s, counts});
+    m_targets.append({prefix + u"start-up, screen reader on / start-up"_s,
+                      at(kStartupReader) / at(kStartup), 0, 1.1, u"x"_s, counts});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
     // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.

@@ -1,5 +1,7 @@
 #include "startup_probe.h"
 
+#include "screen_reader.h"
+
 #include "app/caption.h"
 #include "app/editor.h"
 #include "data/cp932.h"
@@ -48,13 +50,17 @@ long peakResidentKilobytes()
     return -1;
 }
 
-int runStartupProbe(int argc, char** argv, const QString& dir)
+int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader)
 {
     QElapsedTimer timer;
     timer.start();
     app::setUpProcess();
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
+    if (screenReader && !listenAsAScreenReader()) {
+        std::printf("failed: no accessibility\n");
+        return 1;
+    }
 
     // The steps of the program's own start-up, less the hand-over to a running copy, which
     // reads nothing and ends the program when it applies.
@@ -127,9 +133,10 @@ double measureFloorInChild(const QString& dir, bool utf8)
     return words.size() == 3 && words[0] == "floor" ? words[1].toDouble() : -1;
 }
 
-StartupCost measureStartup(const QString& dir)
+StartupCost measureStartup(const QString& dir, bool screenReader)
 {
-    const QList<QByteArray> words = runChild({u"startup"_s, dir}).value(0).split(' ');
+    const QList<QByteArray> words =
+        runChild({screenReader ? u"startup-reader"_s : u"startup"_s, dir}).value(0).split(' ');
     if (words.size() != 3 || words[0] != "startup")
         return {};
     return {words[1].toDouble(), words[2].toLong()};

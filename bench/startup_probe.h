@@ -15,8 +15,9 @@ struct StartupCost {
 
 // Runs in the child process: from entering start-up (before the application object exists) to
 // the window shown and its first paint done, on the data in `dir`; prints the result on one
-// line for the parent. Returns the exit status.
-int runStartupProbe(int argc, char** argv, const QString& dir);
+// line for the parent. With `screenReader`, a screen reader listens from the start (see
+// screen_reader.h). Returns the exit status.
+int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader);
 
 // Runs in the child process: the floor, from the start of the process: read the five files
 // and convert them from code page 932 with the data layer (the database into UTF-8, as the
@@ -28,7 +29,7 @@ int runFloorProbe(const QString& dir, bool utf8);
 QList<QByteArray> runChild(const QStringList& arguments);
 
 // Starts this very program as a child on `dir` and reads what its probe printed.
-StartupCost measureStartup(const QString& dir);
+StartupCost measureStartup(const QString& dir, bool screenReader = false);
 // The same for the floor probe; milliseconds, or -1.
 double measureFloorInChild(const QString& dir, bool utf8);
 

@@ -2,10 +2,11 @@
 
 #include "data/cp932.h"
 #include "document/whole_word.h"
+#include "qtui/accessible_buffer.h"
+#include "qtui/original_area_accessible.h"
 #include "qtui/scintilla_context_menu.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdint>
@@ -37,26 +38,13 @@ void showByteCharacters(QsciScintilla* editor)
     }
 }
 
-// QScintilla's own accessible interface turns the caret and the selection into character
-// offsets by counting from the start of the buffer, at every caret move and every paint, and Qt
-// creates a widget's interface at its first accessibility event whether or not an assistive
-// tool listens: on a database of several megabytes each locate and each append cost tens of
-// milliseconds. The original area offers the plain interface of an editable widget instead.
-QAccessibleInterface* plainEditorAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1StringView(QsciScintilla::staticMetaObject.className()) && object &&
-        object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
-    return nullptr;
-}
-
 } // namespace
 
 ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* parent)
     : ui::OriginalArea(parent), m_editor(editor)
 {
     static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(plainEditorAccessible);
+        QAccessible::installFactory(OriginalAreaAccessible::create);
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
@@ -95,6 +83,8 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
                 onModified(position, type, length);
             });
     m_length = int(document::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
+    // What a screen reader reads of the area; OriginalAreaAccessible finds it beside the editor.
+    m_accessible = new AccessibleBuffer(m_editor);
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { followCaretLine(); });
@@ -219,6 +209,7 @@ void ScintillaOriginalArea::beginLoad()
 {
     m_batch = true;
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+    m_accessible->setLoading(true);
 }
 
 void ScintillaOriginalArea::endLoad()
@@ -229,6 +220,7 @@ void ScintillaOriginalArea::endLoad()
     m_changePending = false;
     m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    m_accessible->setLoading(false);
     m_forcedModified = false;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
     emit textChanged();

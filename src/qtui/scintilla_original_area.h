@@ -6,6 +6,8 @@ class QsciScintilla;
 
 namespace qtui {
 
+class AccessibleBuffer;
+
 // The original area on a QScintilla editor. The editor holds the script database as a UTF-8
 // buffer; every position the logic sees counts UTF-16 characters of the text, so the area
 // converts between the two by scanning the buffer in place, and keeps the length in characters
@@ -52,6 +54,8 @@ private:
     int characterPosition(long byte) const;
 
     QsciScintilla* m_editor;
+    // Owned by the editor, beside which the editor's accessible interface finds it.
+    AccessibleBuffer* m_accessible = nullptr;
     // Characters of the text, kept up to date from the notifications Scintilla sends before each
     // change; the last insert is counted once it has reached the buffer.
     mutable int m_length = 0;

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""What a screen reader reads of the original area.
+
+    scripts/read-accessible.py [BUILD_DIR]
+
+Starts the editor of BUILD_DIR (build/) on a copy of the made-up data of sample/, on a virtual
+display (Xvfb) with a D-Bus session and an accessibility bus of its own, finds the original area
+through AT-SPI as Orca does, and prints its role, name, character count, first lines and caret,
+then the text-changed event of one key typed into it (xdotool). Needs Debian's at-spi2-core and
+python3-pyatspi, xvfb and xdotool. Everything it starts, it stops; every wait is bounded.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+AREA_NAME = "オリジナルエリア"
+
+
+def fail(message):
+    print("read-accessible: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def stop(process):
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def outside(build):
+    """Starts the display and a private D-Bus session, and this script again inside them."""
+    program = os.path.join(build, "src", "app", "oskel_editor")
+    if not os.access(program, os.X_OK):
+        fail(f"no editor at {program}: build it first (make build)")
+    work = tempfile.mkdtemp(prefix="read-accessible-")
+    xvfb = None
+    try:
+        # A copy of the program beside a copy of the sample data: the build folder is left alone.
+        folder = os.path.join(work, "editor")
+        os.mkdir(folder)
+        shutil.copy2(program, folder)
+        for name in os.listdir(os.path.join(TOP, "sample")):
+            shutil.copy2(os.path.join(TOP, "sample", name), folder)
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as displays:
+            display = displays.readline().strip()
+        if not display:
+            fail("Xvfb did not start")
+
+        environment = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime,
+                           HOME=work, LC_ALL="C.UTF-8")
+        environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        environment.pop("AT_SPI_BUS_ADDRESS", None)
+        # The buses' own chatter goes to a log, shown only when something went wrong.
+        log_path = os.path.join(work, "session.log")
+        with open(log_path, "w") as log:
+            inner = subprocess.run(
+                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
+                 os.path.join(folder, "oskel_editor")],
+                env=environment, stderr=log, timeout=120)
+        if inner.returncode != 0:
+            with open(log_path) as log:
+                sys.stderr.write(log.read())
+        return inner.returncode
+    except subprocess.TimeoutExpired:
+        fail("no answer within two minutes")
+    finally:
+        stop(xvfb)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def find_area(pyatspi, deadline):
+    """The original area, found by its role and name. Lists are not walked into: the item lists
+    hold thousands of rows, each a call over the bus."""
+    skipped = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE,
+               pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR}
+
+    def search(node, depth):
+        if node is None or depth > 12:
+            return None
+        role = node.getRole()
+        if role == pyatspi.ROLE_TEXT and node.name == AREA_NAME:
+            return node
+        if role in skipped:
+            return None
+        for child in node:
+            found = search(child, depth + 1)
+            if found is not None:
+                return found
+        return None
+
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is not None and application.name == "oskel_editor":
+                area = search(application, 0)
+                if area is not None:
+                    return area
+        time.sleep(0.3)
+    return None
+
+
+def inside(program):
+    """Within the D-Bus session: the editor, and what AT-SPI says of it."""
+    import pyatspi
+    from gi.repository import GLib
+
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       QT_ACCESSIBILITY="1")
+    editor = subprocess.Popen([program], cwd=os.path.dirname(program), env=environment,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        area = find_area(pyatspi, time.monotonic() + 30)
+        if area is None:
+            fail("the original area did not appear on the accessibility bus")
+        text = area.queryText()
+        print(f"role: {area.getRoleName()}")
+        print(f"name: {area.name}")
+        states = area.getState()
+        print("states: " + ", ".join(
+            name for name, state in (("editable", pyatspi.STATE_EDITABLE),
+                                     ("multi-line", pyatspi.STATE_MULTI_LINE),
+                                     ("focusable", pyatspi.STATE_FOCUSABLE))
+            if states.contains(state)))
+        print(f"character count: {text.characterCount}")
+        offset = 0
+        for line in range(4):
+            content, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+            print(f"line {line} [{start}, {end}): {content!r}")
+            offset = end
+        print(f"caret: {text.caretOffset}")
+
+        # One key typed at the start of the second line, as the user types it.
+        _, second, _ = text.getTextAtOffset(text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)[2],
+                                            pyatspi.TEXT_BOUNDARY_LINE_START)
+        x, y, _, height = text.getCharacterExtents(second, pyatspi.DESKTOP_COORDS)
+        heard = []
+        loop = GLib.MainLoop()
+
+        def listen(event):
+            if event.type.startswith("object:text-changed:insert"):
+                heard.append(f"{event.type} offset {event.detail1} length {event.detail2}: "
+                             f"{event.any_data!r}")
+            elif event.type.startswith("object:text-caret-moved"):
+                heard.append(f"{event.type} to {event.detail1}")
+
+        def press():
+            display = {"DISPLAY": os.environ["DISPLAY"]}
+            subprocess.run(["xdotool", "mousemove", str(x + 1), str(y + height // 2), "click", "1"],
+                           env=dict(os.environ, **display), timeout=10, check=True)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "key", "x"], env=dict(os.environ, **display), timeout=10,
+                           check=True)
+            GLib.timeout_add(1500, loop.quit)
+            return False
+
+        pyatspi.Registry.registerEventListener(listen, "object:text-changed:insert",
+                                               "object:text-caret-moved")
+        GLib.timeout_add(300, press)
+        GLib.timeout_add(15000, loop.quit)
+        loop.run()
+        pyatspi.Registry.deregisterEventListener(listen, "object:text-changed:insert",
+                                                 "object:text-caret-moved")
+        print("after a click at the start of line 1 and the key x:")
+        for line in heard:
+            print("  " + line)
+        content, start, end = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_LINE_START)
+        print(f"line 1 now [{start}, {end}): {content!r}; caret: {text.caretOffset}")
+        return 0 if any("insert" in line for line in heard) else 1
+    finally:
+        stop(editor)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2]))
+    sys.exit(outside(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))))
