@@ -91,9 +91,8 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
         Sci::SCI_SETMODEVENTMASK,
         static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-                onModified(position, type, length);
-            });
+            [this](int position, int type, const char* text, int length, int, int, int, int, int,
+                   int) { onModified(position, type, text, length); });
     m_length = int(document::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
@@ -115,10 +114,18 @@ void ScintillaOriginalArea::followCaretLine()
         m_editor->SendScintilla(Sci::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
-void ScintillaOriginalArea::onModified(int position, int type, int length)
+void ScintillaOriginalArea::onModified(int position, int type, const char* text, int length)
 {
     if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
         return;
+    // Typing, pasting, undo and redo and appends alike: the notification before an insert
+    // carries the bytes to come, the one before a removal finds its range still in the buffer.
+    if (m_listener && !m_loading) {
+        if (type & Sci::SC_MOD_BEFOREINSERT)
+            m_listener->inserting(position, QByteArrayView(text, text ? length : 0), m_appending);
+        else
+            m_listener->removing(position, length);
+    }
     // A notification comes only between two changes, so the insert announced before it is in
     // the buffer by now.
     countPendingInsert();
@@ -218,6 +225,7 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
 void ScintillaOriginalArea::beginLoad()
 {
     m_batch = true;
+    m_loading = true;
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
 }
 
@@ -225,12 +233,15 @@ void ScintillaOriginalArea::endLoad()
 {
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_batch = false;
+    m_loading = false;
     countPendingInsert();
     m_changePending = false;
     m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
     m_forcedModified = false;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
+    if (m_listener)
+        m_listener->loaded();
     emit textChanged();
 }
 
@@ -246,10 +257,12 @@ void ScintillaOriginalArea::append(const QString& text)
         return;
     const QByteArray utf8 = text.toUtf8();
     m_batch = true;
+    m_appending = true;
     m_editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
     m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
     m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
+    m_appending = false;
     m_batch = false;
     countPendingInsert();
     m_changePending = false;

@@ -37,11 +37,12 @@ public:
 
     bool isModified() const override;
     void setModified(bool modified) override;
+    void setEditListener(ui::EditListener* listener) override { m_listener = listener; }
 
     QsciScintilla* editor() const { return m_editor; }
 
 private:
-    void onModified(int position, int type, int length);
+    void onModified(int position, int type, const char* text, int length);
     void followCaretLine();
     void beginLoad();
     void endLoad();
@@ -70,6 +71,10 @@ private:
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.
     bool m_batch = false;
+    // Set while load() replaces the text, which the listener is told as one load.
+    bool m_loading = false;
+    bool m_appending = false;
+    ui::EditListener* m_listener = nullptr;
     // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
     bool m_forcedModified = false;
     // How fast the caret blinks where lines are of a usual length.
