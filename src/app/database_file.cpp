@@ -93,7 +93,8 @@ std::optional<data::Failure> loadScriptDatabase(const QString& programFolder,
 }
 
 bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
-                        ui::MessageBoxes& messages)
+                        ui::MessageBoxes& messages,
+                        const std::function<void(const QByteArray& bytes, bool replaced)>& written)
 {
     // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
     const QByteArray utf8 = area.utf8Text();
@@ -105,6 +106,8 @@ bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
         reportFailure(*failure, messages);
         return false;
     }
+    if (written)
+        written(encoded.bytes, encoded.unencodable > 0);
     area.setModified(false);
     return true;
 }

@@ -24,8 +24,10 @@ std::optional<data::Failure> loadScriptDatabase(const QString& programFolder,
 // The Click of mnuFileSave: writes the original area's text over special_db.txt (see
 // data::writeScriptDatabase for how). Asks "保存確認" first when some characters cannot be
 // written in code page 932, and shows "保存エラー" when the file cannot be written; on success
-// the area counts as unmodified. Returns whether the file was written.
-bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
-                        ui::MessageBoxes& messages);
+// the area counts as unmodified, and `written`, when given, is told the bytes written and
+// whether some characters were written as "?". Returns whether the file was written.
+bool saveScriptDatabase(
+    const QString& programFolder, ui::OriginalArea& area, ui::MessageBoxes& messages,
+    const std::function<void(const QByteArray& bytes, bool replaced)>& written = {});
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
+#include "data/data_file.h"
 #include "qtui/japanese_translations.h"
 
 #include <QApplication>
@@ -26,7 +27,12 @@ Editor::Editor(const QString& programFolder) : m_programFolder(programFolder)
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
                      [this] { save(); });
     m_window.closeRequested = [this] {
-        return confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+        const bool close =
+            confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+        // Closed with "いいえ": the user chose to drop the edits.
+        if (close && m_window.originalArea().isModified() && m_journal)
+            m_journal->discard();
+        return close;
     };
 }
 
@@ -34,12 +40,33 @@ Editor::~Editor() = default;
 
 std::optional<data::Failure> Editor::load()
 {
-    return loadAll(m_programFolder, m_form, m_window.originalArea());
+    const std::optional<data::Failure> failure =
+        loadAll(m_programFolder, m_form, m_window.originalArea());
+    if (!failure)
+        m_identity = data::identifyFile(
+            data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
+    return failure;
 }
 
 bool Editor::save()
 {
-    return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages);
+    return saveScriptDatabase(
+        m_programFolder, m_window.originalArea(), m_messages,
+        [this](const QByteArray& bytes, bool replaced) {
+            data::FileIdentity identity =
+                data::statFile(data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
+            identity.hash = data::ContentHasher::of(bytes);
+            m_identity = identity;
+            if (m_journal)
+                m_journal->saved(bytes, replaced);
+        });
+}
+
+void Editor::startJournal()
+{
+    m_journal = std::make_unique<Journal>(m_programFolder, m_window.originalArea(), m_messages,
+                                          [this] { return m_identity; });
+    m_journal->startUp();
 }
 
 void setUpProcess()
@@ -98,6 +125,7 @@ int run(int argc, char** argv)
         return 1;
     }
 
+    editor.startJournal();
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);
