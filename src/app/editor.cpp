@@ -43,23 +43,22 @@ std::optional<data::Failure> Editor::load()
     const std::optional<data::Failure> failure =
         loadAll(m_programFolder, m_form, m_window.originalArea());
     if (!failure)
-        m_identity = data::identifyFile(
-            data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
+        m_identity =
+            data::identifyFile(data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
     return failure;
 }
 
 bool Editor::save()
 {
-    return saveScriptDatabase(
-        m_programFolder, m_window.originalArea(), m_messages,
-        [this](const QByteArray& bytes, bool replaced) {
-            data::FileIdentity identity =
-                data::statFile(data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
-            identity.hash = data::ContentHasher::of(bytes);
-            m_identity = identity;
-            if (m_journal)
-                m_journal->saved(bytes, replaced);
-        });
+    return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages,
+                              [this](const QByteArray& bytes, bool replaced) {
+                                  data::FileIdentity identity = data::statFile(data::dataFilePath(
+                                      m_programFolder, data::kScriptDatabaseFile));
+                                  identity.hash = data::ContentHasher::of(bytes);
+                                  m_identity = identity;
+                                  if (m_journal)
+                                      m_journal->saved(bytes, replaced);
+                              });
 }
 
 void Editor::startJournal()

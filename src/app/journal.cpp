@@ -34,16 +34,14 @@ bool fileChangedSince(const QByteArray& journalIdentity,
 
 } // namespace
 
-Journal::Journal(const QString& programFolder, ui::OriginalArea& area,
-                 ui::MessageBoxes& messages,
+Journal::Journal(const QString& programFolder, ui::OriginalArea& area, ui::MessageBoxes& messages,
                  std::function<std::optional<data::FileIdentity>()> identity)
     : m_databasePath(canonicalDatabasePath(programFolder)), m_area(area), m_messages(messages),
       m_identity(std::move(identity)),
       m_writer(
           [this](quint64 generation) {
               QMetaObject::invokeMethod(
-                  this, [this, generation] { snapshotNeeded(generation); },
-                  Qt::QueuedConnection);
+                  this, [this, generation] { snapshotNeeded(generation); }, Qt::QueuedConnection);
           },
           [this] { QMetaObject::invokeMethod(this, &Journal::writeFailed, Qt::QueuedConnection); })
 {

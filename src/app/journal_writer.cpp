@@ -205,8 +205,7 @@ JournalWriter::BaseResult JournalWriter::writeBase(const Base& base)
         state.file.create(fresh) == data::JournalFile::Open::Done &&
         state.file.append(data::journal::fileHeader() +
                           data::journal::databaseRecord(base.databasePath) +
-                          data::journal::record(RecordType::Identity,
-                                                base.identity.serialized()) +
+                          data::journal::record(RecordType::Identity, base.identity.serialized()) +
                           data::journal::recordHead(type, payload)) &&
         state.file.append(payload) && state.file.sync() && state.file.rename(base.journalPath);
     if (!written) {
