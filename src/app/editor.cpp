@@ -42,9 +42,11 @@ std::optional<data::Failure> Editor::load()
 {
     const std::optional<data::Failure> failure =
         loadAll(m_programFolder, m_form, m_window.originalArea());
-    if (!failure)
-        m_identity =
-            data::identifyFile(data::dataFilePath(m_programFolder, data::kScriptDatabaseFile));
+    // Only a plain file is read again for its identity: a named pipe in its place would wait
+    // for a writer.
+    const QString database = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
+    if (!failure && data::statFile(database).exists())
+        m_identity = data::identifyFile(database);
     return failure;
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -58,13 +59,15 @@ void Journal::startUp()
         return;
     // No second thread to be had: the editor works on as it did before journals.
     if (!m_writer.start()) {
-        traceLine(u"journal off: no thread"_s);
+        trace(u"journal off: no thread"_s);
         return;
     }
     m_active = true;
+    // The area holds what start-up read from special_db.txt.
+    m_baseInFile = true;
     offerLeftJournal();
     m_area.setEditListener(this);
-    traceLine(u"journal on"_s);
+    trace(u"journal on"_s);
 }
 
 // The folder, and the lock of this database's journal in it.
@@ -167,10 +170,10 @@ void Journal::offerLeftJournal()
     });
     if (answer == ui::MessageAnswer::Yes) {
         restore(std::move(recovered));
-        traceLine(u"journal restored"_s);
+        trace(u"journal restored"_s);
     } else {
         moveAside(file);
-        traceLine(u"journal moved aside"_s);
+        trace(u"journal moved aside"_s);
     }
 }
 
@@ -260,15 +263,18 @@ void Journal::ensureBegun()
     m_writer.begin(++m_generation, std::move(base));
 }
 
-void Journal::inserting(qint64 position, QByteArrayView utf8, bool appended)
+void Journal::changing()
 {
     ensureBegun();
+}
+
+void Journal::inserted(qint64 position, QByteArrayView utf8, bool appended)
+{
     m_writer.insert(position, utf8, appended);
 }
 
 void Journal::removing(qint64 position, qint64 length)
 {
-    ensureBegun();
     m_writer.remove(position, length);
 }
 
@@ -278,6 +284,9 @@ void Journal::snapshotNeeded(quint64 generation)
 {
     if (generation != m_generation || !m_begun)
         return;
+    // Asking for the length settles an insert the area has not told yet, so that it is part of
+    // the snapshot and not told again after it.
+    m_area.length();
     m_baseInFile = false;
     m_begun = false;
     ensureBegun();
@@ -288,12 +297,24 @@ void Journal::writeFailed()
     tellOnce(u"%1 に書き込めません"_s.arg(QDir::toNativeSeparators(m_journalPath)));
 }
 
+// Written once the window is up, after its "shown": start-up's own lines keep their order.
+void Journal::trace(const QString& line)
+{
+    QTimer::singleShot(0, this, [line] { traceLine(line); });
+}
+
+// Shown once the window is up, never in the middle of start-up or of the question before it.
 void Journal::tellOnce(const QString& reason)
 {
-    traceLine(u"journal off: "_s + reason);
+    trace(u"journal off: "_s + reason);
     if (m_told)
         return;
     m_told = true;
+    QTimer::singleShot(0, this, [this, reason] { tell(reason); });
+}
+
+void Journal::tell(const QString& reason)
+{
     m_messages.show({
         .prompt = ui::texts::joinLines({
             u"編集内容を復元するための記録を残せません"_s,

@@ -45,7 +45,8 @@ public:
     void waitUntilWritten() { m_writer.waitUntilWritten(); }
 
     void loaded() override;
-    void inserting(qint64 position, QByteArrayView utf8, bool appended) override;
+    void changing() override;
+    void inserted(qint64 position, QByteArrayView utf8, bool appended) override;
     void removing(qint64 position, qint64 length) override;
 
 private:
@@ -56,7 +57,9 @@ private:
     void ensureBegun();
     void snapshotNeeded(quint64 generation);
     void writeFailed();
+    void trace(const QString& line);
     void tellOnce(const QString& reason);
+    void tell(const QString& reason);
 
     QString m_databasePath;
     QString m_journalPath;

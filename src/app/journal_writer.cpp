@@ -185,6 +185,10 @@ JournalWriter::BaseResult JournalWriter::writeBase(const Base& base)
     state.writing = false;
     QByteArray fileBytes;
     if (base.fromFile) {
+        // Only a plain file of the size recorded is opened: a named pipe put in its place would
+        // keep the writer waiting in its open.
+        if (!base.identity.exists() || data::statFile(base.databasePath).size != base.identity.size)
+            return BaseResult::FileChanged;
         QFile file(base.databasePath);
         if (!file.open(QIODevice::ReadOnly))
             return BaseResult::FileChanged;

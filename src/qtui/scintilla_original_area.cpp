@@ -91,8 +91,9 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
         Sci::SCI_SETMODEVENTMASK,
         static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length, int, int, int, int, int,
-                   int) { onModified(position, type, text, length); });
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                onModified(position, type, length);
+            });
     m_length = int(document::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
@@ -114,27 +115,29 @@ void ScintillaOriginalArea::followCaretLine()
         m_editor->SendScintilla(Sci::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
-void ScintillaOriginalArea::onModified(int position, int type, const char* text, int length)
+void ScintillaOriginalArea::onModified(int position, int type, int length)
 {
     if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
         return;
-    // Typing, pasting, undo and redo and appends alike: the notification before an insert
-    // carries the bytes to come, the one before a removal finds its range still in the buffer.
-    if (m_listener && !m_loading) {
-        if (type & Sci::SC_MOD_BEFOREINSERT)
-            m_listener->inserting(position, QByteArrayView(text, text ? length : 0), m_appending);
-        else
-            m_listener->removing(position, length);
-    }
     // A notification comes only between two changes, so the insert announced before it is in
     // the buffer by now.
     countPendingInsert();
     m_known = {};
+    // Typing, pasting, undo, redo and appends alike. The listener hears of a change before it
+    // is made; of a removal while its bytes are still in the buffer, of an insert once its
+    // bytes are (QScintilla hands on the text only with the notification after an insert,
+    // which this area does not ask for).
+    const bool told = m_listener && !m_loading;
+    if (told)
+        m_listener->changing();
     if (type & Sci::SC_MOD_BEFOREINSERT) {
-        m_pendingInsert = {position, length};
+        m_pendingInsert = {position, length, told, m_appending};
     } else {
         // The bytes are still in the buffer now; afterwards nobody can count them.
-        m_length -= int(document::utf16Length(bufferRange(m_editor, position, length)));
+        const QByteArrayView removed = bufferRange(m_editor, position, length);
+        m_length -= int(document::utf16Length(removed));
+        if (told)
+            m_listener->removing(position, length);
     }
     if (!m_batch && !m_changePending) {
         m_changePending = true;
@@ -149,9 +152,12 @@ void ScintillaOriginalArea::countPendingInsert() const
 {
     if (m_pendingInsert.length <= 0)
         return;
-    m_length += int(document::utf16Length(
-        bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
+    const PendingInsert insert = m_pendingInsert;
     m_pendingInsert = {};
+    const QByteArrayView inserted = bufferRange(m_editor, insert.position, insert.length);
+    m_length += int(document::utf16Length(inserted));
+    if (insert.told && m_listener)
+        m_listener->inserted(insert.position, inserted, insert.appended);
 }
 
 // Runs after the user's edit (typing, pasting, undo) has reached the buffer. Several changes of
@@ -262,9 +268,9 @@ void ScintillaOriginalArea::append(const QString& text)
     m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
     m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
-    m_appending = false;
     m_batch = false;
     countPendingInsert();
+    m_appending = false;
     m_changePending = false;
     emit textChanged();
 }

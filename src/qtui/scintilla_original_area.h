@@ -42,7 +42,7 @@ public:
     QsciScintilla* editor() const { return m_editor; }
 
 private:
-    void onModified(int position, int type, const char* text, int length);
+    void onModified(int position, int type, int length);
     void followCaretLine();
     void beginLoad();
     void endLoad();
@@ -59,6 +59,9 @@ private:
     struct PendingInsert {
         long position = 0;
         long length = 0;
+        // Whether the listener is to hear of it, and as an append.
+        bool told = false;
+        bool appended = false;
     };
     mutable PendingInsert m_pendingInsert;
     // A byte offset of the buffer and the character position it stands for.

@@ -17,15 +17,19 @@ struct TextRange {
     friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
-// Told of every change of the original area's text as its UTF-8 buffer sees it, each before the
-// change is made, so that the bytes a removal takes are still there to see. Positions and
-// lengths count bytes of that buffer. A load is no edit: it replaces the text and is told once.
+// Told of every change of the original area's text as its UTF-8 buffer sees it, in the order
+// they are made. Positions and lengths count bytes of that buffer. A load is no edit: it
+// replaces the text and is told once, when done.
 class EditListener {
 public:
     virtual ~EditListener() = default;
     virtual void loaded() = 0;
-    // `appended`: the text comes from an append (the user's Command1), not from typing.
-    virtual void inserting(qint64 position, QByteArrayView utf8, bool appended) = 0;
+    // Before each change, while the buffer still holds the text as it was.
+    virtual void changing() = 0;
+    // Once the bytes are in the buffer, before any later change. `appended`: they come from an
+    // append (the user's Command1), not from typing.
+    virtual void inserted(qint64 position, QByteArrayView utf8, bool appended) = 0;
+    // Before the bytes go.
     virtual void removing(qint64 position, qint64 length) = 0;
 };
 
