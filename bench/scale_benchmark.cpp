@@ -5,6 +5,8 @@
 #include "app/editor.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
+#include "data/journal_file.h"
+#include "data/journal_format.h"
 #include "document/processor.h"
 #include "ui/original_area.h"
 
@@ -12,7 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -20,6 +24,8 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <unistd.h>
 
@@ -43,17 +49,35 @@ const QString kLocateMissing = u"locate a missing item"_s;
 const QString kGenerate = u"generate"_s;
 const QString kAppend = u"append one block"_s;
 const QString kSave = u"save"_s;
+const QString kKeystrokeJournal = u"one keystroke at the end, journal on"_s;
+const QString kFirstKeystrokeJournal = u"first keystroke after a save, journal on"_s;
+const QString kAppendJournal = u"append one block, journal on"_s;
+const QString kSaveJournal = u"save, journal on"_s;
+const QString kSnapshot = u"copy of the area's buffer (a snapshot base)"_s;
 
 struct Column {
     const QString& name;
     const char* unit;
 };
 const std::array kColumns{
-    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},      Column{kFloorFresh, "ms"},
-    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"}, Column{kFloorSave, "ms"},
-    Column{kStartup, "ms"},       Column{kPeak, "MiB"},         Column{kLocateLast, "ms"},
-    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},      Column{kAppend, "ms"},
+    Column{kCp932Size, "MB"},
+    Column{kUtf8Size, "MB"},
+    Column{kFloorFresh, "ms"},
+    Column{kFloor, "ms"},
+    Column{kFloorDatabase, "ms"},
+    Column{kFloorSave, "ms"},
+    Column{kStartup, "ms"},
+    Column{kPeak, "MiB"},
+    Column{kLocateLast, "ms"},
+    Column{kLocateMissing, "ms"},
+    Column{kGenerate, "ms"},
+    Column{kAppend, "ms"},
     Column{kSave, "ms"},
+    Column{kKeystrokeJournal, "ms"},
+    Column{kFirstKeystrokeJournal, "ms"},
+    Column{kAppendJournal, "ms"},
+    Column{kSaveJournal, "ms"},
+    Column{kSnapshot, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -343,7 +367,69 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
-    return found && saved;
+    return found && saved && measureJournal(set, dir, editor, block);
+}
+
+// The same steps with the recovery journal on, in a state folder of the data set's own: what
+// the window thread pays for it. The writer's own work runs beside it, on its thread.
+bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
+                                    const QString& block)
+{
+    ui::OriginalArea& area = editor.window().originalArea();
+    QsciScintilla* widget = editor.window().originalAreaWidget();
+    const int runs = m_options.smoke ? 1 : m_options.runs * 5;
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir).filePath(u"state"_s)));
+    editor.startJournal();
+    qputenv("XDG_STATE_HOME", state);
+    app::Journal* journal = editor.journal();
+    if (!journal || !journal->isActive())
+        return false;
+
+    const auto keystroke = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QCoreApplication::sendEvent(widget, &press);
+        QCoreApplication::sendEvent(widget, &release);
+        settle();
+    };
+    QList<double> first;
+    QList<double> typing;
+    QList<double> appending;
+    QList<double> saving;
+    bool saved = true;
+    for (int i = 0; i < qMax(1, m_options.runs); ++i) {
+        area.setSelection(area.length(), 0);
+        settle();
+        first += timeRuns(1, keystroke);
+        typing += timeRuns(runs, keystroke);
+        appending += timeRuns(runs, [&] {
+            area.append(block);
+            area.setSelection(area.length(), 0);
+            settle();
+        });
+        journal->waitUntilWritten();
+        saving += timeRuns(1, [&] { saved = editor.save() && saved; });
+    }
+    add(set, kFirstKeystrokeJournal, first);
+    add(set, kKeystrokeJournal, typing);
+    add(set, kAppendJournal, appending);
+    add(set, kSaveJournal, saving);
+    add(set, kSnapshot, timeRuns(m_options.runs, [&] {
+            const QByteArray buffer = area.utf8Text();
+            const QByteArray copy(buffer.constData(), buffer.size());
+            saved = saved && copy.size() == buffer.size();
+        }));
+
+    // What the journal holds is what the area holds.
+    keystroke();
+    journal->waitUntilWritten();
+    QFile written(QDir(dir).filePath(u"state/oskel-editor/journals/"_s) +
+                  data::journalFileName(
+                      QFileInfo(QDir(dir).filePath(u"special_db.txt"_s)).canonicalFilePath()));
+    const bool journaled = written.open(QIODevice::ReadOnly) &&
+                           data::readJournal(written.readAll()).text == area.utf8Text();
+    return saved && editor.save() && journaled;
 }
 
 void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
@@ -376,6 +462,14 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
                       at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
     m_targets.append({prefix + u"append one block"_s, at(kAppend), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"one keystroke at the end, journal on"_s, at(kKeystrokeJournal), 0,
+                      1, u"ms"_s, counts});
+    m_targets.append(
+        {prefix + u"append one block, journal on"_s, at(kAppendJournal), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"first keystroke after a save, journal on"_s,
+                      at(kFirstKeystrokeJournal), 0, 1, u"ms"_s, false});
+    m_targets.append({prefix + u"save, journal on / floor's convert + write"_s,
+                      at(kSaveJournal) / at(kFloorSave), 0, 1.5, u"x"_s, false});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
     // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.

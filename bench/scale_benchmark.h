@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace app {
+class Editor;
+} // namespace app
+
 namespace bench {
 
 // The whole benchmark: generates each data set, measures the floor and every step of the
@@ -51,6 +55,8 @@ private:
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);
+    bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
+                        const QString& block);
     void add(const DataSet& set, const QString& name, QList<double> samples);
     double value(const QString& set, const QString& name) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
