@@ -403,6 +403,9 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         settle();
         first += timeRuns(1, keystroke);
         typing += timeRuns(runs, keystroke);
+        // The writer has the first keystroke's new journal to write (megabytes of base): the
+        // appends are measured beside a writer that keeps up with the user, as it does in use.
+        journal->waitUntilWritten();
         appending += timeRuns(runs, [&] {
             area.append(block);
             area.setSelection(area.length(), 0);

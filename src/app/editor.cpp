@@ -53,13 +53,13 @@ std::optional<data::Failure> Editor::load()
 bool Editor::save()
 {
     return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages,
-                              [this](const QByteArray& bytes, bool replaced) {
+                              [this](const QByteArray& bytes, bool) {
                                   data::FileIdentity identity = data::statFile(data::dataFilePath(
                                       m_programFolder, data::kScriptDatabaseFile));
                                   identity.hash = data::ContentHasher::of(bytes);
                                   m_identity = identity;
                                   if (m_journal)
-                                      m_journal->saved(bytes, replaced);
+                                      m_journal->saved();
                               });
 }
 

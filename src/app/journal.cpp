@@ -1,7 +1,6 @@
 #include "app/journal.h"
 
 #include "app/startup_trace.h"
-#include "data/cp932.h"
 #include "data/data_file.h"
 #include "ui/message_boxes.h"
 #include "ui/texts.h"
@@ -57,15 +56,17 @@ void Journal::startUp()
 {
     if (!takeFolder())
         return;
-    // No second thread to be had: the editor works on as it did before journals.
-    if (!m_writer.start()) {
-        trace(u"journal off: no thread"_s);
-        return;
-    }
-    m_active = true;
+    // No second thread to be had: a journal left behind is still offered (reading it needs
+    // none), but no new one is kept; the editor works on as it did before journals, and the
+    // old journal stays until a start-up finds it holds nothing the file lacks.
+    m_active = m_writer.start();
     // The area holds what start-up read from special_db.txt.
     m_baseInFile = true;
     offerLeftJournal();
+    if (!m_active) {
+        trace(u"journal off: no thread"_s);
+        return;
+    }
     m_area.setEditListener(this);
     trace(u"journal on"_s);
 }
@@ -190,6 +191,8 @@ void Journal::restore(data::RecoveredJournal recovered)
         return true;
     });
     m_area.setModified(true);
+    if (!m_active)
+        return;
     m_begun = true;
     JournalWriter::Base base{
         .databasePath = m_databasePath,
@@ -213,21 +216,16 @@ void Journal::moveAside(data::JournalFile& file)
     file.close();
 }
 
-void Journal::saved(const QByteArray& written, bool replaced)
+// The next base is the area's text, copied at the first change: the file's bytes would do only
+// where they decode to exactly that text (no "?" written, no character the code page writes
+// as another), and proving so would cost every save a decode of the whole text.
+void Journal::saved()
 {
     if (!m_active)
         return;
     m_writer.end();
     m_begun = false;
-    // The file's bytes are the next base only where they decode to exactly the area's text.
-    bool roundTrip = false;
-    if (!replaced) {
-        QByteArray decoded;
-        decoded.reserve(m_area.utf8Text().size());
-        data::decodeCp932ToUtf8(written, decoded);
-        roundTrip = decoded == m_area.utf8Text();
-    }
-    m_baseInFile = roundTrip;
+    m_baseInFile = false;
 }
 
 void Journal::discard()

@@ -35,9 +35,8 @@ public:
     // behind, then journals every change from here on.
     void startUp();
 
-    // After a successful save of `written` (code page 932); `replaced`: some characters were
-    // written as "?", so the file does not hold the area's text.
-    void saved(const QByteArray& written, bool replaced);
+    // After a successful save.
+    void saved();
     // The user closes the window without saving.
     void discard();
 
