@@ -1,6 +1,7 @@
 #include "app/database_file.h"
 
 #include "data/cp932.h"
+#include "data/data_file.h"
 #include "data/script_database.h"
 #include "ui/message_boxes.h"
 #include "ui/original_area.h"
@@ -25,6 +26,37 @@ bool replaceUnencodable(const data::Cp932Encoded& encoded, ui::MessageBoxes& mes
             u"これらを「?」に置き換えて保存しますか？"_s,
         }),
         .title = u"保存確認"_s,
+        .icon = ui::MessageIcon::Exclamation,
+        .buttons = ui::MessageButtons::YesNo,
+        .defaultAnswer = ui::MessageAnswer::No,
+    };
+    return messages.show(question) == ui::MessageAnswer::Yes;
+}
+
+// Another program (a text editor, a colleague's copy, a version-control checkout) may have
+// written the file since it was read. Only the metadata is asked at first; when it all agrees,
+// the bytes are hashed as well, for a file rewritten at the same size within one tick of a
+// coarse clock keeps its time. A file gone meanwhile takes the text as a new one, as ever.
+bool changedSince(const data::FileIdentity& last, const QString& path)
+{
+    const data::FileIdentity now = data::statFile(path);
+    if (!now.exists())
+        return false;
+    if (!now.sameMetadata(last))
+        return true;
+    // One that cannot be read cannot be shown unchanged either: the user decides.
+    const std::optional<data::FileIdentity> read = data::identifyFile(path);
+    return !read || *read != last;
+}
+
+bool overwriteChanged(ui::MessageBoxes& messages)
+{
+    const ui::Message question{
+        .prompt = ui::texts::joinLines({
+            u"special_db.txt は読み込んだ後に他のプログラムによって変更されています"_s,
+            u"オリジナルエリアの内容で上書きしますか？"_s,
+        }),
+        .title = u"上書き確認"_s,
         .icon = ui::MessageIcon::Exclamation,
         .buttons = ui::MessageButtons::YesNo,
         .defaultAnswer = ui::MessageAnswer::No,
@@ -76,38 +108,49 @@ void reportFailure(const data::SaveFailure& failure, ui::MessageBoxes& messages)
 
 } // namespace
 
-std::optional<data::Failure> loadScriptDatabase(const QString& programFolder,
-                                                ui::OriginalArea& area,
+std::optional<data::Failure> DatabaseFile::load(ui::OriginalArea& area,
                                                 const std::function<void()>& opened)
 {
     area.load(QString());
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
     // Straight into the original area's buffer, piece by piece as it is decoded.
-    return data::readScriptDatabase(
-        programFolder,
+    data::FileIdentity read;
+    std::optional<data::Failure> failure = data::readScriptDatabase(
+        m_programFolder,
         [&area](qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece) {
             area.loadUtf8(sizeHint, nextPiece);
         },
-        opened);
+        opened, &read);
+    if (!failure)
+        m_last = std::move(read);
+    return failure;
 }
 
-bool saveScriptDatabase(const QString& programFolder, ui::OriginalArea& area,
-                        ui::MessageBoxes& messages,
-                        const std::function<void(const QByteArray& bytes, bool replaced)>& written)
+bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
 {
     // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
     const QByteArray utf8 = area.utf8Text();
     const data::Cp932Encoded encoded = data::encodeCp932FromUtf8(utf8);
     if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
         return false;
+    // Asked last, just before the write, so that no time spent on another question lies between
+    // the look at the file and its overwriting.
+    const QString path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
+    if (m_last && changedSince(*m_last, path) && !overwriteChanged(messages))
+        return false;
+    data::FileIdentity written;
     if (const std::optional<data::SaveFailure> failure =
-            data::writeScriptDatabase(programFolder, encoded.bytes)) {
+            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written)) {
+        // Whatever the failed save left on the disk (the old bytes put back under a new time,
+        // a text cut short) is its own doing, not another program's: the next save asks
+        // nothing for it.
+        if (const std::optional<data::FileIdentity> now = data::identifyFile(path))
+            m_last = *now;
         reportFailure(*failure, messages);
         return false;
     }
-    if (written)
-        written(encoded.bytes, encoded.unencodable > 0);
+    m_last = std::move(written);
     area.setModified(false);
     return true;
 }

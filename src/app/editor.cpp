@@ -2,13 +2,11 @@
 
 #include "app/caption.h"
 #include "app/close_guard.h"
-#include "app/database_file.h"
 #include "app/file_version.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
-#include "data/data_file.h"
 #include "qtui/japanese_translations.h"
 
 #include <QApplication>
@@ -22,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-Editor::Editor(const QString& programFolder) : m_programFolder(programFolder)
+Editor::Editor(const QString& programFolder) : m_database(programFolder)
 {
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
                      [this] { save(); });
@@ -40,33 +38,21 @@ Editor::~Editor() = default;
 
 std::optional<data::Failure> Editor::load()
 {
-    const std::optional<data::Failure> failure =
-        loadAll(m_programFolder, m_form, m_window.originalArea());
-    // Only a plain file is read again for its identity: a named pipe in its place would wait
-    // for a writer.
-    const QString database = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
-    if (!failure && data::statFile(database).exists())
-        m_identity = data::identifyFile(database);
-    return failure;
+    return loadAll(m_database, m_form, m_window.originalArea());
 }
 
 bool Editor::save()
 {
-    return saveScriptDatabase(m_programFolder, m_window.originalArea(), m_messages,
-                              [this](const QByteArray& bytes, bool) {
-                                  data::FileIdentity identity = data::statFile(data::dataFilePath(
-                                      m_programFolder, data::kScriptDatabaseFile));
-                                  identity.hash = data::ContentHasher::of(bytes);
-                                  m_identity = identity;
-                                  if (m_journal)
-                                      m_journal->saved();
-                              });
+    const bool saved = m_database.save(m_window.originalArea(), m_messages);
+    if (saved && m_journal)
+        m_journal->saved();
+    return saved;
 }
 
 void Editor::startJournal()
 {
-    m_journal = std::make_unique<Journal>(m_programFolder, m_window.originalArea(), m_messages,
-                                          [this] { return m_identity; });
+    m_journal = std::make_unique<Journal>(programFolder(), m_window.originalArea(), m_messages,
+                                          [this] { return m_database.lastIdentity(); });
     m_journal->startUp();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/database_file.h"
 #include "app/journal.h"
 #include "data/failure.h"
-#include "data/file_identity.h"
 #include "document/document_operations.h"
 #include "panel/editing_panel.h"
 #include "qtui/main_window.h"
@@ -38,10 +38,12 @@ public:
     ui::DazezerAv& form() { return m_form; }
     qtui::MainWindow& window() { return m_window; }
     ui::MessageBoxes& messages() { return m_messages; }
-    const QString& programFolder() const { return m_programFolder; }
+    const QString& programFolder() const { return m_database.programFolder(); }
+    // special_db.txt, and what it was when last read or written.
+    const DatabaseFile& database() const { return m_database; }
 
 private:
-    QString m_programFolder;
+    DatabaseFile m_database;
     ui::DazezerAv m_form;
     qtui::MainWindow m_window{m_form};
     qtui::QtMessageBoxes m_messages{&m_window};
@@ -50,8 +52,6 @@ private:
     script::Generator m_generator{m_form, m_messages};
     document::DocumentOperations m_document{m_form, m_window.originalArea(), m_clipboard,
                                             m_messages, m_generator};
-    // special_db.txt as last loaded or saved.
-    std::optional<data::FileIdentity> m_identity;
     std::unique_ptr<Journal> m_journal;
 };
 

@@ -85,9 +85,10 @@ int plainLaterFiles(const QString& programFolder)
     return count;
 }
 
-std::optional<data::Failure> loadSteps(const QString& programFolder, ui::DazezerAv& form,
+std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& form,
                                        ui::OriginalArea& area)
 {
+    const QString& programFolder = database.programFolder();
     // The database is the longest step. Once it is open, and so can no longer fail for want of
     // the file, the plain files of the later steps are read on a second thread while it goes
     // into the original area; their rows still reach the form after it, in the order of the
@@ -109,7 +110,7 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
 
     std::optional<data::Failure> failure;
     try {
-        failure = loadScriptDatabase(programFolder, area, readBeside);
+        failure = database.load(area, readBeside);
     } catch (...) {
         failure = failureOf(std::current_exception(), data::kScriptDatabaseFile);
     }
@@ -135,7 +136,7 @@ std::optional<data::Failure> loadSteps(const QString& programFolder, ui::Dazezer
 
 } // namespace
 
-std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv& form,
+std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
                                      ui::OriginalArea& area)
 {
     // The item list and the pickers receive tens of thousands of rows here; their widgets take
@@ -148,7 +149,7 @@ std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv
         list->beginFill();
     std::optional<data::Failure> failure;
     try {
-        failure = loadSteps(programFolder, form, area);
+        failure = loadSteps(database, form, area);
     } catch (...) {
         // Filling the rows ran out of memory, say.
         failure = failureOf(std::current_exception(), {});

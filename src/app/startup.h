@@ -13,10 +13,13 @@ class OriginalArea;
 
 namespace app {
 
+class DatabaseFile;
+
 // The loading steps of start-up, in their order: the script database, the skill name table,
-// the item files, the effect catalogue. Returns the first failure; the steps after it do not
-// run, so the failure reported is always that of the earliest file.
-std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv& form,
+// the item files, the effect catalogue, all from the program folder of `database`. Returns the
+// first failure; the steps after it do not run, so the failure reported is always that of the
+// earliest file.
+std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
                                      ui::OriginalArea& area);
 
 } // namespace app

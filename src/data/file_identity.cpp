@@ -101,6 +101,9 @@ void ContentHasher::addWord(quint64 word)
 
 void ContentHasher::add(QByteArrayView bytes)
 {
+    // An empty view may have no data at all, which memcpy may not be given.
+    if (bytes.isEmpty())
+        return;
     m_length += quint64(bytes.size());
     const char* data = bytes.data();
     qsizetype left = bytes.size();

@@ -16,7 +16,8 @@ constexpr size_t kPiecesAhead = 2;
 
 } // namespace
 
-PieceDecoder::PieceDecoder(QIODevice& device, qint64 length) : m_device(device), m_length(length)
+PieceDecoder::PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher)
+    : m_device(device), m_length(length), m_hasher(hasher)
 {
     try {
         m_worker = std::thread([this] { decodeAll(); });
@@ -50,6 +51,8 @@ bool PieceDecoder::decodePiece(QByteArray& piece)
         return false;
     }
     m_read += size;
+    if (m_hasher)
+        m_hasher->add(QByteArrayView(m_bytes).sliced(left, qsizetype(size)));
     const qsizetype taken = decodeCp932ToUtf8(m_bytes, piece, m_read == m_length);
     m_bytes.remove(0, taken);
     return true;

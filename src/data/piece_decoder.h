@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/failure.h"
+#include "data/file_identity.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -22,7 +23,9 @@ namespace data {
 class PieceDecoder {
 public:
     // Reads `length` bytes of `device`, which is only read by the decoder until it is gone.
-    PieceDecoder(QIODevice& device, qint64 length);
+    // `hasher`, when given, is fed every byte as it is read, on the thread that reads it; it
+    // holds the hash of them all once the decoder is gone.
+    PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher = nullptr);
     ~PieceDecoder();
     PieceDecoder(const PieceDecoder&) = delete;
     PieceDecoder& operator=(const PieceDecoder&) = delete;
@@ -40,6 +43,7 @@ private:
 
     QIODevice& m_device;
     const qint64 m_length;
+    ContentHasher* const m_hasher;
     qint64 m_read = 0;
     // What the last piece left over: a lead byte at its end.
     QByteArray m_bytes;

@@ -80,26 +80,37 @@ qsizetype utf8SizeHint(qint64 length)
 } // namespace
 
 std::optional<Failure> readScriptDatabase(const QString& programFolder, const PieceTaker& take,
-                                          const std::function<void()>& opened)
+                                          const std::function<void()>& opened, FileIdentity* read)
 {
     QFile file;
     qint64 length = 0;
     if (std::optional<Failure> failure =
             openDataFile(programFolder, kScriptDatabaseFile, file, length))
         return failure;
+    // The file as opened, before its first byte is read: a change while it is read leaves
+    // another time or size on the disk than this, which the next save notices.
+    FileIdentity identity = statOpenFile(file.handle());
     if (opened)
         opened();
     // Read and decoded piece by piece: the text never stands whole in a second form beside
-    // what takes it, and the next pieces are read and decoded while it takes one.
-    PieceDecoder decoder(file, length);
-    take(utf8SizeHint(length), [&decoder](QByteArray& piece) { return decoder.next(piece); });
-    if (const std::optional<FailureCode> code = decoder.failure())
-        return Failure{*code, kScriptDatabaseFile};
+    // what takes it, and the next pieces are read and decoded while it takes one. The reading
+    // thread hashes each piece as it passes, so the hash costs no second pass over the file.
+    ContentHasher hasher;
+    {
+        PieceDecoder decoder(file, length, &hasher);
+        take(utf8SizeHint(length), [&decoder](QByteArray& piece) { return decoder.next(piece); });
+        if (const std::optional<FailureCode> code = decoder.failure())
+            return Failure{*code, kScriptDatabaseFile};
+    }
+    if (read) {
+        identity.hash = hasher.result();
+        *read = std::move(identity);
+    }
     return std::nullopt;
 }
 
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
-                                               const QByteArray& bytes)
+                                               const QByteArray& bytes, FileIdentity* written)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
     SaveTargetFacts facts = inspectSaveTarget(path);
@@ -111,8 +122,14 @@ std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
         facts.ownerKeepable = false;
         outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);
     }
-    if (outcome == Outcome::Saved)
+    if (outcome == Outcome::Saved) {
+        // The file that now stands under the name, whichever way it got there.
+        if (written) {
+            *written = statFile(path);
+            written->hash = ContentHasher::of(bytes);
+        }
         return std::nullopt;
+    }
     return SaveFailure{error, outcome == Outcome::Incomplete};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/failure.h"
+#include "data/file_identity.h"
 #include "data/save_target.h"
 
 #include <QByteArray>
@@ -19,9 +20,11 @@ using PieceTaker =
 
 // Reads special_db.txt whole, decoded from code page 932 to UTF-8 piece by piece for `take`, line
 // ends as they stand; a zero-length file gives no piece. `opened`, when given, runs once the file
-// is open, before its long read. A missing file fails before anything is opened.
+// is open, before its long read. A missing file fails before anything is opened. `read`, when
+// given, receives on success the identity of the file as opened and of the bytes read from it.
 std::optional<Failure> readScriptDatabase(const QString& programFolder, const PieceTaker& take,
-                                          const std::function<void()>& opened = {});
+                                          const std::function<void()>& opened = {},
+                                          FileIdentity* read = nullptr);
 
 // Why a save did not write the file: the failed step and the system's reason, and whether the
 // file may now be incomplete (its old bytes could not be put back either).
@@ -33,8 +36,10 @@ struct SaveFailure {
 // Writes `bytes` (code page 932) over special_db.txt, or over the file its symbolic links lead
 // to: a new file renamed over the old one where that keeps the file what it was; in place where
 // the folder cannot take a new file, other hard links would keep the old text, or the owner
-// could not be kept. A failure leaves the old bytes as they were wherever it can.
+// could not be kept. A failure leaves the old bytes as they were wherever it can. `written`,
+// when given, receives on success the identity of the file written and of `bytes`.
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
-                                               const QByteArray& bytes);
+                                               const QByteArray& bytes,
+                                               FileIdentity* written = nullptr);
 
 } // namespace data

@@ -36,11 +36,12 @@ private slots:
         writeFile(folder.filePath(u"special_db.txt"_s), bytes);
 
         MemoryOriginalArea area;
-        QCOMPARE(app::loadScriptDatabase(folder.path(), area), std::nullopt);
+        app::DatabaseFile database(folder.path());
+        QCOMPARE(database.load(area), std::nullopt);
         QCOMPARE(area.text(), data::decodeCp932(bytes));
         QCOMPARE(area.text().mid(int(piece) - 1, 2), u"剣\r"_s);
         ScriptedMessageBoxes messages;
-        QVERIFY(app::saveScriptDatabase(folder.path(), area, messages));
+        QVERIFY(database.save(area, messages));
         QCOMPARE(readFile(folder.filePath(u"special_db.txt"_s)), bytes);
     }
 
@@ -64,7 +65,7 @@ private slots:
         area.load(u"before"_s);
         area.append(u" typed"_s);
 
-        QCOMPARE(app::loadScriptDatabase(folder.path(), area), std::nullopt);
+        QCOMPARE(app::DatabaseFile(folder.path()).load(area), std::nullopt);
         QCOMPARE(area.text(), text);
         QVERIFY(!area.isModified());
     }
@@ -87,7 +88,7 @@ private slots:
             },
             Qt::QueuedConnection);
 
-        const std::optional<data::Failure> failure = app::loadScriptDatabase(folder.path(), area);
+        const std::optional<data::Failure> failure = app::DatabaseFile(folder.path()).load(area);
         QCOMPARE(seenByEvent, QString());
         QCOMPARE(failure, (data::Failure{data::FailureCode::FileMissing, u"special_db.txt"_s}));
         QCOMPARE(area.text(), QString());
@@ -98,7 +99,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(QDir(folder.path()).mkdir(u"special_db.txt"_s));
         MemoryOriginalArea area;
-        QCOMPARE(app::loadScriptDatabase(folder.path(), area),
+        QCOMPARE(app::DatabaseFile(folder.path()).load(area),
                  (data::Failure{data::FailureCode::FileAccess, u"special_db.txt"_s}));
     }
 };
@@ -114,6 +115,7 @@ private slots:
         m_path = m_folder->filePath(u"special_db.txt"_s);
         m_area.emplace();
         m_messages.emplace();
+        m_database.emplace(m_folder->path());
     }
 
     // Also bytes that are no character of the code page: stray lead bytes, UTF-8, the single
@@ -130,8 +132,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         writeFile(m_path, bytes);
-        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
-        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QCOMPARE(m_database->load(*m_area), std::nullopt);
+        QVERIFY(m_database->save(*m_area, *m_messages));
         QCOMPARE(readFile(m_path), bytes);
         QVERIFY(m_messages->shown.isEmpty());
         QCOMPARE(entries(m_folder->path()), QStringList{u"special_db.txt"_s});
@@ -140,10 +142,10 @@ private slots:
     void writesEditsAndCountsAsSaved()
     {
         writeFile(m_path, "item 1\r\n"_ba);
-        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QCOMPARE(m_database->load(*m_area), std::nullopt);
         m_area->append(u"\tevent OnUse:\r\n\t\tあ\r\n"_s);
         QVERIFY(m_area->isModified());
-        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(m_database->save(*m_area, *m_messages));
         QCOMPARE(readFile(m_path), "item 1\r\n\tevent OnUse:\r\n\t\t\x82\xa0\r\n"_ba);
         QVERIFY(!m_area->isModified());
     }
@@ -152,7 +154,7 @@ private slots:
     {
         writeFile(m_path, "item 1\r\n"_ba);
         m_area->load(QString());
-        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(m_database->save(*m_area, *m_messages));
         QVERIFY(QFileInfo::exists(m_path));
         QCOMPARE(QFileInfo(m_path).size(), 0);
     }
@@ -174,7 +176,7 @@ private slots:
         m_area->append(QString());
         m_messages->answers = {answer};
 
-        const bool saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+        const bool saved = m_database->save(*m_area, *m_messages);
         QCOMPARE(saved, answer == ui::MessageAnswer::Yes);
         QCOMPARE(readFile(m_path), written);
         QCOMPARE(m_area->isModified(), !saved);
@@ -196,6 +198,7 @@ private:
     QString m_path;
     std::optional<MemoryOriginalArea> m_area;
     std::optional<ScriptedMessageBoxes> m_messages;
+    std::optional<app::DatabaseFile> m_database;
 };
 EDITOR_TEST(ScriptDatabaseSaveTest)
 

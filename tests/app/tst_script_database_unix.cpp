@@ -125,6 +125,7 @@ private slots:
         m_path = m_folder->filePath(u"special_db.txt"_s);
         m_area.emplace();
         m_messages.emplace();
+        m_database.emplace(m_folder->path());
     }
 
     // A folder a case made read-only is still removed with its files.
@@ -146,7 +147,7 @@ private slots:
         writeFile(m_path, "old"_ba);
         QVERIFY(QFile::setPermissions(m_path, QFile::Permissions(permissions)));
         m_area->load(u"new"_s);
-        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(m_database->save(*m_area, *m_messages));
         QCOMPARE(readFile(m_path), "new"_ba);
         const QFile::Permissions unixBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                             QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -217,7 +218,7 @@ private slots:
             const AsNobody nobody(asNobody);
             if (asNobody && !nobody.switched())
                 QSKIP("cannot switch to the user nobody (65534) to save as a normal user");
-            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = m_database->save(*m_area, *m_messages);
         }
         QVERIFY(m_messages->shown.isEmpty());
         QVERIFY(saved);
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(QFile::link(chain ? u"game/hop.txt"_s : u"game/real_db.txt"_s, m_path));
         m_area->load(u"new"_s);
 
-        QVERIFY(app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(m_database->save(*m_area, *m_messages));
         QVERIFY(QFileInfo(m_path).isSymLink());
         QCOMPARE(QFileInfo(m_path).symLinkTarget(), chain ? hop : target);
         if (chain)
@@ -296,7 +297,7 @@ private slots:
         const QString otherLink = m_folder->filePath(u"other_name.txt"_s);
         if (inPlace)
             hardLink(m_path, otherLink);
-        QCOMPARE(app::loadScriptDatabase(m_folder->path(), *m_area), std::nullopt);
+        QCOMPARE(m_database->load(*m_area), std::nullopt);
         if (cutShort) {
             m_area->setSelection(0, m_area->length());
             m_area->type(QString(8000, u'x'));
@@ -309,18 +310,18 @@ private slots:
         bool saved = true;
         if (way == u"folder removed"_s) {
             QVERIFY(m_folder->remove());
-            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = m_database->save(*m_area, *m_messages);
             QVERIFY(!QFileInfo::exists(m_folder->path()));
         } else if (way == u"directory"_s) {
             QVERIFY(QFile::remove(m_path));
             QVERIFY(QDir(m_folder->path()).mkdir(u"special_db.txt"_s));
-            saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+            saved = m_database->save(*m_area, *m_messages);
             QVERIFY(QFileInfo(m_path).isDir());
             QCOMPARE(entries(m_path), QStringList());
         } else {
             {
                 const FileSizeLimit limit(4096);
-                saved = app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages);
+                saved = m_database->save(*m_area, *m_messages);
             }
             QCOMPARE(readFile(m_path), old);
         }
@@ -357,10 +358,52 @@ private slots:
         writeFile(m_path, "old"_ba);
         QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner));
         m_area->load(u"new"_s);
-        QVERIFY(!app::saveScriptDatabase(m_folder->path(), *m_area, *m_messages));
+        QVERIFY(!m_database->save(*m_area, *m_messages));
         QCOMPARE(readFile(m_path), "old"_ba);
         QCOMPARE(m_messages->shown.size(), 1);
         QCOMPARE(m_messages->shown.first().title, u"保存エラー"_s);
+    }
+
+    // A file made unreadable after the load cannot be shown unchanged: the save asks, as for a
+    // changed one, rather than refusing without a word or overwriting without one.
+    void unreadableFileStillAsks_data()
+    {
+        QTest::addColumn<ui::MessageAnswer>("answer");
+        QTest::newRow("no") << ui::MessageAnswer::No;
+        QTest::newRow("yes") << ui::MessageAnswer::Yes;
+    }
+
+    void unreadableFileStillAsks()
+    {
+        QFETCH(ui::MessageAnswer, answer);
+        const bool root = ::geteuid() == 0;
+        writeFile(m_path, "old"_ba);
+        if (root) {
+            changeOwner(m_folder->path(), kNobody, kNobody);
+            changeOwner(m_path, kNobody, kNobody);
+        }
+        changeMode(m_path, 0600);
+        {
+            const AsNobody nobody(root);
+            if (root && !nobody.switched())
+                QSKIP("cannot switch to the user nobody (65534), whom the file stops");
+            QCOMPARE(m_database->load(*m_area), std::nullopt);
+        }
+        // Neither the time nor the size changes with the mode.
+        changeMode(m_path, 0);
+        m_area->append(u"new"_s);
+        m_messages->answers = {answer};
+        bool saved = false;
+        {
+            const AsNobody nobody(root);
+            saved = m_database->save(*m_area, *m_messages);
+        }
+        QCOMPARE(saved, answer == ui::MessageAnswer::Yes);
+        QCOMPARE(m_messages->shown.size(), 1);
+        QCOMPARE(m_messages->shown.first().title, u"上書き確認"_s);
+        changeMode(m_path, 0600);
+        QCOMPARE(readFile(m_path), saved ? "oldnew"_ba : "old"_ba);
+        QCOMPARE(m_area->isModified(), !saved);
     }
 
 private:
@@ -368,6 +411,7 @@ private:
     QString m_path;
     std::optional<MemoryOriginalArea> m_area;
     std::optional<ScriptedMessageBoxes> m_messages;
+    std::optional<app::DatabaseFile> m_database;
 };
 EDITOR_TEST(ScriptDatabaseSaveUnixTest)
 

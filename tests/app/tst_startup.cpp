@@ -1,4 +1,5 @@
 #include "app/caption.h"
+#include "app/database_file.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "support/memory_original_area.h"
@@ -12,6 +13,17 @@
 
 using namespace Qt::StringLiterals;
 using catalogue::EffectCode;
+
+namespace {
+
+std::optional<data::Failure> loadAll(const QString& programFolder, ui::DazezerAv& form,
+                                     ui::OriginalArea& area)
+{
+    app::DatabaseFile database(programFolder);
+    return app::loadAll(database, form, area);
+}
+
+} // namespace
 
 class CaptionTest : public QObject {
     Q_OBJECT
@@ -62,7 +74,7 @@ private slots:
     {
         ui::DazezerAv form;
         MemoryOriginalArea area;
-        QCOMPARE(app::loadAll(m_folder->path(), form, area), std::nullopt);
+        QCOMPARE(loadAll(m_folder->path(), form, area), std::nullopt);
 
         QVERIFY(area.text().startsWith(u"item 501\r\n\tevent OnUse:\r\n"_s));
         QVERIFY(!area.isModified());
@@ -87,7 +99,7 @@ private slots:
     {
         ui::DazezerAv form;
         MemoryOriginalArea area;
-        QCOMPARE(app::loadAll(u"" FIXTURE_DIR "/../../sample"_s, form, area), std::nullopt);
+        QCOMPARE(loadAll(u"" FIXTURE_DIR "/../../sample"_s, form, area), std::nullopt);
         QVERIFY(area.text().contains(u"item 2301\r\n"_s));
         QCOMPARE(form.List1A.rowCount(), 38);
         QCOMPARE(form.List1A.row(6), u"赤ハーブ"_s);
@@ -162,7 +174,7 @@ private slots:
 
         ui::DazezerAv form;
         MemoryOriginalArea area;
-        const std::optional<data::Failure> failure = app::loadAll(m_folder->path(), form, area);
+        const std::optional<data::Failure> failure = loadAll(m_folder->path(), form, area);
         QVERIFY(failure);
         const ui::Message message = app::startupErrorMessage(*failure);
         QCOMPARE(message.title, title);
@@ -203,7 +215,7 @@ private slots:
         QVERIFY(QDir().mkdir(path));
         ui::DazezerAv form;
         MemoryOriginalArea area;
-        const std::optional<data::Failure> failure = app::loadAll(m_folder->path(), form, area);
+        const std::optional<data::Failure> failure = loadAll(m_folder->path(), form, area);
         QVERIFY(failure);
         QCOMPARE(app::startupErrorMessage(*failure).prompt,
                  u"不明なエラーが発生しました\r\nエラー番号 75"_s);

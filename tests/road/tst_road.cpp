@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QMessageBox>
 #include <Qsci/qsciscintilla.h>
 
@@ -110,6 +111,51 @@ private slots:
         QCOMPARE(editor.window().originalAreaWidget()->selectedText(), u"item 1101"_s);
         QVERIFY(!editor.window().originalArea().isModified());
         QCOMPARE(folder.bytes(u"special_db.txt"_s), RoadFolder::fixtureBytes(u"special_db.txt"_s));
+    }
+
+    // Another program writes special_db.txt while the editor holds it: Ctrl+W and the close's
+    // save both ask before overwriting, and No leaves the other program's bytes on the disk and
+    // the window open with the edit.
+    void outsideChangeAsksBeforeOverwriting()
+    {
+        RoadFolder folder;
+        app::Editor editor(folder.path());
+        WindowDriver driver(editor);
+        driver.start();
+        QWidget* area = editor.window().originalAreaWidget();
+        area->setFocus();
+        QTest::keyClicks(area, u"// edited"_s);
+        const QByteArray outside =
+            "item 9999\r\n"_ba + RoadFolder::fixtureBytes(u"special_db.txt"_s);
+        QFile file(folder.path() + u"/special_db.txt"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(outside) == outside.size());
+        file.close();
+
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::No);
+        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(answerer.lastTitle(), u"上書き確認"_s);
+        QCOMPARE(answerer.lastText(),
+                 u"special_db.txt は読み込んだ後に他のプログラムによって変更されています\n"
+                 u"オリジナルエリアの内容で上書きしますか？"_s);
+        QCOMPARE(folder.bytes(u"special_db.txt"_s), outside);
+        QVERIFY(editor.window().originalArea().isModified());
+
+        // "終了確認" Yes saves first; No to the overwrite keeps the window.
+        answerer.answer(QMessageBox::Yes,
+                        [&answerer](QWidget*) { answerer.answer(QMessageBox::No); });
+        QVERIFY(!editor.window().close());
+        QCOMPARE(answerer.answered(), 3);
+        QCOMPARE(answerer.lastTitle(), u"上書き確認"_s);
+        QCOMPARE(folder.bytes(u"special_db.txt"_s), outside);
+        QVERIFY(editor.window().isVisible());
+
+        answerer.answer(QMessageBox::Yes);
+        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(answerer.answered(), 4);
+        QVERIFY(folder.bytes(u"special_db.txt"_s).contains("// edited"_ba));
+        QVERIFY(!editor.window().originalArea().isModified());
     }
 };
 

@@ -59,12 +59,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
 
-        QCOMPARE(app::loadScriptDatabase(folder.path(), *m_area), std::nullopt);
+        app::DatabaseFile database(folder.path());
+        QCOMPARE(database.load(*m_area), std::nullopt);
         QCOMPARE(m_area->length(), 23);
         QCOMPARE(m_area->text(), data::decodeCp932(bytes));
         m_area->setModified(true);
         ScriptedMessageBoxes messages;
-        QVERIFY(app::saveScriptDatabase(folder.path(), *m_area, messages));
+        QVERIFY(database.save(*m_area, messages));
         QVERIFY(messages.shown.isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
