@@ -52,13 +52,13 @@ JournalFolder look(bool make)
     // the journals wherever it points.
     const QString editor = home + u"/oskel-editor"_s;
     const QString journals = editor + u"/journals"_s;
-    if (make) {
+    if (make)
         QDir().mkpath(home);
-        for (const QString& folder : {editor, journals})
-            if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-                return {journals, JournalFolder::State::Unavailable};
-    }
+    // Each folder is looked at before anything is made inside it: a folder made through a
+    // link would already lie elsewhere.
     for (const QString& folder : {editor, journals}) {
+        if (make && ::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return {journals, JournalFolder::State::Unavailable};
         const JournalFolder::State state = check(folder);
         if (state != JournalFolder::State::Ours)
             return {journals, state};

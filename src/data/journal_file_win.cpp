@@ -39,8 +39,12 @@ JournalFolder look(bool make)
     const QString editor = home + u"/oskel-editor"_s;
     const QString journals = editor + u"/journals"_s;
     if (make)
-        QDir().mkpath(journals);
+        QDir().mkpath(home);
+    // Each folder is looked at before anything is made inside it: a folder made through a
+    // link would already lie elsewhere.
     for (const QString& folder : {editor, journals}) {
+        if (make)
+            CreateDirectoryW(nativePath(folder).c_str(), nullptr);
         const JournalFolder::State state = check(folder);
         if (state != JournalFolder::State::Ours)
             return {journals, state};
