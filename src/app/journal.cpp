@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace app {
@@ -216,9 +218,10 @@ void Journal::moveAside(data::JournalFile& file)
     file.close();
 }
 
-// The next base is the area's text, copied at the first change: the file's bytes would do only
-// where they decode to exactly that text (no "?" written, no character the code page writes
-// as another), and proving so would cost every save a decode of the whole text.
+// The next base is the area's text as saved. The file's bytes would do only where they decode
+// to exactly that text (no "?" written, no character the code page writes as another), and
+// proving so would cost every save a decode of the whole text (about 20 ms on 7 MB). A copy
+// costs about 1 ms, taken here, inside the save, rather than at the first keystroke after it.
 void Journal::saved()
 {
     if (!m_active)
@@ -226,6 +229,8 @@ void Journal::saved()
     m_writer.end();
     m_begun = false;
     m_baseInFile = false;
+    const QByteArray buffer = m_area.utf8Text();
+    m_savedText = QByteArray(buffer.constData(), buffer.size());
 }
 
 void Journal::discard()
@@ -234,12 +239,14 @@ void Journal::discard()
         return;
     m_writer.end();
     m_begun = false;
+    m_savedText = {};
 }
 
 void Journal::loaded()
 {
     m_begun = false;
     m_baseInFile = true;
+    m_savedText = {};
 }
 
 void Journal::ensureBegun()
@@ -254,7 +261,9 @@ void Journal::ensureBegun()
         .fromFile = m_baseInFile,
     };
     // Called before the change: the buffer still holds the text of the load or save.
-    if (!m_baseInFile) {
+    if (!m_baseInFile && !m_savedText.isNull()) {
+        base.utf8 = std::exchange(m_savedText, {});
+    } else if (!m_baseInFile) {
         const QByteArray buffer = m_area.utf8Text();
         base.utf8 = QByteArray(buffer.constData(), buffer.size());
     }

@@ -73,6 +73,8 @@ private:
     bool m_begun = false;
     // Whether special_db.txt holds the text of the last load or save, so its bytes are the base.
     bool m_baseInFile = false;
+    // The text as last saved, until the first change after the save makes it the base.
+    QByteArray m_savedText;
     quint64 m_generation = 0;
     bool m_told = false;
     JournalWriter m_writer;
