@@ -6,6 +6,8 @@
 #include "app/editor.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
+#include "data/journal_file.h"
+#include "data/journal_format.h"
 #include "document/processor.h"
 #include "qtui/scintilla_original_area.h"
 #include "ui/original_area.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QSaveFile>
@@ -24,6 +27,8 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <unistd.h>
 
@@ -52,18 +57,40 @@ const QString kCaretEnd = u"caret move at the end"_s;
 const QString kKeyEnd = u"keystroke at the end"_s;
 const QString kCaretEndReader = u"caret move at the end, screen reader on"_s;
 const QString kKeyEndReader = u"keystroke at the end, screen reader on"_s;
+const QString kKeystrokeJournal = u"one keystroke at the end, journal on"_s;
+const QString kFirstKeystrokeJournal = u"first keystroke after a save, journal on"_s;
+const QString kAppendJournal = u"append one block, journal on"_s;
+const QString kSaveJournal = u"save, journal on"_s;
+const QString kSnapshot = u"copy of the area's buffer (a snapshot base)"_s;
 
 struct Column {
     const QString& name;
     const char* unit;
 };
 const std::array kColumns{
-    Column{kCp932Size, "MB"},     Column{kUtf8Size, "MB"},       Column{kFloorFresh, "ms"},
-    Column{kFloor, "ms"},         Column{kFloorDatabase, "ms"},  Column{kFloorSave, "ms"},
-    Column{kStartup, "ms"},       Column{kPeak, "MiB"},          Column{kLocateLast, "ms"},
-    Column{kLocateMissing, "ms"}, Column{kGenerate, "ms"},       Column{kAppend, "ms"},
-    Column{kSave, "ms"},          Column{kStartupReader, "ms"},  Column{kCaretEnd, "ms"},
-    Column{kKeyEnd, "ms"},        Column{kCaretEndReader, "ms"}, Column{kKeyEndReader, "ms"},
+    Column{kCp932Size, "MB"},
+    Column{kUtf8Size, "MB"},
+    Column{kFloorFresh, "ms"},
+    Column{kFloor, "ms"},
+    Column{kFloorDatabase, "ms"},
+    Column{kFloorSave, "ms"},
+    Column{kStartup, "ms"},
+    Column{kPeak, "MiB"},
+    Column{kLocateLast, "ms"},
+    Column{kLocateMissing, "ms"},
+    Column{kGenerate, "ms"},
+    Column{kAppend, "ms"},
+    Column{kSave, "ms"},
+    Column{kStartupReader, "ms"},
+    Column{kCaretEnd, "ms"},
+    Column{kKeyEnd, "ms"},
+    Column{kCaretEndReader, "ms"},
+    Column{kKeyEndReader, "ms"},
+    Column{kKeystrokeJournal, "ms"},
+    Column{kFirstKeystrokeJournal, "ms"},
+    Column{kAppendJournal, "ms"},
+    Column{kSaveJournal, "ms"},
+    Column{kSnapshot, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -370,7 +397,73 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
-    return found && saved && measureKeys(set, area, runs);
+    return found && saved && measureJournal(set, dir, editor, block) &&
+           measureKeys(set, area, runs);
+}
+
+// The same steps with the recovery journal on, in a state folder of the data set's own: what
+// the window thread pays for it. The writer's own work runs beside it, on its thread.
+bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
+                                    const QString& block)
+{
+    ui::OriginalArea& area = editor.window().originalArea();
+    QsciScintilla* widget = editor.window().originalAreaWidget();
+    const int runs = m_options.smoke ? 1 : m_options.runs * 5;
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir).filePath(u"state"_s)));
+    editor.startJournal();
+    qputenv("XDG_STATE_HOME", state);
+    app::Journal* journal = editor.journal();
+    if (!journal || !journal->isActive())
+        return false;
+
+    const auto keystroke = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QCoreApplication::sendEvent(widget, &press);
+        QCoreApplication::sendEvent(widget, &release);
+        settle();
+    };
+    QList<double> first;
+    QList<double> typing;
+    QList<double> appending;
+    QList<double> saving;
+    bool saved = true;
+    for (int i = 0; i < qMax(1, m_options.runs); ++i) {
+        area.setSelection(area.length(), 0);
+        settle();
+        first += timeRuns(1, keystroke);
+        typing += timeRuns(runs, keystroke);
+        // The writer has the first keystroke's new journal to write (megabytes of base): the
+        // appends are measured beside a writer that keeps up with the user, as it does in use.
+        journal->waitUntilWritten();
+        appending += timeRuns(runs, [&] {
+            area.append(block);
+            area.setSelection(area.length(), 0);
+            settle();
+        });
+        journal->waitUntilWritten();
+        saving += timeRuns(1, [&] { saved = editor.save() && saved; });
+    }
+    add(set, kFirstKeystrokeJournal, first);
+    add(set, kKeystrokeJournal, typing);
+    add(set, kAppendJournal, appending);
+    add(set, kSaveJournal, saving);
+    add(set, kSnapshot, timeRuns(m_options.runs, [&] {
+            const QByteArray buffer = area.utf8Text();
+            const QByteArray copy(buffer.constData(), buffer.size());
+            saved = saved && copy.size() == buffer.size();
+        }));
+
+    // What the journal holds is what the area holds.
+    keystroke();
+    journal->waitUntilWritten();
+    QFile written(QDir(dir).filePath(u"state/oskel-editor/journals/"_s) +
+                  data::journalFileName(
+                      QFileInfo(QDir(dir).filePath(u"special_db.txt"_s)).canonicalFilePath()));
+    const bool journaled = written.open(QIODevice::ReadOnly) &&
+                           data::readJournal(written.readAll()).text == area.utf8Text();
+    return saved && editor.save() && journaled;
 }
 
 // A caret move (up and down a line) and a keystroke (one letter, taken back untimed) at the end
@@ -454,6 +547,14 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       u"ms"_s, counts});
     m_targets.append({prefix + u"start-up, screen reader on / start-up"_s,
                       at(kStartupReader) / at(kStartup), 0, 1.1, u"x"_s, counts});
+    m_targets.append({prefix + u"one keystroke at the end, journal on"_s, at(kKeystrokeJournal), 0,
+                      1, u"ms"_s, counts});
+    m_targets.append(
+        {prefix + u"append one block, journal on"_s, at(kAppendJournal), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + u"first keystroke after a save, journal on"_s,
+                      at(kFirstKeystrokeJournal), 0, 1, u"ms"_s, false});
+    m_targets.append({prefix + u"save, journal on / floor's convert + write"_s,
+                      at(kSaveJournal) / at(kFloorSave), 0, 1.5, u"x"_s, false});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
     // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.
@@ -472,8 +573,8 @@ void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
                       1.25, u"x"_s});
     // Linear growth once the fixed cost is taken off both ends. The fixed cost of a series is
     // where a straight line through its four points meets zero size: it holds what the series
-    // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost that
-    // grew faster than the size would bend the points and move the ratio off 8.
+    // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost
+    // that grew faster than the size would bend the points and move the ratio off 8.
     for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave}) {
         double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
         for (const DataSet& set : series) {

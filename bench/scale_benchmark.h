@@ -5,9 +5,12 @@
 #include <QList>
 #include <QString>
 
+namespace app {
+class Editor;
+} // namespace app
 namespace ui {
 class OriginalArea;
-}
+} // namespace ui
 
 namespace bench {
 
@@ -56,6 +59,8 @@ private:
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);
     bool measureKeys(const DataSet& set, ui::OriginalArea& area, int runs);
+    bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
+                        const QString& block);
     void add(const DataSet& set, const QString& name, QList<double> samples);
     double value(const QString& set, const QString& name) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);

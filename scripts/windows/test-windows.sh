@@ -9,7 +9,8 @@
 #   2. starts the editor of `make windows` (PACKAGE_BUILD_DIR, build-windows/) as a user would,
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
-#      stays, Ctrl+W must write special_db.txt back byte for byte, and Alt+F4 end it with 0.
+#      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
+#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -92,6 +93,42 @@ done
 cmp "$database" "$windows_top/sample/special_db.txt" ||
     fail "Ctrl+W changed the bytes of special_db.txt"
 say "real program: Ctrl+W wrote special_db.txt back byte for byte"
+
+# Keys typed at the end of the original area, then the copy killed: started again, it asks
+# 復元確認 before its window, and Enter (はい, the default) brings the keys back for Ctrl+W to
+# write. The click lands inside RichTextBox1 (at 3480,2220 twips, 7035x3105 large, in the
+# window's layout table: 232,148 and 469x207 pixels of the form, below the title and the menu).
+xdotool mousemove --window "$window" 466 300 click 1
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+End type --delay 20 'journal'
+# Past the second within which the journal is on the disk.
+sleep 1.5
+kill -KILL "$editor_pid"
+wait "$editor_pid" 2>/dev/null || true
+cmp -s "$database" "$windows_top/sample/special_db.txt" ||
+    fail "the killed copy left special_db.txt changed"
+say "real program: killed with unsaved keys"
+"$WINE" "$editor_program" >"$editor_log" 2>&1 &
+editor_pid=$!
+question=
+for ((i = 0; i < 600; i++)); do
+    question=$(xdotool search --name '^復元確認$' 2>/dev/null | head -n 1) || true
+    [[ -n "$question" ]] && break
+    kill -0 "$editor_pid" 2>/dev/null || fail "started again, the editor ended without asking"
+    sleep 0.1
+done
+[[ -n "$question" ]] || fail "started again after the kill, the editor did not ask 復元確認"
+xdotool windowfocus --sync "$question" key --clearmodifiers Return
+editor_wait_for shown 600 || fail "after 復元確認 the window never showed"
+window=$(editor_window)
+before=$(stat -c '%i %y' "$database")
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
+for ((i = 0; i < 100; i++)); do
+    [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && break
+    sleep 0.1
+done
+cmp "$database" <(cat "$windows_top/sample/special_db.txt"; printf journal) ||
+    fail "the restored keys did not reach special_db.txt as typed"
+say "real program: killed, asked 復元確認 again, and Ctrl+W wrote the restored keys"
 
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
 for ((i = 0; i < 200; i++)); do

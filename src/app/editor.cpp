@@ -25,7 +25,12 @@ Editor::Editor(const QString& programFolder) : m_database(programFolder)
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
                      [this] { save(); });
     m_window.closeRequested = [this] {
-        return confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+        const bool close =
+            confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+        // Closed with "いいえ": the user chose to drop the edits.
+        if (close && m_window.originalArea().isModified() && m_journal)
+            m_journal->discard();
+        return close;
     };
 }
 
@@ -38,7 +43,17 @@ std::optional<data::Failure> Editor::load()
 
 bool Editor::save()
 {
-    return m_database.save(m_window.originalArea(), m_messages);
+    const bool saved = m_database.save(m_window.originalArea(), m_messages);
+    if (saved && m_journal)
+        m_journal->saved();
+    return saved;
+}
+
+void Editor::startJournal()
+{
+    m_journal = std::make_unique<Journal>(programFolder(), m_window.originalArea(), m_messages,
+                                          [this] { return m_database.lastIdentity(); });
+    m_journal->startUp();
 }
 
 void setUpProcess()
@@ -97,6 +112,7 @@ int run(int argc, char** argv)
         return 1;
     }
 
+    editor.startJournal();
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

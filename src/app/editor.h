@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/database_file.h"
+#include "app/journal.h"
 #include "data/failure.h"
 #include "document/document_operations.h"
 #include "panel/editing_panel.h"
@@ -10,6 +11,7 @@
 #include "script/generator.h"
 #include "ui/dazezer_av.h"
 
+#include <memory>
 #include <optional>
 
 namespace app {
@@ -28,6 +30,11 @@ public:
     // The Click of mnuFileSave; whether the file was written.
     bool save();
 
+    // After a successful load, in the copy that holds the program folder alone: offers the
+    // journal of unsaved edits an earlier run left, and keeps one from now on.
+    void startJournal();
+    Journal* journal() { return m_journal.get(); }
+
     ui::DazezerAv& form() { return m_form; }
     qtui::MainWindow& window() { return m_window; }
     ui::MessageBoxes& messages() { return m_messages; }
@@ -45,6 +52,7 @@ private:
     script::Generator m_generator{m_form, m_messages};
     document::DocumentOperations m_document{m_form, m_window.originalArea(), m_clipboard,
                                             m_messages, m_generator};
+    std::unique_ptr<Journal> m_journal;
 };
 
 // The settings of the whole process, before anything else runs.

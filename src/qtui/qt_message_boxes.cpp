@@ -76,6 +76,8 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     switch (icon) {
     case MessageIcon::Information:
         return QMessageBox::Information;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
     case MessageIcon::Exclamation:
         return QMessageBox::Warning;
     case MessageIcon::Error:

@@ -113,11 +113,21 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
     // the buffer by now.
     countPendingInsert();
     m_known = {};
+    // Typing, pasting, undo, redo and appends alike. The listener hears of a change before it
+    // is made; of a removal while its bytes are still in the buffer, of an insert once its
+    // bytes are (QScintilla hands on the text only with the notification after an insert,
+    // which this area does not ask for).
+    const bool told = m_listener && !m_loading;
+    if (told)
+        m_listener->changing();
     if (type & Sci::SC_MOD_BEFOREINSERT) {
-        m_pendingInsert = {position, length};
+        m_pendingInsert = {position, length, told, m_appending};
     } else {
         // The bytes are still in the buffer now; afterwards nobody can count them.
-        m_length -= int(document::utf16Length(bufferRange(m_editor, position, length)));
+        const QByteArrayView removed = bufferRange(m_editor, position, length);
+        m_length -= int(document::utf16Length(removed));
+        if (told)
+            m_listener->removing(position, length);
     }
     if (!m_batch && !m_changePending) {
         m_changePending = true;
@@ -132,9 +142,12 @@ void ScintillaOriginalArea::countPendingInsert() const
 {
     if (m_pendingInsert.length <= 0)
         return;
-    m_length += int(document::utf16Length(
-        bufferRange(m_editor, m_pendingInsert.position, m_pendingInsert.length)));
+    const PendingInsert insert = m_pendingInsert;
     m_pendingInsert = {};
+    const QByteArrayView inserted = bufferRange(m_editor, insert.position, insert.length);
+    m_length += int(document::utf16Length(inserted));
+    if (insert.told && m_listener)
+        m_listener->inserted(insert.position, inserted, insert.appended);
 }
 
 // Runs after the user's edit (typing, pasting, undo) has reached the buffer. Several changes of
@@ -208,6 +221,7 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
 void ScintillaOriginalArea::beginLoad()
 {
     m_batch = true;
+    m_loading = true;
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
     m_accessible->setLoading(true);
 }
@@ -216,6 +230,7 @@ void ScintillaOriginalArea::endLoad()
 {
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_batch = false;
+    m_loading = false;
     countPendingInsert();
     m_changePending = false;
     m_editor->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
@@ -223,6 +238,8 @@ void ScintillaOriginalArea::endLoad()
     m_accessible->setLoading(false);
     m_forcedModified = false;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
+    if (m_listener)
+        m_listener->loaded();
     emit textChanged();
 }
 
@@ -238,12 +255,14 @@ void ScintillaOriginalArea::append(const QString& text)
         return;
     const QByteArray utf8 = text.toUtf8();
     m_batch = true;
+    m_appending = true;
     m_editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
     m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
     m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
     m_batch = false;
     countPendingInsert();
+    m_appending = false;
     m_changePending = false;
     emit textChanged();
 }

@@ -39,6 +39,7 @@ public:
 
     bool isModified() const override;
     void setModified(bool modified) override;
+    void setEditListener(ui::EditListener* listener) override { m_listener = listener; }
 
     QsciScintilla* editor() const { return m_editor; }
 
@@ -62,6 +63,9 @@ private:
     struct PendingInsert {
         long position = 0;
         long length = 0;
+        // Whether the listener is to hear of it, and as an append.
+        bool told = false;
+        bool appended = false;
     };
     mutable PendingInsert m_pendingInsert;
     // A byte offset of the buffer and the character position it stands for.
@@ -74,6 +78,10 @@ private:
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.
     bool m_batch = false;
+    // Set while load() replaces the text, which the listener is told as one load.
+    bool m_loading = false;
+    bool m_appending = false;
+    ui::EditListener* m_listener = nullptr;
     // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
     bool m_forcedModified = false;
     // How fast the caret blinks where lines are of a usual length.

@@ -4,7 +4,7 @@
 
 namespace ui {
 
-enum class MessageIcon { None, Information, Exclamation, Error };
+enum class MessageIcon { None, Information, Question, Exclamation, Error };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 

@@ -17,6 +17,22 @@ struct TextRange {
     friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
+// Told of every change of the original area's text as its UTF-8 buffer sees it, in the order
+// they are made. Positions and lengths count bytes of that buffer. A load is no edit: it
+// replaces the text and is told once, when done.
+class EditListener {
+public:
+    virtual ~EditListener() = default;
+    virtual void loaded() = 0;
+    // Before each change, while the buffer still holds the text as it was.
+    virtual void changing() = 0;
+    // Once the bytes are in the buffer, before any later change. `appended`: they come from an
+    // append (the user's Command1), not from typing.
+    virtual void inserted(qint64 position, QByteArrayView utf8, bool appended) = 0;
+    // Before the bytes go.
+    virtual void removing(qint64 position, qint64 length) = 0;
+};
+
 // The original area: the editor that holds the script database as plain text. Positions and
 // lengths count characters of the text, never bytes of a buffer.
 class OriginalArea : public QObject {
@@ -63,6 +79,10 @@ public:
     virtual QString selectedText() const = 0;
 
     virtual void setFocus() = 0;
+
+    // Who is told of each change from now on; nullptr for nobody. An area that cannot tell
+    // ignores it.
+    virtual void setEditListener(EditListener* listener) { Q_UNUSED(listener); }
 
     // Whether the text was changed since it was loaded or last saved.
     virtual bool isModified() const = 0;

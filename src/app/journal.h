@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/journal_writer.h"
+#include "data/file_identity.h"
+#include "data/journal_file.h"
+#include "data/journal_format.h"
+#include "ui/original_area.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace ui {
+class MessageBoxes;
+} // namespace ui
+
+namespace app {
+
+// The recovery journal of the original area's unsaved edits, for one database: kept from the
+// first change after a load or save until the next successful save (or closing with "いいえ"),
+// offered back at the next start-up ("復元確認") when the editor ended without either. Only the
+// copy of the editor that holds the program folder uses it; without its folder, its lock or a
+// thread, the editor works on without one.
+class Journal final : public QObject, public ui::EditListener {
+    Q_OBJECT
+
+public:
+    // `identity()`: special_db.txt's identity as last loaded or saved.
+    Journal(const QString& programFolder, ui::OriginalArea& area, ui::MessageBoxes& messages,
+            std::function<std::optional<data::FileIdentity>()> identity);
+    ~Journal() override;
+
+    // After the loading steps of start-up, before the window is shown: offers a journal left
+    // behind, then journals every change from here on.
+    void startUp();
+
+    // After a successful save.
+    void saved();
+    // The user closes the window without saving.
+    void discard();
+
+    bool isActive() const { return m_active; }
+    void waitUntilWritten() { m_writer.waitUntilWritten(); }
+
+    void loaded() override;
+    void changing() override;
+    void inserted(qint64 position, QByteArrayView utf8, bool appended) override;
+    void removing(qint64 position, qint64 length) override;
+
+private:
+    bool takeFolder();
+    void offerLeftJournal();
+    void restore(data::RecoveredJournal recovered);
+    void moveAside(data::JournalFile& file);
+    void ensureBegun();
+    void snapshotNeeded(quint64 generation);
+    void writeFailed();
+    void trace(const QString& line);
+    void tellOnce(const QString& reason);
+    void tell(const QString& reason);
+
+    QString m_databasePath;
+    QString m_journalPath;
+    ui::OriginalArea& m_area;
+    ui::MessageBoxes& m_messages;
+    std::function<std::optional<data::FileIdentity>()> m_identity;
+
+    // Held while the editor runs: no other process journals this database meanwhile.
+    data::JournalFile m_lock;
+    bool m_active = false;
+    // Whether the journal of the text since the last load or save has been begun.
+    bool m_begun = false;
+    // Whether special_db.txt holds the text of the last load or save, so its bytes are the base.
+    bool m_baseInFile = false;
+    // The text as last saved, until the first change after the save makes it the base.
+    QByteArray m_savedText;
+    quint64 m_generation = 0;
+    bool m_told = false;
+    JournalWriter m_writer;
+};
+
+} // namespace app

@@ -1,0 +1,225 @@
+#include "app/journal_writer.h"
+
+#include "data/journal_file.h"
+#include "data/journal_format.h"
+
+#include <QFile>
+
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace app {
+
+namespace {
+
+// How long the writer gathers keystrokes before one write and one sync: well inside the second
+// a crash may cost, and few enough syncs that a disk is not kept busy by typing.
+constexpr std::chrono::milliseconds kGather(200);
+
+} // namespace
+
+struct JournalWriter::State {
+    data::JournalFile file;
+    // Whether edits go to `file`: not before a base is written, nor after a failure.
+    bool writing = false;
+};
+
+JournalWriter::JournalWriter(std::function<void(quint64)> snapshotNeeded,
+                             std::function<void()> failed)
+    : m_snapshotNeeded(std::move(snapshotNeeded)), m_failed(std::move(failed)),
+      m_state(std::make_unique<State>())
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+bool JournalWriter::start()
+{
+    try {
+        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void JournalWriter::push(Job job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void JournalWriter::begin(quint64 generation, Base base)
+{
+    push({.kind = Job::Kind::Begin, .generation = generation, .base = std::move(base)});
+}
+
+void JournalWriter::end()
+{
+    push({.kind = Job::Kind::End});
+}
+
+// The records of the last job, to add to; called with the lock held.
+QByteArray& JournalWriter::records()
+{
+    if (m_jobs.empty() || m_jobs.back().kind != Job::Kind::Records)
+        m_jobs.push_back({.kind = Job::Kind::Records});
+    return m_jobs.back().records;
+}
+
+void JournalWriter::insert(qint64 position, QByteArrayView utf8, bool urgent)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        data::journal::appendInsert(records(), position, utf8);
+        m_urgent = m_urgent || urgent;
+    }
+    m_wake.notify_one();
+}
+
+void JournalWriter::remove(qint64 position, qint64 length)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        data::journal::appendRemove(records(), position, length);
+    }
+    m_wake.notify_one();
+}
+
+void JournalWriter::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    m_urgent = true;
+    m_wake.notify_one();
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void JournalWriter::run(std::stop_token stop)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, stop, [this] { return !m_jobs.empty(); });
+        if (m_jobs.empty()) {
+            if (stop.stop_requested())
+                return;
+            continue;
+        }
+        // Stopping writes out what is queued without waiting.
+        if (!m_urgent)
+            m_wake.wait_for(lock, stop, kGather, [this] { return m_urgent; });
+        std::deque<Job> jobs;
+        jobs.swap(m_jobs);
+        m_urgent = false;
+        m_busy = true;
+        lock.unlock();
+        process(jobs);
+        lock.lock();
+        m_busy = false;
+        if (m_jobs.empty())
+            m_idle.notify_all();
+    }
+}
+
+void JournalWriter::process(std::deque<Job>& jobs)
+{
+    State& state = *m_state;
+    bool appended = false;
+    const auto fail = [&] {
+        state.writing = false;
+        appended = false;
+        m_failed();
+    };
+    for (Job& job : jobs) {
+        switch (job.kind) {
+        case Job::Kind::Begin:
+            switch (writeBase(*job.base)) {
+            case BaseResult::Written:
+                break;
+            case BaseResult::FileChanged:
+                // The window thread takes the text from the area instead.
+                m_snapshotNeeded(job.generation);
+                break;
+            case BaseResult::Failed:
+                fail();
+                break;
+            }
+            break;
+        case Job::Kind::Records:
+            if (!state.writing)
+                break;
+            if (state.file.append(job.records))
+                appended = true;
+            else
+                fail();
+            break;
+        case Job::Kind::End:
+            // A journal that cannot be removed would be offered again: that asks, it loses
+            // nothing.
+            if (state.file.isOpen())
+                state.file.remove();
+            state.file.close();
+            state.writing = false;
+            appended = false;
+            break;
+        }
+    }
+    if (appended && !state.file.sync())
+        fail();
+}
+
+// Written under a name of its own and put in place once on the disk, so that the journal it
+// replaces (the one a restore came from, say) stays whole until the new one is.
+JournalWriter::BaseResult JournalWriter::writeBase(const Base& base)
+{
+    State& state = *m_state;
+    state.writing = false;
+    QByteArray fileBytes;
+    if (base.fromFile) {
+        // Only a plain file of the size recorded is opened: a named pipe put in its place would
+        // keep the writer waiting in its open.
+        if (!base.identity.exists() || data::statFile(base.databasePath).size != base.identity.size)
+            return BaseResult::FileChanged;
+        QFile file(base.databasePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return BaseResult::FileChanged;
+        fileBytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || fileBytes.size() != base.identity.size ||
+            data::ContentHasher::of(fileBytes) != base.identity.hash)
+            return BaseResult::FileChanged;
+    }
+    using data::journal::RecordType;
+    const RecordType type = base.fromFile ? RecordType::BaseCp932 : RecordType::BaseUtf8;
+    const QByteArrayView payload = base.fromFile ? QByteArrayView(fileBytes) : base.utf8;
+
+    state.file.close();
+    if (data::makeJournalFolder().state != data::JournalFolder::State::Ours)
+        return BaseResult::Failed;
+    const QString fresh = base.journalPath + u".new"_s;
+    const bool written =
+        state.file.create(fresh) == data::JournalFile::Open::Done &&
+        state.file.append(data::journal::fileHeader() +
+                          data::journal::databaseRecord(base.databasePath) +
+                          data::journal::record(RecordType::Identity, base.identity.serialized()) +
+                          data::journal::recordHead(type, payload)) &&
+        state.file.append(payload) && state.file.sync() && state.file.rename(base.journalPath);
+    if (!written) {
+        if (state.file.isOpen())
+            state.file.remove();
+        state.file.close();
+        return BaseResult::Failed;
+    }
+    state.writing = true;
+    return BaseResult::Written;
+}
+
+} // namespace app

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "data/file_identity.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace app {
+
+// The thread that writes the recovery journal (data/journal_format.h). The window thread only
+// queues: a keystroke costs a lock and the copy of its own bytes. What is queued reaches the
+// disk (written and synced) within a fifth of a second, at once after an append.
+class JournalWriter {
+public:
+    // A new journal: the text as it stood at the last load or save, and what says which file
+    // it came from.
+    struct Base {
+        QString databasePath;
+        QString journalPath;
+        data::FileIdentity identity;
+        // Whether special_db.txt's own bytes give the text, as long as they still hash to the
+        // identity's hash. Otherwise, or when they no longer do, `utf8` is the base.
+        bool fromFile = false;
+        QByteArray utf8 = {};
+    };
+
+    // `snapshotNeeded(generation)`: the file no longer holds the text of the journal of that
+    // generation; `failed()`: a journal could not be written. Both are called on the writer's
+    // thread.
+    JournalWriter(std::function<void(quint64)> snapshotNeeded, std::function<void()> failed);
+    // Writes out everything queued, then ends the thread.
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // False when no thread could be had (the user's limit of processes reached): the editor
+    // then works without a journal.
+    bool start();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    // The edits queued after this go to a new journal; the old one is replaced once the new
+    // one's base is on the disk.
+    void begin(quint64 generation, Base base);
+    void insert(qint64 position, QByteArrayView utf8, bool urgent);
+    void remove(qint64 position, qint64 length);
+    // Removes the journal.
+    void end();
+    // Waits until everything queued so far is written; for tests and the benchmark.
+    void waitUntilWritten();
+
+private:
+    struct Job {
+        enum class Kind { Begin, Records, End } kind;
+        quint64 generation = 0;
+        std::optional<Base> base = {};
+        QByteArray records = {};
+    };
+
+    void push(Job job);
+    QByteArray& records();
+    void run(std::stop_token stop);
+    void process(std::deque<Job>& jobs);
+    enum class BaseResult { Written, FileChanged, Failed };
+    BaseResult writeBase(const Base& base);
+
+    std::function<void(quint64)> m_snapshotNeeded;
+    std::function<void()> m_failed;
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    bool m_urgent = false;
+    bool m_busy = false;
+
+    // The writer's thread alone uses these.
+    struct State;
+    std::unique_ptr<State> m_state;
+
+    std::jthread m_thread;
+};
+
+} // namespace app

@@ -1,0 +1,200 @@
+#include "data/journal_file.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <windows.h>
+
+using namespace Qt::StringLiterals;
+
+namespace data {
+
+namespace {
+
+std::wstring nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// The user's local application data folder is closed to other users by its access list; what
+// is checked here is that the editor's folders are real folders, not links that lead elsewhere.
+JournalFolder::State check(const QString& path)
+{
+    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
+                   ? JournalFolder::State::Missing
+                   : JournalFolder::State::NotOurs;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return JournalFolder::State::NotOurs;
+    return JournalFolder::State::Ours;
+}
+
+JournalFolder look(bool make)
+{
+    // On Windows this is %LOCALAPPDATA%.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (home.isEmpty())
+        return {};
+    const QString editor = home + u"/oskel-editor"_s;
+    const QString journals = editor + u"/journals"_s;
+    if (make)
+        QDir().mkpath(home);
+    // Each folder is looked at before anything is made inside it: a folder made through a
+    // link would already lie elsewhere.
+    for (const QString& folder : {editor, journals}) {
+        if (make)
+            CreateDirectoryW(nativePath(folder).c_str(), nullptr);
+        const JournalFolder::State state = check(folder);
+        if (state != JournalFolder::State::Ours)
+            return {journals, state};
+    }
+    return {journals, JournalFolder::State::Ours};
+}
+
+// No sharing but deletion: no other process reads or writes the journal while it is held, and
+// this one may still rename or remove it.
+HANDLE openHandle(const QString& path, DWORD disposition)
+{
+    return CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                       FILE_SHARE_DELETE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+JournalFile::Open failureOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return JournalFile::Open::Missing;
+    case ERROR_SHARING_VIOLATION:
+        return JournalFile::Open::Locked;
+    default:
+        return JournalFile::Open::Failed;
+    }
+}
+
+} // namespace
+
+JournalFolder journalFolder()
+{
+    return look(false);
+}
+
+JournalFolder makeJournalFolder()
+{
+    return look(true);
+}
+
+JournalFile::~JournalFile()
+{
+    close();
+}
+
+void JournalFile::close()
+{
+    if (m_handle != kNone)
+        CloseHandle(HANDLE(m_handle));
+    m_handle = kNone;
+    m_path.clear();
+}
+
+JournalFile::Open JournalFile::open(const QString& path)
+{
+    close();
+    const HANDLE handle = openHandle(path, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failureOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        CloseHandle(handle);
+        return Open::NotOurs;
+    }
+    m_handle = qintptr(handle);
+    m_path = path;
+    return Open::Done;
+}
+
+JournalFile::Open JournalFile::create(const QString& path)
+{
+    close();
+    const HANDLE handle = openHandle(path, CREATE_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failureOf(GetLastError());
+    m_handle = qintptr(handle);
+    m_path = path;
+    return Open::Done;
+}
+
+JournalFile::Open JournalFile::lock(const QString& path)
+{
+    close();
+    const HANDLE handle = openHandle(path, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failureOf(GetLastError());
+    m_handle = qintptr(handle);
+    m_path = path;
+    return Open::Done;
+}
+
+bool JournalFile::readAll(QByteArray& bytes)
+{
+    LARGE_INTEGER size{};
+    if (m_handle == kNone || !GetFileSizeEx(HANDLE(m_handle), &size))
+        return false;
+    bytes.resize(qsizetype(size.QuadPart));
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(HANDLE(m_handle), start, nullptr, FILE_BEGIN))
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD want = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 30));
+        if (!ReadFile(HANDLE(m_handle), bytes.data() + done, want, &got, nullptr))
+            return false;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return true;
+}
+
+bool JournalFile::append(QByteArrayView bytes)
+{
+    LARGE_INTEGER start{};
+    if (m_handle == kNone || !SetFilePointerEx(HANDLE(m_handle), start, nullptr, FILE_END))
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        DWORD wrote = 0;
+        const DWORD want = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 30));
+        if (!WriteFile(HANDLE(m_handle), bytes.data() + done, want, &wrote, nullptr) || wrote == 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+bool JournalFile::sync()
+{
+    return m_handle != kNone && FlushFileBuffers(HANDLE(m_handle));
+}
+
+bool JournalFile::rename(const QString& path)
+{
+    if (m_handle == kNone || !MoveFileExW(nativePath(m_path).c_str(), nativePath(path).c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    m_path = path;
+    return true;
+}
+
+bool JournalFile::remove()
+{
+    // Gone once this handle closes, which follows at once.
+    return m_handle != kNone && DeleteFileW(nativePath(m_path).c_str());
+}
+
+} // namespace data

@@ -1,0 +1,221 @@
+#include "data/cp932.h"
+#include "data/journal_format.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+namespace journal = data::journal;
+using State = data::RecoveredJournal::State;
+
+namespace {
+
+// One edit of the area's UTF-8 buffer: an insert when `bytes` is set, else a removal.
+struct Edit {
+    qint64 position;
+    qint64 length;
+    QByteArray bytes;
+};
+
+Edit insertAt(qint64 position, const QByteArray& utf8)
+{
+    return {position, 0, utf8};
+}
+
+Edit removeAt(qint64 position, qint64 length)
+{
+    return {position, length, {}};
+}
+
+// What the buffer holds after `edits`, worked out the plain way.
+QByteArray applied(QByteArray text, const QList<Edit>& edits)
+{
+    for (const Edit& edit : edits) {
+        if (edit.bytes.isNull())
+            text.remove(edit.position, edit.length);
+        else
+            text.insert(edit.position, edit.bytes);
+    }
+    return text;
+}
+
+struct Written {
+    QByteArray bytes;
+    // Where each edit's record starts.
+    QList<qsizetype> edits;
+};
+
+Written written(const QByteArray& base, bool cp932, const QList<Edit>& edits)
+{
+    Written out;
+    out.bytes = journal::fileHeader() + journal::databaseRecord(u"/data/special_db.txt"_s) +
+                journal::record(journal::RecordType::Identity, "identity"_ba) +
+                journal::record(
+                    cp932 ? journal::RecordType::BaseCp932 : journal::RecordType::BaseUtf8, base);
+    for (const Edit& edit : edits) {
+        out.edits += out.bytes.size();
+        if (edit.bytes.isNull())
+            journal::appendRemove(out.bytes, edit.position, edit.length);
+        else
+            journal::appendInsert(out.bytes, edit.position, edit.bytes);
+    }
+    return out;
+}
+
+QByteArray utf8Of(const QByteArray& base, bool cp932)
+{
+    if (!cp932)
+        return base;
+    QByteArray utf8;
+    data::decodeCp932ToUtf8(base, utf8);
+    return utf8;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(State)
+
+class JournalFormatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rebuildsTheText_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<bool>("cp932");
+        QTest::addColumn<QList<Edit>>("edits");
+
+        // "item 1101\r\n" and a line of Japanese in code page 932, with a lone lead byte 0x82
+        // and one cut off at the very end: both stay kept-byte characters.
+        const QByteArray file = "item 1101\r\n\x8C\x95\x82\xA0 \x82\r\nreturn\r\n\x88"_ba;
+        const qint64 end = utf8Of(file, true).size();
+        QTest::newRow("code page 932 base, no edit") << file << true << QList<Edit>{};
+        QTest::newRow("typing at the end")
+            << file << true
+            << QList<Edit>{insertAt(end, "a"), insertAt(end + 1, "b"), insertAt(end + 2, "\r\n")};
+        QTest::newRow("removing the kept bytes and a line end")
+            << file << true << QList<Edit>{removeAt(end - 3, 3), removeAt(11, 2), removeAt(0, 4)};
+        QTest::newRow("Japanese and a kept-byte character typed in the middle")
+            << file << true
+            << QList<Edit>{insertAt(5, u"攻撃"_s.toUtf8()),
+                           insertAt(11, QString(QChar(0xF782)).toUtf8()), removeAt(5, 3)};
+        QTest::newRow("an append, then its undo")
+            << file << true
+            << QList<Edit>{insertAt(end, "item 2\r\nevent OnAttack:\r\n\treturn\r\n"),
+                           removeAt(end, 33)};
+        QTest::newRow("UTF-8 base, replace all")
+            << "abc\r\ndef\r\n"_ba << false
+            << QList<Edit>{removeAt(0, 10), insertAt(0, u"新しい\r\n"_s.toUtf8())};
+        QTest::newRow("empty base, NUL bytes")
+            << QByteArray("") << false << QList<Edit>{insertAt(0, "a\0b"_ba)};
+        QList<Edit> spread;
+        for (int i = 0; i < 300; ++i)
+            spread += i % 3 == 2 ? removeAt(i % 7, 1) : insertAt((i * 37) % (i + 1), "xyz");
+        QTest::newRow("edits all over the text") << file << true << spread;
+    }
+
+    // What the reader rebuilds is the buffer's text byte for byte.
+    void rebuildsTheText()
+    {
+        QFETCH(QByteArray, base);
+        QFETCH(bool, cp932);
+        QFETCH(QList<Edit>, edits);
+
+        const data::RecoveredJournal recovered =
+            data::readJournal(written(base, cp932, edits).bytes);
+        QCOMPARE(recovered.state, State::Complete);
+        QCOMPARE(recovered.database, u"/data/special_db.txt"_s);
+        QCOMPARE(recovered.identity, "identity"_ba);
+        QCOMPARE(recovered.edits, edits.size());
+        QCOMPARE(recovered.text, applied(utf8Of(base, cp932), edits));
+    }
+
+    // A journal cut anywhere in its last record gives the text before that edit; cut in the
+    // base, nothing.
+    void cutShortGivesTheValidPrefix()
+    {
+        const QByteArray base = "item 1\r\n\x8C\x95\r\n"_ba;
+        const QList<Edit> edits = {insertAt(0, "x"), removeAt(1, 2), insertAt(3, "last edit")};
+        const Written journal = written(base, true, edits);
+        const QByteArray before = applied(utf8Of(base, true), edits.first(2));
+        for (qsizetype size = journal.edits.last(); size < journal.bytes.size(); ++size) {
+            const data::RecoveredJournal recovered = data::readJournal(journal.bytes.first(size));
+            QVERIFY2(recovered.state ==
+                         (size == journal.edits.last() ? State::Complete : State::CutShort),
+                     qPrintable(QString::number(size)));
+            QCOMPARE(recovered.text, before);
+            QCOMPARE(recovered.edits, 2);
+            QCOMPARE(recovered.validSize, journal.edits.last());
+        }
+        for (qsizetype size = 0; size < journal.edits.first(); ++size)
+            QVERIFY(!data::readJournal(journal.bytes.first(size)).hasText());
+    }
+
+    void damagedRecordsEndTheJournal_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<int>("edits");
+
+        // Offsets within the record: 0 type, 1 length, 5 checksum, 9 payload.
+        QTest::newRow("payload byte") << 1 << 12 << "\xFF"_ba << 1;
+        QTest::newRow("checksum") << 1 << 5 << "\0"_ba << 1;
+        QTest::newRow("type") << 2 << 0 << "\x09"_ba << 2;
+        QTest::newRow("length grown") << 0 << 1 << "\x7F"_ba << 0;
+        // Well formed, but the position lies past the end of the text, which no edit of the
+        // editor can do: the journal does not belong to this base.
+        QTest::newRow("edit past the text") << -1 << 0 << QByteArray() << 1;
+    }
+
+    // A damaged record is the end of what is trusted, even where later records are whole.
+    void damagedRecordsEndTheJournal()
+    {
+        QFETCH(int, record);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, replacement);
+        QFETCH(int, edits);
+
+        const QByteArray base = "abcdef"_ba;
+        QList<Edit> made = {insertAt(1, "1"), insertAt(2, "2"), removeAt(0, 1)};
+        if (record < 0)
+            made.insert(1, removeAt(40, 1));
+        Written journal = written(base, false, made);
+        if (record >= 0)
+            journal.bytes.replace(journal.edits[record] + offset, replacement.size(), replacement);
+        const data::RecoveredJournal recovered = data::readJournal(journal.bytes);
+        QCOMPARE(recovered.state, State::CutShort);
+        QCOMPARE(recovered.edits, edits);
+        QCOMPARE(recovered.text, applied(base, made.first(edits)));
+    }
+
+    void foreignFilesGiveNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<State>("state");
+
+        const QByteArray good = written("abc"_ba, false, {insertAt(3, "d")}).bytes;
+        QByteArray otherVersion = good;
+        otherVersion[8] = 2;
+        QTest::newRow("another version") << otherVersion << State::OtherVersion;
+        QTest::newRow("not a journal") << "item 1\r\nreturn\r\n"_ba << State::Unreadable;
+        QTest::newRow("empty") << QByteArray() << State::Unreadable;
+        QByteArray noBase = journal::fileHeader() + journal::databaseRecord(u"/x"_s) +
+                            journal::record(journal::RecordType::Identity, {});
+        journal::appendInsert(noBase, 0, "a");
+        QTest::newRow("edits without a base") << noBase << State::Unreadable;
+    }
+
+    void foreignFilesGiveNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(State, state);
+        const data::RecoveredJournal recovered = data::readJournal(bytes);
+        QCOMPARE(recovered.state, state);
+        QVERIFY(recovered.text.isEmpty());
+    }
+};
+EDITOR_TEST(JournalFormatTest)
+
+#include "tst_journal_format.moc"

@@ -1,0 +1,131 @@
+// The editor as tst_journal_unix.cpp drives it in a process of its own, to be killed: the
+// program's classes and its journal, started as run() starts them, with the user's input coming
+// as lines on standard input instead of from a person. Each command is answered by "done" once
+// it has run; the journal's own trace lines (OSKEL_EDITOR_TRACE) come on the same output.
+//
+//   journal_child FOLDER yes|no     the answer to "復元確認", should it be asked
+//
+//   end             caret to the end of the original area
+//   type TEXT       keys typed into the original area
+//   undo            Ctrl+Z there
+//   append          the road's block built with the pickers, appended by Command1 and "はい"
+//   save            Ctrl+W
+//   written         waits until the journal holds everything so far
+//   modified        prints "modified 0" or "modified 1"
+
+#include "app/caption.h"
+#include "app/editor.h"
+#include "road/window_driver.h"
+#include "support/modal_answerer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void say(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void appendRoadBlock(WindowDriver& driver)
+{
+    driver.pickItem(u"1201"_s);
+    const std::pair<const char16_t*, int> choices[] = {
+        {u"Combo2A", 3},     {u"Combo2A_SEL", 8}, {u"Combo2A_EP", 2},
+        {u"Combo2B_SEL", 5}, {u"Combo2B_RA", 10},
+    };
+    for (const auto& [picker, row] : choices)
+        driver.chooseByMouse(QString::fromUtf16(picker), row);
+    driver.type(u"Text2A_1"_s, u"3"_s);
+    driver.type(u"Text2B_1"_s, u"15"_s);
+    ModalAnswerer answerer;
+    answerer.answer(QMessageBox::Yes);
+    driver.press(u"Command1"_s);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    app::setUpProcess();
+    QApplication application(argc, argv);
+    if (argc != 3)
+        return 2;
+    const QString folder = QFile::decodeName(argv[1]);
+    const QMessageBox::StandardButton answer =
+        qstrcmp(argv[2], "yes") == 0 ? QMessageBox::Yes : QMessageBox::No;
+
+    app::Editor editor(folder);
+    editor.form().setCaption(app::composedCaption());
+    if (editor.load())
+        return 1;
+    // The start-up question, answered as the test asked and written out.
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        say(u"question %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
+        if (QAbstractButton* button = box->button(answer))
+            button->click();
+        else
+            box->reject();
+    });
+    poll.start();
+    editor.startJournal();
+    poll.stop();
+    editor.window().show();
+    editor.window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&editor.window()))
+        return 3;
+    say(u"shown"_s);
+
+    QsciScintilla* area = editor.window().originalAreaWidget();
+    WindowDriver driver(editor);
+    QByteArray input;
+    QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        char bytes[4096];
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got <= 0) {
+            application.quit();
+            return;
+        }
+        input.append(bytes, got);
+        qsizetype end;
+        while ((end = input.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(input.left(end));
+            input.remove(0, end + 1);
+            const QString command = line.section(u' ', 0, 0);
+            area->setFocus();
+            if (command == u"end")
+                QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+            else if (command == u"type")
+                QTest::keyClicks(area, line.section(u' ', 1));
+            else if (command == u"undo")
+                QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+            else if (command == u"append")
+                appendRoadBlock(driver);
+            else if (command == u"save")
+                QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
+            else if (command == u"written" && editor.journal())
+                editor.journal()->waitUntilWritten();
+            else if (command == u"modified")
+                say(u"modified %1"_s.arg(int(editor.window().originalArea().isModified())));
+            say(u"done "_s + command);
+        }
+    });
+    return application.exec();
+}
