@@ -28,8 +28,6 @@
 #include <cstdio>
 #include <functional>
 
-#include <Qsci/qsciscintilla.h>
-
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -148,6 +146,26 @@ void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString())
     QCoreApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+// What Command1 does once the user has said Yes: the block goes to the end of the text and the
+// caret after it. Each run is taken back untimed, so that every run appends to the same text:
+// blocks appended one after another would run on in one line (the block ends without a line
+// end), which grows longer to lay out with every run.
+QList<double> timeAppends(ui::OriginalArea& area, QsciScintilla* widget, const QString& block,
+                          int runs)
+{
+    QList<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        samples += timeRuns(1, [&] {
+            area.append(block);
+            area.setSelection(area.length(), 0);
+            settle();
+        });
+        widget->undo();
+        settle();
+    }
+    return samples;
 }
 
 // A choice that generates a two-set block: on-equip, AGI up by 3, dragons 15 %.
@@ -387,13 +405,7 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
     if (!block.startsWith(u"item "_s))
         return false;
 
-    // What Command1 does once the user has said Yes: the block goes to the end of the text and
-    // the caret after it.
-    add(set, kAppend, timeRuns(runs, [&] {
-            area.append(block);
-            area.setSelection(area.length(), 0);
-            settle();
-        }));
+    add(set, kAppend, timeAppends(area, editor.window().originalAreaWidget(), block, runs));
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
@@ -424,6 +436,12 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         QCoreApplication::sendEvent(widget, &release);
         settle();
     };
+    // Each letter is taken back untimed, as in measureKeys: letters left standing would make the
+    // last line longer to lay out with every run, and every later row would pay for that.
+    const auto takeBack = [&] {
+        pressKey(widget, Qt::Key_Backspace);
+        settle();
+    };
     QList<double> first;
     QList<double> typing;
     QList<double> appending;
@@ -433,15 +451,15 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         area.setSelection(area.length(), 0);
         settle();
         first += timeRuns(1, keystroke);
-        typing += timeRuns(runs, keystroke);
+        takeBack();
+        for (int k = 0; k < runs; ++k) {
+            typing += timeRuns(1, keystroke);
+            takeBack();
+        }
         // The writer has the first keystroke's new journal to write (megabytes of base): the
         // appends are measured beside a writer that keeps up with the user, as it does in use.
         journal->waitUntilWritten();
-        appending += timeRuns(runs, [&] {
-            area.append(block);
-            area.setSelection(area.length(), 0);
-            settle();
-        });
+        appending += timeAppends(area, widget, block, runs);
         journal->waitUntilWritten();
         saving += timeRuns(1, [&] { saved = editor.save() && saved; });
     }
