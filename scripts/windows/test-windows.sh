@@ -81,15 +81,21 @@ window=$(editor_window)
 say "real program: window $window, titled $editor_caption"
 editor_hand_over
 
-# The keys go where the X focus is; Wine makes the window that has it the active one.
 database=$(dirname "$editor_program")/special_db.txt
-before=$(stat -c '%i %y' "$database")
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
-for ((i = 0; i < 100; i++)); do
-    [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && break
-    sleep 0.1
-done
-[[ "$(stat -c '%i %y' "$database")" != "$before" ]] || fail "Ctrl+W wrote no special_db.txt"
+# Ctrl+W in the window, then a wait of up to ten seconds for special_db.txt to be written (another
+# file or another time). The keys go where the X focus is; Wine makes the window that has it the
+# active one.
+save_with_ctrl_w() {
+    local before i
+    before=$(stat -c '%i %y' "$database")
+    xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
+    for ((i = 0; i < 100; i++)); do
+        [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+save_with_ctrl_w || fail "Ctrl+W wrote no special_db.txt"
 cmp "$database" "$windows_top/sample/special_db.txt" ||
     fail "Ctrl+W changed the bytes of special_db.txt"
 say "real program: Ctrl+W wrote special_db.txt back byte for byte"
@@ -120,12 +126,7 @@ done
 xdotool windowfocus --sync "$question" key --clearmodifiers Return
 editor_wait_for shown 600 || fail "after 復元確認 the window never showed"
 window=$(editor_window)
-before=$(stat -c '%i %y' "$database")
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
-for ((i = 0; i < 100; i++)); do
-    [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && break
-    sleep 0.1
-done
+save_with_ctrl_w || fail "Ctrl+W after the restore wrote no special_db.txt"
 cmp "$database" <(cat "$windows_top/sample/special_db.txt"; printf journal) ||
     fail "the restored keys did not reach special_db.txt as typed"
 say "real program: killed, asked 復元確認 again, and Ctrl+W wrote the restored keys"

@@ -195,13 +195,8 @@ void Journal::restore(data::RecoveredJournal recovered)
     m_area.setModified(true);
     if (!m_active)
         return;
-    m_begun = true;
-    JournalWriter::Base base{
-        .databasePath = m_databasePath,
-        .journalPath = m_journalPath,
-        .identity = m_identity().value_or(data::FileIdentity{}),
-        .utf8 = std::move(recovered.text),
-    };
+    JournalWriter::Base base = newBase();
+    base.utf8 = std::move(recovered.text);
     m_writer.begin(++m_generation, std::move(base));
 }
 
@@ -249,17 +244,24 @@ void Journal::loaded()
     m_savedText = {};
 }
 
+// Where the next journal goes and what it is of; its text the caller gives. The journal counts
+// as begun from here on.
+JournalWriter::Base Journal::newBase()
+{
+    m_begun = true;
+    return {
+        .databasePath = m_databasePath,
+        .journalPath = m_journalPath,
+        .identity = m_identity().value_or(data::FileIdentity{}),
+    };
+}
+
 void Journal::ensureBegun()
 {
     if (m_begun)
         return;
-    m_begun = true;
-    JournalWriter::Base base{
-        .databasePath = m_databasePath,
-        .journalPath = m_journalPath,
-        .identity = m_identity().value_or(data::FileIdentity{}),
-        .fromFile = m_baseInFile,
-    };
+    JournalWriter::Base base = newBase();
+    base.fromFile = m_baseInFile;
     // Called before the change: the buffer still holds the text of the load or save.
     if (!m_baseInFile && !m_savedText.isNull()) {
         base.utf8 = std::exchange(m_savedText, {});

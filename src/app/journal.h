@@ -53,6 +53,7 @@ private:
     void offerLeftJournal();
     void restore(data::RecoveredJournal recovered);
     void moveAside(data::JournalFile& file);
+    JournalWriter::Base newBase();
     void ensureBegun();
     void snapshotNeeded(quint64 generation);
     void writeFailed();

@@ -1,7 +1,7 @@
 #include "data/file_identity.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "data/windows_path_p.h"
+
 #include <QtEndian>
 
 #include <io.h>
@@ -12,6 +12,8 @@ using namespace Qt::StringLiterals;
 namespace data {
 
 namespace {
+
+using windows::nativePath;
 
 // Windows counts file times in 100 ns steps from 1601; the identity in nanoseconds from 1970.
 constexpr qint64 kEpochDifference100ns = 116444736000000000LL;
@@ -34,16 +36,6 @@ FileIdentity identityOf(HANDLE file)
     qToLittleEndian(quint32(info.nFileIndexHigh), identity.fileId.data() + 4);
     qToLittleEndian(quint32(info.nFileIndexLow), identity.fileId.data() + 8);
     return identity;
-}
-
-// An absolute path with backslashes, in the form that also reaches past MAX_PATH.
-std::wstring nativePath(const QString& path)
-{
-    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (native.size() >= MAX_PATH - 12 && !native.startsWith(u"\\\\?\\"_s))
-        native = native.startsWith(u"\\\\"_s) ? u"\\\\?\\UNC\\"_s + native.mid(2)
-                                              : u"\\\\?\\"_s + native;
-    return native.toStdWString();
 }
 
 } // namespace

@@ -75,6 +75,7 @@ public:
     bool remove();
 
 private:
+    Open take(qintptr handle, const QString& path);
     static constexpr qintptr kNone = -1;
     qintptr m_handle = kNone;
     QString m_path;

@@ -121,14 +121,7 @@ JournalFile::Open JournalFile::open(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? Open::Missing : errno == ELOOP ? Open::NotOurs : Open::Failed;
-    const Open result = lockOurs(fd);
-    if (result != Open::Done) {
-        ::close(fd);
-        return result;
-    }
-    m_handle = fd;
-    m_path = path;
-    return Open::Done;
+    return take(fd, path);
 }
 
 JournalFile::Open JournalFile::create(const QString& path)
@@ -149,6 +142,13 @@ JournalFile::Open JournalFile::lock(const QString& path)
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == ELOOP ? Open::NotOurs : Open::Failed;
+    return take(fd, path);
+}
+
+// Keeps an opened file once it is found ours and locked; closes it otherwise.
+JournalFile::Open JournalFile::take(qintptr handle, const QString& path)
+{
+    const int fd = int(handle);
     const Open result = lockOurs(fd);
     if (result != Open::Done) {
         ::close(fd);

@@ -1,5 +1,7 @@
 #include "data/journal_file.h"
 
+#include "data/windows_path_p.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -11,10 +13,7 @@ namespace data {
 
 namespace {
 
-std::wstring nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
+using windows::nativePath;
 
 // The user's local application data folder is closed to other users by its access list; what
 // is checked here is that the editor's folders are real folders, not links that lead elsewhere.
@@ -119,21 +118,21 @@ JournalFile::Open JournalFile::open(const QString& path)
 JournalFile::Open JournalFile::create(const QString& path)
 {
     close();
-    const HANDLE handle = openHandle(path, CREATE_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE)
-        return failureOf(GetLastError());
-    m_handle = qintptr(handle);
-    m_path = path;
-    return Open::Done;
+    return take(qintptr(openHandle(path, CREATE_ALWAYS)), path);
 }
 
 JournalFile::Open JournalFile::lock(const QString& path)
 {
     close();
-    const HANDLE handle = openHandle(path, OPEN_ALWAYS);
-    if (handle == INVALID_HANDLE_VALUE)
+    return take(qintptr(openHandle(path, OPEN_ALWAYS)), path);
+}
+
+// Keeps a file just opened; gives the system's reason when it could not be opened.
+JournalFile::Open JournalFile::take(qintptr handle, const QString& path)
+{
+    if (HANDLE(handle) == INVALID_HANDLE_VALUE)
         return failureOf(GetLastError());
-    m_handle = qintptr(handle);
+    m_handle = handle;
     m_path = path;
     return Open::Done;
 }

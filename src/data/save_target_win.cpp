@@ -1,7 +1,7 @@
 #include "data/save_target.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "data/windows_path_p.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -15,6 +15,8 @@ namespace data {
 
 namespace {
 
+using windows::nativePath;
+
 struct HandleCloser {
     void operator()(HANDLE handle) const { ::CloseHandle(handle); }
 };
@@ -23,16 +25,6 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 Handle adopt(HANDLE handle)
 {
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
-// An absolute path with backslashes, in the form that also reaches past MAX_PATH.
-std::wstring nativePath(const QString& path)
-{
-    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (native.size() >= MAX_PATH - 12 && !native.startsWith(u"\\\\?\\"_s))
-        native = native.startsWith(u"\\\\"_s) ? u"\\\\?\\UNC\\"_s + native.mid(2)
-                                              : u"\\\\?\\"_s + native;
-    return native.toStdWString();
 }
 
 // The system's own words for an error, in the language Windows speaks to the user.
