@@ -85,7 +85,8 @@ void DocumentOperations::locate()
         m_form.Label1A.setCaption(u"該当なし。"_s);
         caretToEnd();
     }
-    m_area.setFocus();
+    // The focus stays where the pick was made. In the original area, with the header selected,
+    // the next letter typed to jump in the list would replace the header in the database.
 }
 
 void DocumentOperations::append()

@@ -1,5 +1,6 @@
 #include "qtui/main_window.h"
 
+#include "qtui/accessible_names.h"
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
 #include "qtui/scintilla_original_area.h"
@@ -153,7 +154,6 @@ void MainWindow::buildControls()
     setCentralWidget(client);
 
     QWidget* frame = nullptr;
-    QWidget* previous = nullptr;
     for (const LayoutEntry& entry : windowLayout()) {
         QWidget* widget = buildWidget(entry, frame ? frame : client);
         widget->setObjectName(entry.name);
@@ -161,16 +161,20 @@ void MainWindow::buildControls()
         widget->setFont(layoutFont(entry.points));
         applyColours(widget, entry);
         m_widgets.insert(entry.name, widget);
-        if (entry.kind == WidgetKind::Frame) {
+        if (entry.kind == WidgetKind::Frame)
             frame = widget;
-            continue;
-        }
-        if (widget->focusPolicy() != Qt::NoFocus) {
-            if (previous)
-                setTabOrder(previous, widget);
-            previous = widget;
-        }
     }
+    // The id strip scrolls with the pick; keys of its own would show an id that is not the
+    // picked item's.
+    m_widgets.value(u"List1"_s)->setFocusPolicy(Qt::NoFocus);
+    QWidget* previous = nullptr;
+    for (const QString& name : tabOrder()) {
+        QWidget* widget = m_widgets.value(name);
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+    nameForScreenReaders(m_widgets, m_form);
 }
 
 QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
@@ -282,6 +286,19 @@ void MainWindow::comeForward()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Tab types a tab in the two text areas (the database is indented with tabs); Ctrl+Tab and
+    // Ctrl+Shift+Tab move on and back, as in the multi-line boxes of Windows.
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_originalAreaWidget || watched == m_testAreaWidget)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && (key->modifiers() & Qt::ControlModifier)) {
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         // A text widget claims Ctrl+A for itself here; refusing the claim hands the key to
         // the menu entry, which wins.

@@ -188,6 +188,26 @@ const LayoutEntry* layoutEntry(const QString& name)
     return nullptr;
 }
 
+const QStringList& tabOrder()
+{
+    static const QStringList order = [] {
+        QStringList names{u"List1A"_s, u"Combo2A"_s, u"Check2A"_s};
+        for (int set = 1; set <= 2; ++set) {
+            const QString tag = ui::EditSet::tag(set);
+            names.append(u"Combo%1_SEL"_s.arg(tag));
+            for (catalogue::EffectCode code : catalogue::kEffectCodes)
+                names.append(u"Combo%1_%2"_s.arg(tag, catalogue::effectCodeSuffix(code)));
+            for (const char* rest : {"Text%1_1", "Text%1_2", "Check%1_1", "Check%1_2"})
+                names.append(QString::fromLatin1(rest).arg(tag));
+        }
+        for (int i = 1; i <= 4; ++i)
+            names.append(u"Command%1"_s.arg(i));
+        names.append({u"RichTextBox1"_s, u"Text1TEST"_s});
+        return names;
+    }();
+    return order;
+}
+
 QFont layoutFont(double points)
 {
     QFont font;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -60,9 +61,14 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kClientWidth = 12420 / kTwipsPerPixel;
 inline constexpr int kClientHeight = 7500 / kTwipsPerPixel;
 
-// Every visible control of the window: Frame1 first, then the controls inside it in the order
-// the Tab key visits them. Frame2 and its controls are form state only and are not listed.
+// Every visible control of the window: Frame1 first, then the controls inside it as the form
+// designer placed them. Frame2 and its controls are form state only and are not listed.
 const std::vector<LayoutEntry>& windowLayout();
+
+// The controls the Tab key visits, in its order: the way a user works, from the item list down
+// the panel to the commands and the two areas. Qt passes over hidden and disabled ones. List1
+// only mirrors the pick and is not among them.
+const QStringList& tabOrder();
 
 // The one entry for `name`, or nullptr.
 const LayoutEntry* layoutEntry(const QString& name);

@@ -48,7 +48,7 @@ private slots:
 
         QTEST(bench.form.Label1A.caption(), "caption");
         QTEST(bench.area.selection(), "selection");
-        QCOMPARE(bench.area.focusCount, 1);
+        QCOMPARE(bench.area.focusCount, 0);
         QVERIFY(bench.form.Combo2A.isEnabled());
         QCOMPARE(bench.form.List1B.selectedRow(), row);
         QCOMPARE(bench.form.List1.selectedRow(), row);
@@ -91,7 +91,7 @@ private slots:
         bench.pick(DocumentBench::Item1001);
         QCOMPARE(bench.area.selection(), (ui::TextRange{11, 20}));
         QCOMPARE(bench.form.Label1A.caption(), u"11-20文字目"_s);
-        QCOMPARE(bench.area.focusCount, 2);
+        QCOMPARE(bench.area.focusCount, 0);
     }
 };
 

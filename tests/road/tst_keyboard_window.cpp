@@ -1,0 +1,290 @@
+#include "road/road_folder.h"
+#include "road/window_driver.h"
+#include "support/test_registry.h"
+
+#include "qtui/main_window.h"
+#include "qtui/window_layout.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How far the panel is set up before the keys are pressed.
+enum class Panel { Opening, ItemPicked, SetsShown };
+
+// The set-up of each state, as the user makes it. With the sets shown: set 1 on a category
+// with both value boxes and the direction checkbox (12, 吸収率), set 2 on one with the left
+// box and the switch checkbox (14, スキル使用可能).
+void setUp(WindowDriver& driver, Panel panel)
+{
+    if (panel == Panel::Opening)
+        return;
+    driver.pickItem(u"1201"_s);
+    if (panel == Panel::ItemPicked)
+        return;
+    driver.chooseByKeyboard(u"Combo2A"_s, 3);
+    driver.chooseByKeyboard(u"Combo2A_SEL"_s, 12);
+    driver.chooseByKeyboard(u"Combo2B_SEL"_s, 14);
+}
+
+QString focusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : u"(none)"_s;
+}
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+// What a user who works the window by keys alone gets: where the focus goes after a pick and
+// on each Tab, and what a screen reader is told of each control.
+class KeyboardWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<RoadFolder>();
+        m_editor = std::make_unique<app::Editor>(m_folder->path());
+        m_driver = std::make_unique<WindowDriver>(*m_editor);
+        m_driver->start();
+    }
+    void cleanup()
+    {
+        m_driver.reset();
+        m_editor.reset();
+        m_folder.reset();
+    }
+
+    // Someone who picks by the arrow keys and then types a letter to jump in the list, or
+    // just goes on typing, must not be typing into the database.
+    void pickByKeysLeavesTheDatabaseToItself()
+    {
+        auto* list = m_driver->widget<qtui::ChoiceListWidget>(u"List1A"_s);
+        list->setFocus();
+        const QString before = m_editor->window().originalArea().text();
+        const int row = m_editor->form().List1.rows().indexOf(u"1101"_s);
+        for (int step = 0; step <= row; ++step)
+            m_driver->pressKey(Qt::Key_Down);
+        QCOMPARE(list->currentRow(), row);
+        QCOMPARE(focusName(), u"List1A"_s);
+        QCOMPARE(m_editor->window().originalArea().selectedText(), u"item 1101"_s);
+        QCOMPARE(m_editor->form().List1.selectedRow(), row);
+
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_X, Qt::Key_Space, Qt::Key_1})
+            m_driver->pressKey(key);
+        m_driver->pressKey(Qt::Key_Up);
+        m_driver->pressKey(Qt::Key_Down);
+        m_driver->pressKey(Qt::Key_Q);
+        QCOMPARE(focusName(), u"List1A"_s);
+        QCOMPARE(m_editor->window().originalArea().text(), before);
+        QVERIFY(!m_editor->window().originalArea().isModified());
+    }
+
+    // The located header stays marked for the eye while the focus is in the list: drawn in
+    // the colour of a selection with the focus, not greyed or hidden.
+    void locatedHeaderShowsWithoutTheFocus()
+    {
+        m_driver->pickItem(u"1101"_s);
+        QCOMPARE(focusName(), u"List1A"_s);
+        QsciScintilla* area = m_editor->window().originalAreaWidget();
+        QVERIFY(!area->hasFocus());
+        const ui::TextRange selected = m_editor->window().originalArea().selection();
+        QVERIFY(selected.end > selected.start);
+
+        // Along the middle of the header's line, between its first and last letter, the
+        // selection's background shows wherever no letter is drawn.
+        auto point = [area](long position) {
+            return QPoint(
+                int(area->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, position)),
+                int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position)));
+        };
+        const QPoint from = point(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
+        const QPoint to = point(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
+        const int y = from.y() + int(area->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL)) / 2;
+        const QImage shown = area->viewport()->grab().toImage();
+        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+        int marked = 0;
+        for (int x = from.x(); x < to.x(); ++x)
+            marked += shown.pixelColor(x, y) == highlight ? 1 : 0;
+        QVERIFY2(marked > (to.x() - from.x()) / 3,
+                 qPrintable(u"%1 of %2 points in the selection's colour"_s.arg(marked).arg(
+                     to.x() - from.x())));
+    }
+
+    void tabVisitsThePanelInOrder_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QStringList>("chain");
+        const QStringList commands{u"Command1"_s, u"Command2"_s, u"Command3"_s, u"Command4"_s};
+        QTest::newRow("opening") << int(Panel::Opening)
+                                 << (QStringList{u"List1A"_s} + commands +
+                                     QStringList{u"RichTextBox1"_s});
+        QTest::newRow("item picked")
+            << int(Panel::ItemPicked)
+            << (QStringList{u"List1A"_s, u"Combo2A"_s} + commands + QStringList{u"RichTextBox1"_s});
+        QTest::newRow("sets shown")
+            << int(Panel::SetsShown)
+            << (QStringList{u"List1A"_s, u"Combo2A"_s, u"Check2A"_s, u"Combo2A_SEL"_s,
+                            u"Combo2A_DR"_s, u"Text2A_1"_s, u"Text2A_2"_s, u"Check2A_1"_s,
+                            u"Combo2B_SEL"_s, u"Combo2B_SKILL"_s, u"Text2B_1"_s, u"Check2B_2"_s} +
+                commands + QStringList{u"RichTextBox1"_s});
+    }
+
+    // Tab from each control to the next, Shift+Tab from each to the one before; in the
+    // original area Tab is a tab of the text, so the chain of Tab ends there.
+    void tabVisitsThePanelInOrder()
+    {
+        QFETCH(int, panel);
+        QFETCH(QStringList, chain);
+        setUp(*m_driver, Panel(panel));
+        QVERIFY(!QTest::currentTestFailed());
+        const QString database = m_editor->window().originalArea().text();
+
+        for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+            m_editor->window().widgetFor(chain.at(i))->setFocus();
+            m_driver->pressKey(Qt::Key_Tab);
+            QCOMPARE(focusName(), chain.at(i + 1));
+            if (chain.at(i + 1) == u"RichTextBox1"_s)
+                continue;
+            m_driver->pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focusName(), chain.at(i));
+        }
+        QCOMPARE(m_editor->window().originalArea().text(), database);
+    }
+
+    void ctrlTabLeavesTheTextAreas_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("previous");
+        QTest::newRow("original area") << u"RichTextBox1"_s << u"Text1TEST"_s << u"Command4"_s;
+        QTest::newRow("test area") << u"Text1TEST"_s << u"List1A"_s << u"RichTextBox1"_s;
+    }
+
+    // Tab stays a tab in the text; Ctrl+Tab and Ctrl+Shift+Tab move on and back and type
+    // nothing.
+    void ctrlTabLeavesTheTextAreas()
+    {
+        QFETCH(QString, area);
+        QFETCH(QString, next);
+        QFETCH(QString, previous);
+        qtui::MainWindow& window = m_editor->window();
+        const QString database = window.originalArea().text();
+
+        window.widgetFor(area)->setFocus();
+        m_driver->pressKey(Qt::Key_Tab);
+        QCOMPARE(focusName(), area);
+        const QString withTab = area == u"Text1TEST"_s ? m_editor->form().Text1TEST.text()
+                                                       : window.originalArea().text();
+        QCOMPARE(withTab.count(u'\t'), (area == u"Text1TEST"_s ? 0 : database.count(u'\t')) + 1);
+
+        m_driver->pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(focusName(), next);
+        window.widgetFor(area)->setFocus();
+        m_driver->pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focusName(), previous);
+        const QString after = area == u"Text1TEST"_s ? m_editor->form().Text1TEST.text()
+                                                     : window.originalArea().text();
+        QCOMPARE(after, withTab);
+    }
+
+    void everyControlIsNamedForScreenReaders_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("List1A") << u"List1A"_s << u"設定を行うアイテム"_s << u"青枠"_s;
+        QTest::newRow("List1") << u"List1"_s << u"アイテムID"_s << QString();
+        QTest::newRow("Combo2A") << u"Combo2A"_s << u"イベント"_s << u"黄色枠"_s;
+        QTest::newRow("Check2A") << u"Check2A"_s << u"装備解除イベントを自動挿入"_s << QString();
+        for (const QString& tag : {u"2A"_s, u"2B"_s}) {
+            const QString set = tag == u"2A"_s ? u"セット#1 "_s : u"セット#2 "_s;
+            QTest::addRow("Combo%s_SEL", qPrintable(tag))
+                << u"Combo%1_SEL"_s.arg(tag) << set + u"種別"_s << u"緑枠"_s;
+            for (catalogue::EffectCode code : catalogue::kEffectCodes) {
+                const QString name = u"Combo%1_%2"_s.arg(tag, catalogue::effectCodeSuffix(code));
+                QTest::newRow(qPrintable(name)) << name << set + u"効果"_s << u"赤枠"_s;
+            }
+            QTest::addRow("Text%s_1", qPrintable(tag))
+                << u"Text%1_1"_s.arg(tag) << set + u"左の値: 設定エリアなし"_s << u"水色枠左"_s;
+            QTest::addRow("Text%s_2", qPrintable(tag))
+                << u"Text%1_2"_s.arg(tag) << set + u"右の値: 設定エリアなし"_s << u"水色枠右"_s;
+        }
+        QTest::newRow("Command1") << u"Command1"_s << u"編集設定をオリジナルエリアへ挿入"_s
+                                  << QString();
+        QTest::newRow("Command4") << u"Command4"_s << u"テストエリアをクリップボードへコピー"_s
+                                  << QString();
+        QTest::newRow("RichTextBox1") << u"RichTextBox1"_s << u"オリジナルエリア"_s << QString();
+        QTest::newRow("Text1TEST") << u"Text1TEST"_s << u"テストエリア"_s << QString();
+    }
+
+    // Read through Qt's accessibility layer, which speaks AT-SPI on Linux and UI Automation on
+    // Windows.
+    void everyControlIsNamedForScreenReaders()
+    {
+        QFETCH(QString, control);
+        QWidget* widget = m_editor->window().widgetFor(control);
+        QVERIFY(widget);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QTEST(face->text(QAccessible::Name), "name");
+        QTEST(face->text(QAccessible::Description), "description");
+    }
+
+    // No control that Tab reaches goes without a name of its own.
+    void noControlOfTheChainIsNamedAfterTheFrame()
+    {
+        setUp(*m_driver, Panel::SetsShown);
+        for (const QString& name : qtui::tabOrder()) {
+            QWidget* widget = m_editor->window().widgetFor(name);
+            if (!widget->isVisible())
+                continue;
+            const QString said = accessibleName(widget);
+            QVERIFY2(!said.isEmpty() && said != u"Frame1"_s, qPrintable(name));
+        }
+    }
+
+    void checkBoxesAreNamedByTheirCaptions()
+    {
+        setUp(*m_driver, Panel::SetsShown);
+        QCOMPARE(accessibleName(m_driver->widget<QCheckBox>(u"Check2A_1"_s)), u"上昇 / 下降"_s);
+        QCOMPARE(accessibleName(m_driver->widget<QCheckBox>(u"Check2B_2"_s)),
+                 u"使用可能 / 使用不能"_s);
+    }
+
+    // The value boxes are called after the labels beside them, as the category changes them.
+    void valueBoxesFollowTheirLabels()
+    {
+        setUp(*m_driver, Panel::SetsShown);
+        qtui::MainWindow* window = &m_editor->window();
+        auto name = [window](const QString& box) { return accessibleName(window->widgetFor(box)); };
+        QCOMPARE(name(u"Text2A_1"_s), u"セット#1 左の値: 与ダメージからの吸収割合(%)"_s);
+        QCOMPARE(name(u"Text2A_2"_s), u"セット#1 右の値: 攻撃命中時の吸収確立(%)"_s);
+        QCOMPARE(name(u"Text2B_1"_s), u"セット#2 左の値: 使用可能最大スキルレベル"_s);
+
+        m_driver->chooseByKeyboard(u"Combo2A_SEL"_s, 13);
+        QCOMPARE(name(u"Text2A_1"_s), u"セット#1 左の値: その他　変化数値"_s);
+        QCOMPARE(name(u"Text2A_2"_s), u"セット#1 右の値: 設定エリアなし"_s);
+    }
+
+private:
+    std::unique_ptr<RoadFolder> m_folder;
+    std::unique_ptr<app::Editor> m_editor;
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+EDITOR_TEST(KeyboardWindowTest)
+#include "tst_keyboard_window.moc"
