@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -120,9 +123,88 @@ QString withoutAccessKey(QString caption)
     return caption;
 }
 
+// The widest a message box may grow on `screen`. QMessageBox fixes its width at no more than
+// Qt's limit and cuts off whatever of its text is wider; on a small screen that limit is the
+// screen's whole width, which leaves no room for the window's frame.
+int widestBox(const QScreen& screen)
+{
+    const int width = screen.availableGeometry().width();
+    const int qtLimit = width <= 1024 ? width : qMin(width - 480, 1000);
+    constexpr int frame = 32;
+    return qMin(qtLimit, width - frame);
+}
+
+// `line` folded into lines no wider than `width`, at word boundaries where there are any (a
+// folder path also breaks after its separators) and anywhere else.
+QStringList foldedLine(const QString& line, const QFont& font, int width)
+{
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine()) {
+        piece.setLineWidth(width);
+        lines.append(line.mid(piece.textStart(), piece.textLength()));
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{line} : lines;
+}
+
+// A box stands centred over the window it belongs to, or, while that window is not shown yet
+// (the questions and errors of start-up), centred on the screen the window will open on. Qt
+// would place it by the hidden window's corner, and before the box has its final size.
+class PlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+        const QScreen* where = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!where)
+            return;
+        const QRect desk = where->availableGeometry();
+        QRect placed = frameGeometry();
+        placed.moveCenter(overOwner ? owner->frameGeometry().center() : desk.center());
+        placed.moveRight(qMin(placed.right(), desk.right()));
+        placed.moveBottom(qMin(placed.bottom(), desk.bottom()));
+        placed.moveLeft(qMax(placed.left(), desk.left()));
+        placed.moveTop(qMax(placed.top(), desk.top()));
+        move(placed.topLeft());
+    }
+};
+
 } // namespace
 
 QtMessageBoxes::QtMessageBoxes(QWidget* parent) : m_parent(parent) {}
+
+QString QtMessageBoxes::shownPrompt(const QString& prompt, const QFont& font, int width,
+                                    int* widest)
+{
+    // The prompt's lines are joined by CR LF for Windows; a label breaks lines at LF alone.
+    QString lines = prompt;
+    lines.replace(u"\r\n"_s, u"\n"_s);
+    const QFontMetrics metrics(font);
+    QStringList shown;
+    int wide = 0;
+    for (const QString& line : lines.split(u'\n')) {
+        const QStringList folded = metrics.horizontalAdvance(line) <= width
+                                       ? QStringList{line}
+                                       : foldedLine(line, font, width);
+        // A space where a line was folded takes no room on the screen.
+        for (const QString& piece : folded)
+            wide = qMax(wide, metrics.horizontalAdvance(piece.trimmed()));
+        shown += folded;
+    }
+    if (widest)
+        *widest = wide;
+    return shown.join(u'\n');
+}
 
 QLabel* QtMessageBoxes::promptLabel(const QMessageBox& box)
 {
@@ -142,21 +224,26 @@ QString QtMessageBoxes::copyText(const QString& title, const QString& prompt,
 ui::MessageAnswer QtMessageBoxes::show(const ui::Message& message)
 {
     const QString title = message.title.isEmpty() ? ui::texts::applicationTitle() : message.title;
-    // The prompt's lines are joined by CR LF for Windows; a label breaks lines at LF alone.
-    QString shown = message.prompt;
-    shown.replace(u"\r\n"_s, u"\n"_s);
-
-    QMessageBox box(boxIcon(message.icon), title, shown, QMessageBox::NoButton, m_parent);
+    PlacedMessageBox box(boxIcon(message.icon), title, QString(), QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     // The prompts are laid out line by line, as the desktop's own message boxes show them;
-    // QMessageBox would fold any line wider than half the screen. A label at least as wide as
-    // its longest line keeps each line whole.
-    if (QLabel* label = promptLabel(box)) {
-        int widest = 0;
-        for (const QString& line : shown.split(u'\n'))
-            widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
-        label->setMinimumWidth(widest + 2);
+    // QMessageBox would fold any line wider than half the screen, and cut off what is wider
+    // than it lets the box grow. A line stays whole as long as the box can hold it, and is
+    // folded inside the box where it cannot (a long folder path on a small screen).
+    QLabel* label = promptLabel(box);
+    const QScreen* where = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    int room = QWIDGETSIZE_MAX;
+    if (label && where && box.layout()) {
+        // What the box needs beside its text: the icon, margins and spacing.
+        constexpr int probe = 1000;
+        label->setMinimumWidth(probe);
+        const int beside = box.layout()->totalMinimumSize().width() - probe;
+        room = qMax(100, widestBox(*where) - beside - 2);
     }
+    int widest = 0;
+    box.setText(shownPrompt(message.prompt, label ? label->font() : box.font(), room, &widest));
+    if (label)
+        label->setMinimumWidth(widest + 2);
     const ButtonSet& set = buttonSet(message.buttons);
     QStringList captions;
     for (MessageAnswer answer : set.answers) {

@@ -2,11 +2,10 @@
 
 #include "ui/message_boxes.h"
 
-class QMessageBox;
-class QWidget;
-
+class QFont;
 class QLabel;
 class QMessageBox;
+class QWidget;
 
 namespace qtui {
 
@@ -21,6 +20,12 @@ public:
     // The text Ctrl+C puts on the clipboard for a box with this title, prompt and buttons.
     static QString copyText(const QString& title, const QString& prompt,
                             const QStringList& buttonCaptions);
+
+    // The prompt as a box shows it: one line of the label for each line of the prompt, and a
+    // line wider than `width` folded into several that are not. `widest` receives the width of
+    // the widest line shown.
+    static QString shownPrompt(const QString& prompt, const QFont& font, int width,
+                               int* widest = nullptr);
 
     // The label that shows a box's prompt. Qt gives it no API, only a name of its own that it
     // may change; this is the one place that relies on that name, and its test says so loudly

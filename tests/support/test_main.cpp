@@ -18,9 +18,13 @@ std::vector<TestFactory>& testRegistry()
 int main(int argc, char** argv)
 {
     TestApplication app(argc, argv);
+    // EDITOR_TEST_CLASS runs one test class alone, in a setting of its own (a smaller screen).
+    const QByteArray only = qgetenv("EDITOR_TEST_CLASS");
     int failures = 0;
     for (const TestFactory& make : testRegistry()) {
         const std::unique_ptr<QObject> test = make();
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures == 0 ? 0 : 1;

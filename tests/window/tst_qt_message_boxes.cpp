@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -169,6 +170,100 @@ private slots:
         QtMessageBoxes boxes;
         boxes.show({ui::texts::joinLines({longest, u"短い行"_s}), u"確認"_s});
         QVERIFY2(labelWidth >= lineWidth, qPrintable(u"%1 < %2"_s.arg(labelWidth).arg(lineWidth)));
+    }
+
+    void noLineIsCutOff_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        const QString folder = u"/home/gameserver/データ/サーバー管理/バックアップ/2026年12月/"
+                               u"special_db_作業用のとても長いフォルダ名_0123456789abcdef/"
+                               u"state/oskel-editor/special_db.txt.journal"_s;
+        QTest::newRow("restore question with a changed file") << QStringList{
+            u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s,
+            u"special_db.txt はその記録の後に変更されています"_s,
+            u"復元すると、読み込んだ special_db.txt の内容の代わりに復元した内容が"
+            u"オリジナルエリアに入ります（上書き保存するまでファイルには何も書き込まれません）"_s,
+            u"保存されていなかった編集内容を復元しますか？"_s};
+        QTest::newRow("damaged journal with its folder") << QStringList{
+            u"前回エディタが終了した時に保存されなかった編集内容の記録がありますが、"_s,
+            u"壊れているので復元出来ません"_s,
+            u"記録は %1 と同じフォルダに日時を付けて残してあります"_s.arg(folder)};
+        QTest::newRow("a path without a space") << QStringList{folder + folder + folder};
+        QTest::newRow("short lines") << QStringList{u"一行目"_s, QString(), u"三行目"_s};
+    }
+
+    // Whatever the screen, every line shown lies inside the box and the box inside the screen;
+    // nothing of the text is lost on the way, and Ctrl+C still copies it unfolded.
+    void noLineIsCutOff()
+    {
+        QFETCH(QStringList, lines);
+        const QString prompt = ui::texts::joinLines(lines);
+        QString shown;
+        QStringList outside;
+        QRect boxPlace;
+        ModalAnswerer answerer;
+        answerer.act([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            const QLabel* label = QtMessageBoxes::promptLabel(*box);
+            QVERIFY(label);
+            shown = label->text();
+            const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+            if (!box->rect().contains(inBox))
+                outside.append(u"the label"_s);
+            for (const QString& line : shown.split(u'\n'))
+                if (label->fontMetrics().horizontalAdvance(line.trimmed()) > label->width())
+                    outside.append(line);
+            boxPlace = box->frameGeometry();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C,
+                            Qt::ControlModifier);
+            box->reject();
+        });
+        QGuiApplication::clipboard()->clear();
+        QtMessageBoxes boxes;
+        boxes.show({prompt, u"復元確認"_s, MessageIcon::Question});
+
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u" | "_s)));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(boxPlace),
+                 qPrintable(u"box %1x%2 on a screen of %3x%4"_s.arg(boxPlace.width())
+                                .arg(boxPlace.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QString unfolded = shown;
+        unfolded.remove(u'\n');
+        QString expected = lines.join(QString());
+        QCOMPARE(unfolded.remove(u' '), expected.remove(u' '));
+        QCOMPARE(shown.count(u'\n') >= lines.size() - 1, true);
+        QVERIFY(QGuiApplication::clipboard()->text().contains(prompt));
+    }
+
+    // The boxes of start-up stand over a window that is not shown yet: in the middle of the
+    // screen it will open on, like the window itself.
+    void boxBeforeTheWindowIsCentredOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("hiddenOwner");
+        QTest::newRow("owner not shown yet") << true;
+        QTest::newRow("no owner") << false;
+    }
+    void boxBeforeTheWindowIsCentredOnTheScreen()
+    {
+        QFETCH(bool, hiddenOwner);
+        QWidget owner;
+        owner.resize(828, 520);
+        QPoint centre;
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::Ok,
+                        [&](QWidget* modal) { centre = modal->frameGeometry().center(); });
+        QtMessageBoxes boxes(hiddenOwner ? &owner : nullptr);
+        boxes.show({u"special_db.txt が見つかりません"_s, u"ファイルオープンエラー"_s,
+                    MessageIcon::Exclamation});
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((centre - middle).manhattanLength() <= 2,
+                 qPrintable(u"centre %1,%2, screen's %3,%4"_s.arg(centre.x())
+                                .arg(centre.y())
+                                .arg(middle.x())
+                                .arg(middle.y())));
     }
 
     void ctrlCCopiesTitleAndText()
