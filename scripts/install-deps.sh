@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
-# and its runtime libraries only build the fuzz targets of `make test`.
+# and its runtime libraries only build the fuzz targets of `make test`, AT-SPI, pyatspi and
+# xdotool only read the running editor as a screen reader does.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic
     xvfb xauth
+    at-spi2-core python3-pyatspi xdotool dbus-daemon
     clang libclang-rt-14-dev
 )
 

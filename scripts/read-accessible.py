@@ -11,79 +11,16 @@ python3-pyatspi, xvfb and xdotool. Everything it starts, it stops; every wait is
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(TOP, "scripts"))
+from accessible_session import editor_application, fail, run, start_editor, stop  # noqa: E402
+
 AREA_NAME = "オリジナルエリア"
-
-
-def fail(message):
-    print("read-accessible: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def stop(process):
-    if process and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
-def outside(build):
-    """Starts the display and a private D-Bus session, and this script again inside them."""
-    program = os.path.join(build, "src", "app", "oskel_editor")
-    if not os.access(program, os.X_OK):
-        fail(f"no editor at {program}: build it first (make build)")
-    work = tempfile.mkdtemp(prefix="read-accessible-")
-    xvfb = None
-    try:
-        # A copy of the program beside a copy of the sample data: the build folder is left alone.
-        folder = os.path.join(work, "editor")
-        os.mkdir(folder)
-        shutil.copy2(program, folder)
-        for name in os.listdir(os.path.join(TOP, "sample")):
-            shutil.copy2(os.path.join(TOP, "sample", name), folder)
-        runtime = os.path.join(work, "runtime")
-        os.mkdir(runtime, 0o700)
-
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as displays:
-            display = displays.readline().strip()
-        if not display:
-            fail("Xvfb did not start")
-
-        environment = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime,
-                           HOME=work, LC_ALL="C.UTF-8")
-        environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        environment.pop("AT_SPI_BUS_ADDRESS", None)
-        # The buses' own chatter goes to a log, shown only when something went wrong.
-        log_path = os.path.join(work, "session.log")
-        with open(log_path, "w") as log:
-            inner = subprocess.run(
-                ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
-                 os.path.join(folder, "oskel_editor")],
-                env=environment, stderr=log, timeout=120)
-        if inner.returncode != 0:
-            with open(log_path) as log:
-                sys.stderr.write(log.read())
-        return inner.returncode
-    except subprocess.TimeoutExpired:
-        fail("no answer within two minutes")
-    finally:
-        stop(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def find_area(pyatspi, deadline):
@@ -107,11 +44,10 @@ def find_area(pyatspi, deadline):
         return None
 
     while time.monotonic() < deadline:
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == "oskel_editor":
-                area = search(application, 0)
-                if area is not None:
-                    return area
+        application = editor_application(pyatspi)
+        area = search(application, 0) if application is not None else None
+        if area is not None:
+            return area
         time.sleep(0.3)
     return None
 
@@ -121,10 +57,7 @@ def inside(program):
     import pyatspi
     from gi.repository import GLib
 
-    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                       QT_ACCESSIBILITY="1")
-    editor = subprocess.Popen([program], cwd=os.path.dirname(program), env=environment,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    editor = start_editor(program)
     try:
         area = find_area(pyatspi, time.monotonic() + 30)
         if area is None:
@@ -191,4 +124,6 @@ if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if len(sys.argv) == 3 and sys.argv[1] == "--inside":
         sys.exit(inside(sys.argv[2]))
-    sys.exit(outside(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))))
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))
+    sys.exit(run(__file__, os.path.join(build, "src", "app", "oskel_editor"),
+                 os.path.join(TOP, "sample")))

@@ -3,6 +3,7 @@
 #include "qtui/accessible_names.h"
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
+#include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/window_layout.h"
 #include "ui/dazezer_av.h"
@@ -153,6 +154,7 @@ void MainWindow::buildControls()
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
+    PickerAccessible::install();
     QWidget* frame = nullptr;
     for (const LayoutEntry& entry : windowLayout()) {
         QWidget* widget = buildWidget(entry, frame ? frame : client);

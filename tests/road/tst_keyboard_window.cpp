@@ -203,39 +203,62 @@ private slots:
 
     void everyControlIsNamedForScreenReaders_data()
     {
+        QTest::addColumn<int>("panel");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::newRow("List1A") << u"List1A"_s << u"設定を行うアイテム"_s << u"青枠"_s;
-        QTest::newRow("List1") << u"List1"_s << u"アイテムID"_s << QString();
-        QTest::newRow("Combo2A") << u"Combo2A"_s << u"イベント"_s << u"黄色枠"_s;
-        QTest::newRow("Check2A") << u"Check2A"_s << u"装備解除イベントを自動挿入"_s << QString();
-        for (const QString& tag : {u"2A"_s, u"2B"_s}) {
-            const QString set = tag == u"2A"_s ? u"セット#1 "_s : u"セット#2 "_s;
-            QTest::addRow("Combo%s_SEL", qPrintable(tag))
-                << u"Combo%1_SEL"_s.arg(tag) << set + u"種別"_s << u"緑枠"_s;
-            for (catalogue::EffectCode code : catalogue::kEffectCodes) {
-                const QString name = u"Combo%1_%2"_s.arg(tag, catalogue::effectCodeSuffix(code));
-                QTest::newRow(qPrintable(name)) << name << set + u"効果"_s << u"赤枠"_s;
+        // Before any choice, and with every picker on a row: a picker is not called by its row.
+        for (const Panel panel : {Panel::Opening, Panel::SetsShown}) {
+            const char* state = panel == Panel::Opening ? "opening" : "sets shown";
+            QTest::addRow("%s: List1A", state)
+                << int(panel) << u"List1A"_s << u"設定を行うアイテム"_s << u"青枠"_s;
+            QTest::addRow("%s: List1", state)
+                << int(panel) << u"List1"_s << u"アイテムID"_s << QString();
+            QTest::addRow("%s: Combo2A", state)
+                << int(panel) << u"Combo2A"_s << u"イベント"_s << u"黄色枠"_s;
+            QTest::addRow("%s: Check2A", state)
+                << int(panel) << u"Check2A"_s << u"装備解除イベントを自動挿入"_s << QString();
+            for (const QString& tag : {u"2A"_s, u"2B"_s}) {
+                const QString set = tag == u"2A"_s ? u"セット#1 "_s : u"セット#2 "_s;
+                QTest::addRow("%s: Combo%s_SEL", state, qPrintable(tag))
+                    << int(panel) << u"Combo%1_SEL"_s.arg(tag) << set + u"種別"_s << u"緑枠"_s;
+                for (catalogue::EffectCode code : catalogue::kEffectCodes) {
+                    const QString name =
+                        u"Combo%1_%2"_s.arg(tag, catalogue::effectCodeSuffix(code));
+                    QTest::addRow("%s: %s", state, qPrintable(name))
+                        << int(panel) << name << set + u"効果"_s << u"赤枠"_s;
+                }
+                // With the sets shown they are called after other labels
+                // (valueBoxesFollowTheirLabels).
+                if (panel != Panel::Opening)
+                    continue;
+                QTest::addRow("%s: Text%s_1", state, qPrintable(tag))
+                    << int(panel) << u"Text%1_1"_s.arg(tag) << set + u"左の値: 設定エリアなし"_s
+                    << u"水色枠左"_s;
+                QTest::addRow("%s: Text%s_2", state, qPrintable(tag))
+                    << int(panel) << u"Text%1_2"_s.arg(tag) << set + u"右の値: 設定エリアなし"_s
+                    << u"水色枠右"_s;
             }
-            QTest::addRow("Text%s_1", qPrintable(tag))
-                << u"Text%1_1"_s.arg(tag) << set + u"左の値: 設定エリアなし"_s << u"水色枠左"_s;
-            QTest::addRow("Text%s_2", qPrintable(tag))
-                << u"Text%1_2"_s.arg(tag) << set + u"右の値: 設定エリアなし"_s << u"水色枠右"_s;
+            QTest::addRow("%s: Command1", state)
+                << int(panel) << u"Command1"_s << u"編集設定をオリジナルエリアへ挿入"_s
+                << QString();
+            QTest::addRow("%s: Command4", state)
+                << int(panel) << u"Command4"_s << u"テストエリアをクリップボードへコピー"_s
+                << QString();
+            QTest::addRow("%s: RichTextBox1", state)
+                << int(panel) << u"RichTextBox1"_s << u"オリジナルエリア"_s << QString();
+            QTest::addRow("%s: Text1TEST", state)
+                << int(panel) << u"Text1TEST"_s << u"テストエリア"_s << QString();
         }
-        QTest::newRow("Command1") << u"Command1"_s << u"編集設定をオリジナルエリアへ挿入"_s
-                                  << QString();
-        QTest::newRow("Command4") << u"Command4"_s << u"テストエリアをクリップボードへコピー"_s
-                                  << QString();
-        QTest::newRow("RichTextBox1") << u"RichTextBox1"_s << u"オリジナルエリア"_s << QString();
-        QTest::newRow("Text1TEST") << u"Text1TEST"_s << u"テストエリア"_s << QString();
     }
 
     // Read through Qt's accessibility layer, which speaks AT-SPI on Linux and UI Automation on
     // Windows.
     void everyControlIsNamedForScreenReaders()
     {
+        QFETCH(int, panel);
         QFETCH(QString, control);
+        setUp(*m_driver, Panel(panel));
         QWidget* widget = m_editor->window().widgetFor(control);
         QVERIFY(widget);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""The panel walked by the keyboard, as a screen reader user hears it.
+
+    walk_panel.py EDITOR_PROGRAM FIXTURE_FOLDER
+
+Starts the editor on a display and buses of its own (scripts/accessible_session.py), picks the
+first item with a click, then moves on with Tab (Ctrl+Tab out of the original area), choosing
+the event and set 1's category with the arrow keys on the way, and after each key reads over
+AT-SPI which control has the focus and what it is called. Fails on the first control that is not
+the expected one or is named after its frame.
+"""
+
+import os
+import signal
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "scripts"))
+from accessible_session import editor_application, fail, run, start_editor, stop, xdotool  # noqa: E402
+
+ITEM_LIST = "設定を行うアイテム"
+
+# Each step: the keys pressed, and the name of the control that then has the focus. Down on a
+# closed picker chooses the next row: four of them reach 装備時 (row 3) from no choice; the event
+# puts set 1's category on its cancel row, from which eight reach ステータス変化 (row 8),
+# passing no row that is refused.
+STEPS = [
+    ([], ITEM_LIST),
+    (["Tab"], "イベント"),
+    (["Down"] * 4 + ["Tab"], "装備解除イベントを自動挿入"),
+    (["Tab"], "セット#1 種別"),
+    (["Down"] * 8 + ["Tab"], "セット#1 効果"),
+    (["Tab"], "セット#1 左の値: 基本ステータス能力変化数値"),
+    (["Tab"], "上昇 / 下降"),
+    (["Tab"], "セット#2 種別"),
+    (["Tab"], "編集設定をオリジナルエリアへ挿入"),
+    (["Tab"], "編集設定をテストエリアへ挿入"),
+    (["Tab"], "テストエリアを削除"),
+    (["Tab"], "テストエリアをクリップボードへコピー"),
+    (["Tab"], "オリジナルエリア"),
+    (["ctrl+Tab"], "テストエリア"),
+    (["ctrl+Tab"], ITEM_LIST),
+    (["shift+Tab"], "テストエリア"),
+    (["ctrl+shift+Tab"], "オリジナルエリア"),
+]
+
+
+def walk(pyatspi, node, depth=0):
+    """Every control of the window; the rows of lists and pickers are not walked into (the item
+    list holds thousands, each a call over the bus)."""
+    if node is None or depth > 12:
+        return
+    yield node
+    if node.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE,
+                          pyatspi.ROLE_TREE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR):
+        return
+    for child in node:
+        yield from walk(pyatspi, child, depth + 1)
+
+
+def focused(pyatspi, application):
+    for node in walk(pyatspi, application):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def wait_for(what, deadline):
+    while time.monotonic() < deadline:
+        found = what()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def inside(program):
+    import pyatspi
+
+    editor = start_editor(program)
+    try:
+        def item_list():
+            application = editor_application(pyatspi)
+            if application is None:
+                return None
+            for node in walk(pyatspi, application):
+                if node.name == ITEM_LIST and node.getRole() == pyatspi.ROLE_LIST:
+                    return application, node
+            return None
+
+        found = wait_for(item_list, time.monotonic() + 30)
+        if found is None:
+            fail("the item list did not appear on the accessibility bus")
+        application, items = found
+        x, y, width, _ = items.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        # The first row, as the user clicks it.
+        xdotool("mousemove", str(x + width // 2), str(y + 8), "click", "1")
+
+        heard = []
+        for keys, expected in STEPS:
+            for key in keys:
+                xdotool("key", key)
+            now = wait_for(lambda: (lambda node: node if node is not None and
+                                    node.name == expected else None)(
+                                        focused(pyatspi, application)),
+                           time.monotonic() + 5)
+            pressed = " ".join(keys) if keys else "(click on the first item)"
+            if now is None:
+                last = focused(pyatspi, application)
+                said = f"{last.getRoleName()} {last.name!r}" if last is not None else "nothing"
+                if last is not None and last.parent is not None:
+                    said += f" in {last.parent.getRoleName()} {last.parent.name!r}"
+                for line in heard:
+                    print(line)
+                fail(f"after {pressed}: focus on {said}, expected {expected!r}")
+            heard.append(f"{pressed}: {now.getRoleName()} {now.name!r}")
+        for line in heard:
+            print(line)
+        return 0
+    finally:
+        stop(editor)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2]))
+    if len(sys.argv) != 3:
+        fail("usage: walk_panel.py EDITOR_PROGRAM FIXTURE_FOLDER")
+    sys.exit(run(__file__, os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
