@@ -1,5 +1,6 @@
 #include "road/road_folder.h"
 #include "road/window_driver.h"
+#include "support/modal_answerer.h"
 #include "support/test_registry.h"
 
 #include "qtui/main_window.h"
@@ -301,6 +302,34 @@ private slots:
         m_driver->chooseByKeyboard(u"Combo2A_SEL"_s, 13);
         QCOMPARE(name(u"Text2A_1"_s), u"セット#1 左の値: その他　変化数値"_s);
         QCOMPARE(name(u"Text2A_2"_s), u"セット#1 右の値: 設定エリアなし"_s);
+    }
+
+    // Down on a closed picker is a choice; a refused row is put back with its warning, so
+    // the keys never get past it. The open list is the way on: Alt+Down, the row, Enter.
+    void closedPickerStopsAtARefusedRow()
+    {
+        m_driver->pickItem(u"1201"_s);
+        m_driver->chooseByKeyboard(u"Combo2A"_s, 3);
+        m_driver->chooseByKeyboard(u"Combo2A_SEL"_s, 8);
+        auto* picker = m_driver->widget<QComboBox>(u"Combo2A_SEL"_s);
+        QCOMPARE(focusName(), u"Combo2A_SEL"_s);
+        for (int press = 0; press < 2; ++press) {
+            ModalAnswerer answerer;
+            answerer.answer(QMessageBox::Ok);
+            m_driver->pressKey(Qt::Key_Down);
+            QCOMPARE(answerer.lastTitle(), u"設定警告"_s);
+            QCOMPARE(picker->currentIndex(), 8);
+        }
+
+        m_driver->pressKey(Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = picker->view();
+        QVERIFY(list->isVisible());
+        for (int press = 0; press < 16 && list->currentIndex().row() < 12; ++press)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(picker->currentIndex(), 12);
+        QCOMPARE(m_editor->form().set(1).categoryPicker().selectedRow(), 12);
     }
 
 private:
