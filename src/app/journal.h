@@ -50,9 +50,13 @@ public:
 
 private:
     bool takeFolder();
-    void offerLeftJournal();
+    void chooseNames(const QString& folder);
+    void offerLeftJournal(bool writable);
+    QStringList questionLines(const data::RecoveredJournal& recovered, const QString& journal,
+                              bool writable, bool* savedAfter);
     void restore(data::RecoveredJournal recovered);
     void moveAside(data::JournalFile& file);
+    void endAll();
     JournalWriter::Base newBase();
     void ensureBegun();
     void snapshotNeeded(quint64 generation);
@@ -62,7 +66,11 @@ private:
     void tell(const QString& reason);
 
     QString m_databasePath;
+    // Where this editor journals the database; empty when there is no folder to look in.
     QString m_journalPath;
+    // Every name a journal of this database may have in the folder: the one by its path, and
+    // this user's own beside it for when that is another user's.
+    QStringList m_names;
     ui::OriginalArea& m_area;
     ui::MessageBoxes& m_messages;
     std::function<std::optional<data::FileIdentity>()> m_identity;

@@ -42,11 +42,13 @@ JournalFolder look(bool make)
     // Each folder is looked at before anything is made inside it: a folder made through a
     // link would already lie elsewhere.
     for (const QString& folder : {editor, journals}) {
-        if (make)
-            CreateDirectoryW(nativePath(folder).c_str(), nullptr);
+        if (make && !CreateDirectoryW(nativePath(folder).c_str(), nullptr) &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            return {journals, JournalFolder::State::Unavailable, folder, int(GetLastError())};
         const JournalFolder::State state = check(folder);
         if (state != JournalFolder::State::Ours)
-            return {journals, state};
+            return {journals, state, folder,
+                    state == JournalFolder::State::Missing ? int(ERROR_PATH_NOT_FOUND) : 0};
     }
     return {journals, JournalFolder::State::Ours};
 }
@@ -75,6 +77,49 @@ JournalFile::Open failureOf(DWORD error)
 
 } // namespace
 
+QString describeFileError(int error)
+{
+    switch (DWORD(error)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return u"ディスクに空きがありません"_s;
+    case ERROR_WRITE_PROTECT:
+        return u"読み取り専用のディスクです"_s;
+    case ERROR_ACCESS_DENIED:
+        return u"書き込む権限がありません"_s;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return u"開けるファイルの数が限度に達しています"_s;
+    case ERROR_PATH_NOT_FOUND:
+        return u"フォルダがありません"_s;
+    case 0:
+        return {};
+    default:
+        return qt_error_string(error);
+    }
+}
+
+// Never needed here: no file of another user can stand in the profile's own folder.
+QString ownJournalPath(const QString& journalPath)
+{
+    return journalPath;
+}
+
+QString otherOwner(const QString&)
+{
+    return {};
+}
+
+bool endJournalAt(const QString& path)
+{
+    const std::wstring name = nativePath(path);
+    if (DeleteFileW(name.c_str()))
+        return true;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
+        return true;
+    return MoveFileExW(name.c_str(), nativePath(asideJournalPath(path)).c_str(),
+                       MOVEFILE_WRITE_THROUGH);
+}
+
 JournalFolder journalFolder()
 {
     return look(false);
@@ -96,12 +141,27 @@ void JournalFile::close()
         CloseHandle(HANDLE(m_handle));
     m_handle = kNone;
     m_path.clear();
+    m_readOnly = false;
+}
+
+bool JournalFile::fail()
+{
+    m_error = int(GetLastError());
+    return false;
 }
 
 JournalFile::Open JournalFile::open(const QString& path)
 {
     close();
-    const HANDLE handle = openHandle(path, OPEN_EXISTING);
+    HANDLE handle = openHandle(path, OPEN_EXISTING);
+    // A journal on a disk that cannot be written is still read, and offered.
+    const bool readOnly =
+        handle == INVALID_HANDLE_VALUE &&
+        (GetLastError() == ERROR_WRITE_PROTECT || GetLastError() == ERROR_ACCESS_DENIED);
+    if (readOnly)
+        handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failureOf(GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
@@ -112,6 +172,7 @@ JournalFile::Open JournalFile::open(const QString& path)
     }
     m_handle = qintptr(handle);
     m_path = path;
+    m_readOnly = readOnly;
     return Open::Done;
 }
 
@@ -130,8 +191,10 @@ JournalFile::Open JournalFile::lock(const QString& path)
 // Keeps a file just opened; gives the system's reason when it could not be opened.
 JournalFile::Open JournalFile::take(qintptr handle, const QString& path)
 {
-    if (HANDLE(handle) == INVALID_HANDLE_VALUE)
+    if (HANDLE(handle) == INVALID_HANDLE_VALUE) {
+        fail();
         return failureOf(GetLastError());
+    }
     m_handle = handle;
     m_path = path;
     return Open::Done;
@@ -163,13 +226,17 @@ bool JournalFile::readAll(QByteArray& bytes)
 bool JournalFile::append(QByteArrayView bytes)
 {
     LARGE_INTEGER start{};
-    if (m_handle == kNone || !SetFilePointerEx(HANDLE(m_handle), start, nullptr, FILE_END))
+    if (m_handle == kNone)
         return false;
+    if (!SetFilePointerEx(HANDLE(m_handle), start, nullptr, FILE_END))
+        return fail();
     qsizetype done = 0;
     while (done < bytes.size()) {
         DWORD wrote = 0;
         const DWORD want = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 30));
-        if (!WriteFile(HANDLE(m_handle), bytes.data() + done, want, &wrote, nullptr) || wrote == 0)
+        if (!WriteFile(HANDLE(m_handle), bytes.data() + done, want, &wrote, nullptr))
+            return fail();
+        if (wrote == 0)
             return false;
         done += wrote;
     }
@@ -178,16 +245,39 @@ bool JournalFile::append(QByteArrayView bytes)
 
 bool JournalFile::sync()
 {
-    return m_handle != kNone && FlushFileBuffers(HANDLE(m_handle));
+    return m_handle != kNone && (FlushFileBuffers(HANDLE(m_handle)) || fail());
 }
 
 bool JournalFile::rename(const QString& path)
 {
-    if (m_handle == kNone || !MoveFileExW(nativePath(m_path).c_str(), nativePath(path).c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (m_handle == kNone)
         return false;
+    if (!MoveFileExW(nativePath(m_path).c_str(), nativePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail();
     m_path = path;
     return true;
+}
+
+// MOVEFILE_WRITE_THROUGH has already put the rename on the disk.
+bool JournalFile::syncFolder()
+{
+    return m_handle != kNone;
+}
+
+// The journal is shared for deletion, so that this process may rename it: another may then
+// delete it too, which leaves it pending until the handle closes, and its name unusable.
+bool JournalFile::hasLostName()
+{
+    FILE_STANDARD_INFO info{};
+    if (m_handle == kNone ||
+        !GetFileInformationByHandleEx(HANDLE(m_handle), FileStandardInfo, &info, sizeof info))
+        return false;
+    if (info.DeletePending)
+        return true;
+    const DWORD attributes = GetFileAttributesW(nativePath(m_path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES &&
+           (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
 }
 
 bool JournalFile::remove()
