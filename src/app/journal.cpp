@@ -71,6 +71,15 @@ Journal::~Journal()
 
 void Journal::startUp()
 {
+    m_starting = true;
+    startUpSteps();
+    m_starting = false;
+    if (!m_held.isEmpty())
+        QTimer::singleShot(0, this, [this, reason = std::exchange(m_held, {})] { tell(reason); });
+}
+
+void Journal::startUpSteps()
+{
     const bool writable = takeFolder();
     // Another copy of the editor journals this database, or there is no folder to look in.
     if (m_journalPath.isEmpty())
@@ -416,14 +425,18 @@ void Journal::trace(const QString& line)
     QTimer::singleShot(0, this, [line] { traceLine(line); });
 }
 
-// Shown once the window is up, never in the middle of start-up or of the question before it.
+// Shown once the window is up, never in the middle of start-up or of the question before it
+// (whose own event loop would run a timer set now).
 void Journal::tellOnce(const QString& reason)
 {
     trace(u"journal off: "_s + reason);
     if (m_told)
         return;
     m_told = true;
-    QTimer::singleShot(0, this, [this, reason] { tell(reason); });
+    if (m_starting)
+        m_held = reason;
+    else
+        QTimer::singleShot(0, this, [this, reason] { tell(reason); });
 }
 
 void Journal::tell(const QString& reason)

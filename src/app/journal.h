@@ -49,6 +49,7 @@ public:
     void removing(qint64 position, qint64 length) override;
 
 private:
+    void startUpSteps();
     bool takeFolder();
     void chooseNames(const QString& folder);
     void offerLeftJournal(bool writable);
@@ -86,6 +87,9 @@ private:
     QByteArray m_savedText;
     quint64 m_generation = 0;
     bool m_told = false;
+    // A failure met during start-up, told once the window is up.
+    bool m_starting = false;
+    QString m_held;
     JournalWriter m_writer;
 };
 
