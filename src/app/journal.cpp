@@ -20,9 +20,8 @@ namespace {
 
 QString canonicalDatabasePath(const QString& programFolder)
 {
-    const QFileInfo file(QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
-    const QString canonical = file.canonicalFilePath();
-    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+    return data::databaseKeyPath(
+        QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
 }
 
 // Whether the file now holds other bytes than the one the journal was made from.
@@ -184,6 +183,20 @@ void Journal::offerLeftJournal(bool writable)
         if (opened != data::JournalFile::Open::Missing)
             break;
     }
+    // None under the database's path: one it left under the path it had before the program
+    // folder was moved or renamed is found by the file itself.
+    QString movedFrom;
+    if (opened == data::JournalFile::Open::Missing) {
+        const QString moved = findMovedJournal(&movedFrom);
+        if (!moved.isEmpty())
+            opened = file.open(moved);
+        if (opened == data::JournalFile::Open::Done) {
+            m_names += moved;
+            // Under this database's name from now on, so that it ends as any other.
+            if (!file.isReadOnly() && file.rename(m_journalPath))
+                file.syncFolder();
+        }
+    }
     switch (opened) {
     case data::JournalFile::Open::Done:
         break;
@@ -208,12 +221,13 @@ void Journal::offerLeftJournal(bool writable)
     writable = writable && !file.isReadOnly();
 
     // A journal whose edits came to nothing holds nothing to lose.
-    if (recovered.hasText() && recovered.database == m_databasePath &&
+    const QString database = movedFrom.isEmpty() ? m_databasePath : movedFrom;
+    if (recovered.hasText() && data::sameDatabasePath(recovered.database, database) &&
         recovered.text == m_area.utf8Text()) {
         file.remove();
         return;
     }
-    if (!recovered.hasText() || recovered.database != m_databasePath) {
+    if (!recovered.hasText() || !data::sameDatabasePath(recovered.database, database)) {
         const QString aside = native(file.path());
         moveAside(file);
         m_messages.show({
@@ -231,7 +245,10 @@ void Journal::offerLeftJournal(bool writable)
     }
 
     bool savedAfter = false;
-    const QStringList lines = questionLines(recovered, file.path(), writable, &savedAfter);
+    QStringList lines = questionLines(recovered, file.path(), writable, &savedAfter);
+    if (!movedFrom.isEmpty())
+        lines.insert(1, u"この記録は、移動または名前の変更の前の %1 で書かれたものです"_s.arg(
+                            native(movedFrom)));
     // Text saved after the edits were recorded is never written over by a Return.
     const ui::MessageAnswer answer = m_messages.show({
         .prompt = ui::texts::joinLines(lines),
@@ -247,6 +264,64 @@ void Journal::offerLeftJournal(bool writable)
         moveAside(file);
         trace(u"journal moved aside"_s);
     }
+}
+
+// A journal of this very special_db.txt (the same file, by device and file number or volume
+// and file index) under the path it had before: the one whose database is no longer where it
+// says. Journals whose database cannot be found at all are told once, in one notice, and kept
+// aside, never deleted.
+QString Journal::findMovedJournal(QString* movedFrom)
+{
+    const std::optional<data::FileIdentity> now = m_identity();
+    const QString folder = QFileInfo(m_journalPath).path();
+    QString found;
+    QStringList lost;
+    for (const QString& name : QDir(folder).entryList({u"*.journal"_s}, QDir::Files)) {
+        const QString path = folder + u'/' + name;
+        if (!data::isLiveJournalName(name) || m_names.contains(path) ||
+            !data::otherOwner(path).isEmpty())
+            continue;
+        // The database and the identity stand first, ahead of the base.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const data::RecoveredJournal start = data::readJournal(file.read(64 * 1024));
+        file.close();
+        if (start.database.isEmpty() || QFileInfo::exists(start.database))
+            continue;
+        const std::optional<data::FileIdentity> then =
+            data::FileIdentity::fromSerialized(start.identity);
+        if (found.isEmpty() && now && then && !now->fileId.isEmpty() &&
+            then->fileId == now->fileId) {
+            found = path;
+            *movedFrom = start.database;
+            continue;
+        }
+        lost += path;
+    }
+    if (!lost.isEmpty()) {
+        QStringList lines = {
+            u"次の保存されなかった編集内容の記録は、その special_db.txt が見つからないため"
+            u"復元出来ません"_s,
+        };
+        for (const QString& path : std::as_const(lost)) {
+            QFile file(path);
+            const data::RecoveredJournal start =
+                data::readJournal(file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : "");
+            lines += u"・%1"_s.arg(native(start.database));
+            data::JournalFile journal;
+            if (journal.open(path) == data::JournalFile::Open::Done &&
+                !journal.isReadOnly())
+                moveAside(journal);
+        }
+        lines += u"記録は削除せず、フォルダ %1 に日時を付けて残してあります"_s.arg(native(folder));
+        m_messages.show({
+            .prompt = ui::texts::joinLines(lines),
+            .title = u"復元確認"_s,
+            .icon = ui::MessageIcon::Information,
+        });
+    }
+    return found;
 }
 
 // The question's lines. `savedAfter`: special_db.txt was saved or changed after the journal's

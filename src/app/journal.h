@@ -53,6 +53,7 @@ private:
     bool takeFolder();
     void chooseNames(const QString& folder);
     void offerLeftJournal(bool writable);
+    QString findMovedJournal(QString* movedFrom);
     QStringList questionLines(const data::RecoveredJournal& recovered, const QString& journal,
                               bool writable, bool* savedAfter);
     void restore(data::RecoveredJournal recovered);

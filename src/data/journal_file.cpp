@@ -20,10 +20,23 @@ QString stemOf(const QString& journalPath)
 
 } // namespace
 
+bool sameDatabasePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
 QString journalFileName(const QString& canonicalDatabasePath)
 {
-    const QByteArray hash =
-        QCryptographicHash::hash(canonicalDatabasePath.toUtf8(), QCryptographicHash::Sha256);
+#ifdef Q_OS_WIN
+    const QString key = canonicalDatabasePath.toCaseFolded();
+#else
+    const QString& key = canonicalDatabasePath;
+#endif
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
     return u"special_db-"_s + QString::fromLatin1(hash.toHex().left(32)) + u".journal"_s;
 }
 

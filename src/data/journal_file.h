@@ -37,8 +37,16 @@ JournalFolder journalFolder();
 // does.
 JournalFolder makeJournalFolder();
 
-// The journal's file name for a database: a hash of its canonical path, so that every program
-// folder has its own.
+// The path a database's journal is known by: on Linux its canonical path; on Windows the final
+// path of the file itself as the system resolves it (links, short names, a drive letter's
+// other spellings), so that every spelling of one path meets one journal. The absolute path
+// as given when the file cannot be opened.
+QString databaseKeyPath(const QString& databasePath);
+// Whether two such paths name one database: on Windows without regard to case.
+bool sameDatabasePath(const QString& a, const QString& b);
+
+// The journal's file name for a database: a hash of its key path (on Windows in one case), so
+// that every program folder has its own.
 QString journalFileName(const QString& canonicalDatabasePath);
 // The name this user journals under when `journalPath` or its lock is another user's: beside
 // it, never over it.

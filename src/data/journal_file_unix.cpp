@@ -144,6 +144,13 @@ QString describeFileError(int error)
     }
 }
 
+QString databaseKeyPath(const QString& databasePath)
+{
+    const QFileInfo file(databasePath);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
 QString ownJournalPath(const QString& journalPath)
 {
     QString stem = journalPath;

@@ -3,6 +3,7 @@
 #include "data/windows_path_p.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <windows.h>
@@ -96,6 +97,34 @@ QString describeFileError(int error)
     default:
         return qt_error_string(error);
     }
+}
+
+QString databaseKeyPath(const QString& databasePath)
+{
+    const QString absolute = QFileInfo(databasePath).absoluteFilePath();
+    const HANDLE handle = CreateFileW(nativePath(absolute).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return absolute;
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size >= name.size()) {
+        name.resize(size);
+        size = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (size == 0 || size >= name.size())
+        return absolute;
+    name.resize(size);
+    QString path = QString::fromStdWString(name);
+    if (path.startsWith(u"\\\\?\\UNC\\"_s))
+        path = u"\\\\"_s + path.mid(8);
+    else if (path.startsWith(u"\\\\?\\"_s))
+        path = path.mid(4);
+    return QDir::fromNativeSeparators(path);
 }
 
 // Never needed here: no file of another user can stand in the profile's own folder.

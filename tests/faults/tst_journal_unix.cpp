@@ -56,14 +56,17 @@ QByteArray fixture(const QString& name)
 class Child {
 public:
     Child(const DataFolder& folder, const QString& state, const char* answer)
+        : Child(folder.path(), state, answer)
+    {
+    }
+    Child(const QString& folder, const QString& state, const char* answer)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
         environment.insert(u"XDG_STATE_HOME"_s, state);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(JOURNAL_CHILD),
-                        {folder.path(), QString::fromLatin1(answer)});
+        m_process.start(QStringLiteral(JOURNAL_CHILD), {folder, QString::fromLatin1(answer)});
     }
     ~Child() { kill(); }
 
@@ -680,6 +683,62 @@ private slots:
         QByteArray pasted = QByteArray("pasted line\r\n").repeated(kPaste / 13 + 1);
         pasted.truncate(kPaste);
         QCOMPARE(folder.bytes(), original + pasted + "z");
+    }
+
+    // The program folder renamed after a crash: its journal is found by the file itself and
+    // offered; a journal whose database is nowhere is told of and kept, never deleted.
+    void aMovedProgramFoldersJournalIsFound()
+    {
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type abc"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        const QString before = folder.database();
+        namespace journal = data::journal;
+        const QByteArray lostBytes =
+            journal::fileHeader() + journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
+            journal::record(journal::RecordType::Identity, {}) +
+            journal::record(journal::RecordType::BaseUtf8, "lost");
+        const QString lost = journals() + u'/' + data::journalFileName(u"/nowhere"_s);
+        {
+            QFile file(lost);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lostBytes) == lostBytes.size());
+        }
+        const QString moved = folder.path() + u"-moved"_s;
+        QVERIFY(QDir().rename(folder.path(), moved));
+        // Put back for the folder's own clean-up, whatever happens.
+        const auto back = qScopeGuard([&] { QDir().rename(moved, folder.path()); });
+        {
+            Child child(moved, m_state.path(), "yes");
+            const QStringList said = child.until(u"shown"_s);
+            QCOMPARE(said.last(), u"shown"_s);
+            const QStringList notice = said.filter(u"見つからないため"_s);
+            QCOMPARE(notice.size(), 1);
+            QVERIFY(notice.first().contains(u"/nowhere/special_db.txt"_s));
+            const QStringList question = said.filter(u"question 復元確認 / 前回"_s);
+            QCOMPARE(question.size(), 1);
+            QVERIFY2(question.first().contains(u"移動または名前の変更の前の %1 で"_s.arg(before)),
+                     qPrintable(question.first()));
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.run(u"save"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        QCOMPARE(readAll(moved + u"/special_db.txt"_s), original + "abc");
+        // Only the journal of nowhere is left, kept aside with its bytes.
+        const QStringList left = journalFiles();
+        QCOMPARE(left.size(), 1);
+        QVERIFY(!data::isLiveJournalName(left.first()));
+        QCOMPARE(readAll(journals() + u'/' + left.first()), lostBytes);
+        // Told once: the next start says nothing of it.
+        Child again(moved, m_state.path(), "yes");
+        QVERIFY(again.until(u"shown"_s).filter(u"question"_s).isEmpty());
     }
 };
 EDITOR_TEST(JournalUnixTest)
