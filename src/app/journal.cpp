@@ -20,8 +20,7 @@ namespace {
 
 QString canonicalDatabasePath(const QString& programFolder)
 {
-    return data::databaseKeyPath(
-        QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
+    return data::databaseKeyPath(QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
 }
 
 // Whether the file now holds other bytes than the one the journal was made from.
@@ -310,8 +309,7 @@ QString Journal::findMovedJournal(QString* movedFrom)
                 data::readJournal(file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : "");
             lines += u"・%1"_s.arg(native(start.database));
             data::JournalFile journal;
-            if (journal.open(path) == data::JournalFile::Open::Done &&
-                !journal.isReadOnly())
+            if (journal.open(path) == data::JournalFile::Open::Done && !journal.isReadOnly())
                 moveAside(journal);
         }
         lines += u"記録は削除せず、フォルダ %1 に日時を付けて残してあります"_s.arg(native(folder));

@@ -14,6 +14,8 @@
 #include <cerrno>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -55,18 +57,24 @@ QByteArray fixture(const QString& name)
 // The editor's classes in a process of their own (journal_child), driven line by line.
 class Child {
 public:
-    Child(const DataFolder& folder, const QString& state, const char* answer)
-        : Child(folder.path(), state, answer)
+    Child(const DataFolder& folder, const QString& state, const char* answer,
+          const std::function<void()>& between = {})
+        : Child(folder.path(), state, answer, between)
     {
     }
-    Child(const QString& folder, const QString& state, const char* answer)
+    // `between`: run in the child between fork and exec.
+    Child(const QString& folder, const QString& state, const char* answer,
+          const std::function<void()>& between = {}, const QStringList& qtOptions = {})
     {
+        if (between)
+            m_process.setChildProcessModifier(between);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
         environment.insert(u"XDG_STATE_HOME"_s, state);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(JOURNAL_CHILD), {folder, QString::fromLatin1(answer)});
+        m_process.start(QStringLiteral(JOURNAL_CHILD),
+                        qtOptions + QStringList{folder, QString::fromLatin1(answer)});
     }
     ~Child() { kill(); }
 
@@ -179,6 +187,28 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
 };
+
+// The user nobody, with `processes` as the limit of their processes (threads count as such).
+std::function<void()> asNobody(rlim_t processes = RLIM_INFINITY)
+{
+    return [processes] {
+        // Raw system calls: this runs between fork and exec.
+        ::syscall(SYS_setgroups, 0, nullptr);
+        ::syscall(SYS_setresgid, 65534, 65534, 65534);
+        ::syscall(SYS_setresuid, 65534, 65534, 65534);
+        const rlimit limit{processes, processes};
+        ::setrlimit(RLIMIT_NPROC, &limit);
+    };
+}
+
+bool giveToNobody(const QString& folder)
+{
+    bool given = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        given = given &&
+                ::chown(QFile::encodeName(folder + u'/' + name).constData(), 65534, 65534) == 0;
+    return given;
+}
 
 // The lowest descriptor number a process has free: the next file it opens gets it.
 int lowestFreeDescriptor(qint64 pid)
@@ -701,10 +731,10 @@ private slots:
         }
         const QString before = folder.database();
         namespace journal = data::journal;
-        const QByteArray lostBytes =
-            journal::fileHeader() + journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
-            journal::record(journal::RecordType::Identity, {}) +
-            journal::record(journal::RecordType::BaseUtf8, "lost");
+        const QByteArray lostBytes = journal::fileHeader() +
+                                     journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
+                                     journal::record(journal::RecordType::Identity, {}) +
+                                     journal::record(journal::RecordType::BaseUtf8, "lost");
         const QString lost = journals() + u'/' + data::journalFileName(u"/nowhere"_s);
         {
             QFile file(lost);
@@ -739,6 +769,48 @@ private slots:
         // Told once: the next start says nothing of it.
         Child again(moved, m_state.path(), "yes");
         QVERIFY(again.until(u"shown"_s).filter(u"question"_s).isEmpty());
+    }
+
+    // No second thread to be had at the start after a crash (the user's limit of processes
+    // reached): the journal is still offered, the user is told once that no new one is kept,
+    // and the save still ends the old one.
+    void noThreadStillOffersAndEnds()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the editor as nobody, whose limit holds");
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        QTemporaryDir state;
+        QVERIFY(giveToNobody(folder.path()) && giveToNobody(state.path()));
+        const QString journal =
+            state.filePath(u"oskel-editor/journals/"_s) + data::journalFileName(folder.database());
+        {
+            Child child(folder, state.path(), "yes", asNobody());
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type a"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        QVERIFY(QFileInfo::exists(journal));
+        {
+            // Qt 6.4's Fusion style scales its frames' pixmaps on a pool of threads and waits
+            // for them forever when none can be had; the plain style paints in one.
+            Child child(folder.path(), state.path(), "yes", asNobody(1),
+                        {u"-style"_s, u"windows"_s});
+            const QStringList said = child.until(u"shown"_s);
+            QVERIFY2(said.last() == u"shown"_s, qPrintable(said.join(u'\n')));
+            QCOMPARE(said.filter(u"question 復元確認"_s).size(), 1);
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.waitForBox(u"新しいスレッドを作れません"_s));
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"save"_s));
+            QCOMPARE(child.boxes().size(), 2);
+            child.kill();
+        }
+        QCOMPARE(folder.bytes(), original + "ab");
+        QVERIFY(!QFileInfo::exists(journal));
     }
 };
 EDITOR_TEST(JournalUnixTest)
