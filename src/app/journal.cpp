@@ -121,7 +121,9 @@ bool Journal::takeFolder()
         return true;
     case data::JournalFile::Open::Locked:
         tellOnce(u"同じ special_db.txt を別のエディタが開いています"_s);
+        // Its journals are the other editor's to end, not this one's.
         m_journalPath.clear();
+        m_names.clear();
         return false;
     case data::JournalFile::Open::NotOurs:
         tellOnce(u"ロック用のファイル %1 がリンクか、普通のファイルではありません"_s.arg(
@@ -155,8 +157,8 @@ void Journal::chooseNames(const QString& folder)
         return;
     }
     if (!data::otherOwner(own).isEmpty() || !data::otherOwner(own + u".lock"_s).isEmpty()) {
-        tellOnce(lines.join(u'\n') + u"\n"_s +
-                 u"このユーザーの記録の名前 %1 も他のユーザーのファイルです"_s.arg(native(own)));
+        lines += u"このユーザーの記録の名前 %1 も他のユーザーのファイルです"_s.arg(native(own));
+        tellOnce(ui::texts::joinLines(lines));
         return;
     }
     m_journalPath = own;
