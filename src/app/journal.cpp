@@ -40,6 +40,19 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// Why a folder of the editor's is not used.
+QString whyNotOurs(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return u"リンクになっているため使えません"_s;
+    if (const QString owner = data::otherOwner(folder); !owner.isEmpty())
+        return u"他のユーザー（%1）のものなので使えません"_s.arg(owner);
+    if (!info.isDir())
+        return u"フォルダではないため使えません"_s;
+    return u"このユーザーだけのものに出来ないため使えません"_s;
+}
+
 // "…（why）", or the text alone when the system gave no reason.
 QString because(const QString& text, int error)
 {
@@ -105,7 +118,7 @@ bool Journal::takeFolder()
     if (folder.state != data::JournalFolder::State::Ours) {
         const QString failed = native(folder.failed.isEmpty() ? folder.path : folder.failed);
         tellOnce(folder.state == data::JournalFolder::State::NotOurs
-                     ? u"フォルダ %1 が他のユーザーのものか、リンクになっています"_s.arg(failed)
+                     ? u"フォルダ %1 は%2"_s.arg(failed, whyNotOurs(folder.failed))
                      : because(u"フォルダ %1 を作れません"_s.arg(failed), folder.error));
         // Made nowhere, but a folder of ours that is only read-only still holds what to offer.
         if (data::journalFolder().state == data::JournalFolder::State::Ours)

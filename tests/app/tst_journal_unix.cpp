@@ -62,7 +62,7 @@ private:
     data::RecoveredJournal journal() const { return data::readJournal(readFile(journalPath())); }
 
     // Start-up as the program runs it: the load, then the journal.
-    void start()
+    void start(bool active = true)
     {
         m_journal.reset();
         m_area.reset();
@@ -73,7 +73,7 @@ private:
         m_journal = std::make_unique<app::Journal>(m_folder->path(), *m_area, m_messages,
                                                    [this] { return m_database->lastIdentity(); });
         m_journal->startUp();
-        QVERIFY(m_journal->isActive());
+        QCOMPARE(m_journal->isActive(), active);
     }
 
     void type(const QByteArray& utf8)
@@ -279,6 +279,43 @@ private slots:
         m_journal->discard();
         written();
         QVERIFY(!QFileInfo::exists(journalPath()));
+    }
+
+    // The message names the folder at fault, and why.
+    void folderMessagesNameTheFolderAtFault_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the editor's folder a file")
+            << u"oskel-editor"_s << false << u"はフォルダではないため使えません"_s;
+        QTest::newRow("the journals folder a file")
+            << u"oskel-editor/journals"_s << false << u"はフォルダではないため使えません"_s;
+        QTest::newRow("the editor's folder a link")
+            << u"oskel-editor"_s << true << u"はリンクになっているため使えません"_s;
+    }
+
+    void folderMessagesNameTheFolderAtFault()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, link);
+        QFETCH(QString, why);
+        m_journal.reset();
+        QDir(m_state->filePath(u"oskel-editor"_s)).removeRecursively();
+        const QString path = m_state->filePath(folder);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QTemporaryDir elsewhere;
+        if (link)
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        else
+            writeFile(path, "x");
+        m_messages.shown.clear();
+        start(false);
+        QTRY_COMPARE(m_messages.shown.size(), 1);
+        QVERIFY2(m_messages.shown.first().prompt.contains(u"フォルダ "_s + path + u" "_s + why),
+                 qPrintable(m_messages.shown.first().prompt));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
     }
 };
 EDITOR_TEST(JournalTest)
