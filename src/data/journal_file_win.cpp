@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <vector>
+
 #include <windows.h>
 
 using namespace Qt::StringLiterals;
@@ -54,13 +57,13 @@ JournalFolder look(bool make)
     return {journals, JournalFolder::State::Ours};
 }
 
-// No sharing but deletion: no other process reads or writes the journal while it is held, and
-// this one may still rename or remove it.
+// No sharing at all: no other process reads, writes, renames or deletes the journal while it is
+// held (a journal deleted meanwhile would go at the next crash with all it holds). This one
+// renames and removes it through the handle itself.
 HANDLE openHandle(const QString& path, DWORD disposition)
 {
-    return CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                       FILE_SHARE_DELETE, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                       disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 JournalFile::Open failureOf(DWORD error)
@@ -188,9 +191,8 @@ JournalFile::Open JournalFile::open(const QString& path)
         handle == INVALID_HANDLE_VALUE &&
         (GetLastError() == ERROR_WRITE_PROTECT || GetLastError() == ERROR_ACCESS_DENIED);
     if (readOnly)
-        handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr);
+        handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return failureOf(GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
@@ -281,38 +283,46 @@ bool JournalFile::rename(const QString& path)
 {
     if (m_handle == kNone)
         return false;
-    if (!MoveFileExW(nativePath(m_path).c_str(), nativePath(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const std::wstring target = nativePath(path);
+    const DWORD bytes = DWORD(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    std::vector<char> buffer(bytes, 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    if (!SetFileInformationByHandle(HANDLE(m_handle), FileRenameInfo, info, bytes))
         return fail();
     m_path = path;
     return true;
 }
 
-// MOVEFILE_WRITE_THROUGH has already put the rename on the disk.
+// The folder's entry is part of the file system's own log on NTFS; there is no folder handle to
+// flush as on Linux.
 bool JournalFile::syncFolder()
 {
     return m_handle != kNone;
 }
 
-// The journal is shared for deletion, so that this process may rename it: another may then
-// delete it too, which leaves it pending until the handle closes, and its name unusable.
-bool JournalFile::hasLostName()
-{
-    FILE_STANDARD_INFO info{};
-    if (m_handle == kNone ||
-        !GetFileInformationByHandleEx(HANDLE(m_handle), FileStandardInfo, &info, sizeof info))
-        return false;
-    if (info.DeletePending)
-        return true;
-    const DWORD attributes = GetFileAttributesW(nativePath(m_path).c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES &&
-           (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
-}
-
 bool JournalFile::remove()
 {
     // Gone once this handle closes, which follows at once.
-    return m_handle != kNone && DeleteFileW(nativePath(m_path).c_str());
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = TRUE;
+    return m_handle != kNone &&
+           SetFileInformationByHandle(HANDLE(m_handle), FileDispositionInfo, &info, sizeof info);
+}
+
+// No other process can delete or rename a journal held, as it is not shared: only a file system
+// going away underneath (a drive removed) takes the name. Compared, to be sure, with what the
+// name leads to now.
+bool JournalFile::hasLostName()
+{
+    BY_HANDLE_FILE_INFORMATION held{};
+    if (m_handle == kNone || !GetFileInformationByHandle(HANDLE(m_handle), &held))
+        return false;
+    const DWORD attributes = GetFileAttributesW(nativePath(m_path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES &&
+           (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
 }
 
 } // namespace data

@@ -8,9 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The journal's file on Windows: every spelling of one database's path meets one journal, and
-// an open journal knows when another program deleted it (it is shared for deletion, so that this
-// process may rename it).
+// The journal's file on Windows: every spelling of one database's path meets one journal, and a
+// journal held cannot be deleted or renamed by anyone else.
 class JournalFileWinTest : public QObject {
     Q_OBJECT
 
@@ -41,17 +40,31 @@ private slots:
                 data::journalFileName(key));
     }
 
-    void aDeletedJournalIsNoticed()
+    // Held, the journal cannot lose its name to another program; this one still renames and
+    // removes it through its own handle.
+    void aHeldJournalKeepsItsName()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"a.journal"_s);
+        const QString moved = dir.filePath(u"b.journal"_s);
         data::JournalFile journal;
         QCOMPARE(journal.create(path), data::JournalFile::Open::Done);
         QVERIFY(journal.append("abc"));
+        QVERIFY(!DeleteFileW(QDir::toNativeSeparators(path).toStdWString().c_str()));
+        QVERIFY(!MoveFileExW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                             QDir::toNativeSeparators(moved).toStdWString().c_str(), 0));
         QVERIFY(!journal.hasLostName());
-        if (!DeleteFileW(QDir::toNativeSeparators(path).toStdWString().c_str()))
-            QSKIP("this system refuses to delete a file held open");
-        QVERIFY(journal.hasLostName());
+        // Over a file already there, as a new journal replaces the old one.
+        QFile old(moved);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QVERIFY(journal.rename(moved));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!journal.hasLostName());
+        QVERIFY(journal.append("d"));
+        QVERIFY(journal.remove());
+        journal.close();
+        QVERIFY(!QFileInfo::exists(moved));
     }
 
     void endingByNameRemovesIt()
