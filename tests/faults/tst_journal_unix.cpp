@@ -582,6 +582,10 @@ private slots:
     // descriptor left): the journal stays, takes the edits, and the failure is told once.
     void aFailedFolderSyncKeepsTheJournalInPlace()
     {
+#ifdef __SANITIZE_ADDRESS__
+        // Their check of memory before a report opens a pipe, and finds none to be had.
+        QSKIP("the sanitizers need descriptors of their own in the child");
+#endif
         DataFolder folder;
         const QByteArray original = folder.bytes();
         {
