@@ -104,6 +104,12 @@ say "real program: Ctrl+W wrote special_db.txt back byte for byte"
 # 復元確認 before its window, and Enter (はい, the default) brings the keys back for Ctrl+W to
 # write. The click lands inside RichTextBox1 (at 3480,2220 twips, 7035x3105 large, in the
 # window's layout table: 232,148 and 469x207 pixels of the form, below the title and the menu).
+# The journals in place (the test programs' own may stand beside this copy's).
+live_journals() {
+    find "$WINEPREFIX/drive_c/users" -path '*/oskel-editor/journals/*' -name '*.journal' \
+        2>/dev/null | grep -E '/special_db-[0-9a-f]{32}(-u[0-9]+)?\.journal$' | sort || true
+}
+journals_before=$(live_journals)
 xdotool mousemove --window "$window" 466 300 click 1
 xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+End type --delay 20 'journal'
 # Past the second within which the journal is on the disk.
@@ -112,7 +118,15 @@ kill -KILL "$editor_pid"
 wait "$editor_pid" 2>/dev/null || true
 cmp -s "$database" "$windows_top/sample/special_db.txt" ||
     fail "the killed copy left special_db.txt changed"
+[[ "$(live_journals)" != "$journals_before" ]] ||
+    fail "the killed copy left no journal in the user's folder"
 say "real program: killed with unsaved keys"
+# The program folder renamed before the next start, as a user tidying up after the crash might:
+# the journal is found by special_db.txt itself.
+moved="$wine_session_dir/アイテム効果 編集 移動後"
+mv "$(dirname "$editor_program")" "$moved"
+editor_program=$moved/oskel_editor.exe
+database=$moved/special_db.txt
 "$WINE" "$editor_program" >"$editor_log" 2>&1 &
 editor_pid=$!
 question=
@@ -129,7 +143,15 @@ window=$(editor_window)
 save_with_ctrl_w || fail "Ctrl+W after the restore wrote no special_db.txt"
 cmp "$database" <(cat "$windows_top/sample/special_db.txt"; printf journal) ||
     fail "the restored keys did not reach special_db.txt as typed"
-say "real program: killed, asked 復元確認 again, and Ctrl+W wrote the restored keys"
+# The save ends the journal it restored (the writer removes it right after the write).
+for ((i = 0; i < 50; i++)); do
+    [[ "$(live_journals)" == "$journals_before" ]] && break
+    sleep 0.1
+done
+[[ "$(live_journals)" == "$journals_before" ]] ||
+    fail "a journal outlived the save: $(live_journals)"
+say "real program: killed, moved to another folder, asked 復元確認 again, and Ctrl+W wrote the" \
+    "restored keys and ended the journal"
 
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
 for ((i = 0; i < 200; i++)); do

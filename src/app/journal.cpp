@@ -20,18 +20,44 @@ namespace {
 
 QString canonicalDatabasePath(const QString& programFolder)
 {
-    const QFileInfo file(QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
-    const QString canonical = file.canonicalFilePath();
-    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+    return data::databaseKeyPath(QDir(programFolder).filePath(QString(data::kScriptDatabaseFile)));
 }
 
 // Whether the file now holds other bytes than the one the journal was made from.
-bool fileChangedSince(const QByteArray& journalIdentity,
+bool fileChangedSince(const std::optional<data::FileIdentity>& then,
                       const std::optional<data::FileIdentity>& now)
 {
-    const std::optional<data::FileIdentity> then =
-        data::FileIdentity::fromSerialized(journalIdentity);
     return !then || !now || then->size != now->size || then->hash != now->hash;
+}
+
+QString localTime(qint64 ns)
+{
+    return QDateTime::fromMSecsSinceEpoch(ns / 1000000).toString(u"yyyy/MM/dd HH:mm:ss"_s);
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a folder of the editor's is not used.
+QString whyNotOurs(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return u"リンクになっているため使えません"_s;
+    if (const QString owner = data::otherOwner(folder); !owner.isEmpty())
+        return u"他のユーザー（%1）のものなので使えません"_s.arg(owner);
+    if (!info.isDir())
+        return u"フォルダではないため使えません"_s;
+    return u"このユーザーだけのものに出来ないため使えません"_s;
+}
+
+// "…（why）", or the text alone when the system gave no reason.
+QString because(const QString& text, int error)
+{
+    const QString why = data::describeFileError(error);
+    return why.isEmpty() ? text : u"%1（%2）"_s.arg(text, why);
 }
 
 } // namespace
@@ -56,65 +82,143 @@ Journal::~Journal()
 
 void Journal::startUp()
 {
-    if (!takeFolder())
+    m_starting = true;
+    startUpSteps();
+    m_starting = false;
+    if (!m_held.isEmpty())
+        QTimer::singleShot(0, this, [this, reason = std::exchange(m_held, {})] { tell(reason); });
+}
+
+void Journal::startUpSteps()
+{
+    const bool writable = takeFolder();
+    // Another copy of the editor journals this database, or there is no folder to look in.
+    if (m_journalPath.isEmpty())
         return;
     // No second thread to be had: a journal left behind is still offered (reading it needs
     // none), but no new one is kept; the editor works on as it did before journals, and the
-    // old journal stays until a start-up finds it holds nothing the file lacks.
-    m_active = m_writer.start();
+    // old journal ends at the next save.
+    m_active = writable && m_writer.start();
+    if (writable && !m_active)
+        tellOnce(u"記録を書き込む処理を始められません（新しいスレッドを作れません）"_s);
     // The area holds what start-up read from special_db.txt.
     m_baseInFile = true;
-    offerLeftJournal();
-    if (!m_active) {
-        trace(u"journal off: no thread"_s);
+    offerLeftJournal(writable);
+    if (!m_active)
         return;
-    }
     m_area.setEditListener(this);
     trace(u"journal on"_s);
 }
 
-// The folder, and the lock of this database's journal in it.
+// The folder, and the lock of this database's journal in it. False when no journal can be
+// written; a journal left behind is still read where the folder is there to read.
 bool Journal::takeFolder()
 {
     const data::JournalFolder folder = data::makeJournalFolder();
-    switch (folder.state) {
-    case data::JournalFolder::State::Ours:
-        break;
-    case data::JournalFolder::State::NotOurs:
-        tellOnce(u"フォルダ %1 が他のユーザーのものか、リンクになっています"_s.arg(
-            QDir::toNativeSeparators(folder.path)));
-        return false;
-    default:
-        tellOnce(u"フォルダ %1 を作れません"_s.arg(QDir::toNativeSeparators(folder.path)));
+    if (folder.state != data::JournalFolder::State::Ours) {
+        const QString failed = native(folder.failed.isEmpty() ? folder.path : folder.failed);
+        tellOnce(folder.state == data::JournalFolder::State::NotOurs
+                     ? u"フォルダ %1 は%2"_s.arg(failed, whyNotOurs(folder.failed))
+                     : because(u"フォルダ %1 を作れません"_s.arg(failed), folder.error));
+        // Made nowhere, but a folder of ours that is only read-only still holds what to offer.
+        if (data::journalFolder().state == data::JournalFolder::State::Ours)
+            chooseNames(folder.path);
         return false;
     }
-    m_journalPath = folder.path + u'/' + data::journalFileName(m_databasePath);
-    switch (m_lock.lock(m_journalPath + u".lock"_s)) {
+    chooseNames(folder.path);
+    if (m_journalPath.isEmpty())
+        return false;
+    const QString lockPath = m_journalPath + u".lock"_s;
+    switch (m_lock.lock(lockPath)) {
     case data::JournalFile::Open::Done:
         return true;
     case data::JournalFile::Open::Locked:
         tellOnce(u"同じ special_db.txt を別のエディタが開いています"_s);
+        // Its journals are the other editor's to end, not this one's.
+        m_journalPath.clear();
+        m_names.clear();
+        return false;
+    case data::JournalFile::Open::NotOurs:
+        tellOnce(u"ロック用のファイル %1 がリンクか、普通のファイルではありません"_s.arg(
+            native(lockPath)));
         return false;
     default:
-        tellOnce(u"%1 を作れません"_s.arg(QDir::toNativeSeparators(m_journalPath)));
+        tellOnce(
+            because(u"ロック用のファイル %1 を作れません"_s.arg(native(lockPath)), m_lock.error()));
         return false;
     }
 }
 
-void Journal::offerLeftJournal()
+// A journal or lock of another user under the database's name is never read, moved or written
+// over: this user journals under a name of its own beside it, and is told whose is whose.
+void Journal::chooseNames(const QString& folder)
+{
+    const QString named = folder + u'/' + data::journalFileName(m_databasePath);
+    const QString own = data::ownJournalPath(named);
+    m_names = {named};
+    if (own != named)
+        m_names += own;
+    QStringList lines;
+    for (const QString& path : {named, named + u".lock"_s}) {
+        const QString owner = data::otherOwner(path);
+        if (!owner.isEmpty())
+            lines += u"%1 は他のユーザー（%2）のファイルなので、読み込みも変更もしません"_s.arg(
+                native(path), owner);
+    }
+    if (lines.isEmpty()) {
+        m_journalPath = named;
+        return;
+    }
+    if (!data::otherOwner(own).isEmpty() || !data::otherOwner(own + u".lock"_s).isEmpty()) {
+        lines += u"このユーザーの記録の名前 %1 も他のユーザーのファイルです"_s.arg(native(own));
+        tellOnce(ui::texts::joinLines(lines));
+        return;
+    }
+    m_journalPath = own;
+    lines += u"このユーザーの記録は %1 に残します"_s.arg(native(own));
+    m_messages.show({
+        .prompt = ui::texts::joinLines(lines),
+        .title = u"復元用の記録"_s,
+        .icon = ui::MessageIcon::Exclamation,
+    });
+}
+
+void Journal::offerLeftJournal(bool writable)
 {
     data::JournalFile file;
-    switch (file.open(m_journalPath)) {
+    data::JournalFile::Open opened = data::JournalFile::Open::Missing;
+    // This editor's own name first: the newest journal it may have left.
+    QStringList names = m_names;
+    names.move(names.indexOf(m_journalPath), 0);
+    for (const QString& name : std::as_const(names)) {
+        if (!data::otherOwner(name).isEmpty())
+            continue;
+        opened = file.open(name);
+        if (opened != data::JournalFile::Open::Missing)
+            break;
+    }
+    // None under the database's path: one it left under the path it had before the program
+    // folder was moved or renamed is found by the file itself.
+    QString movedFrom;
+    if (opened == data::JournalFile::Open::Missing) {
+        const QString moved = findMovedJournal(&movedFrom);
+        if (!moved.isEmpty())
+            opened = file.open(moved);
+        if (opened == data::JournalFile::Open::Done) {
+            m_names += moved;
+            // Under this database's name from now on, so that it ends as any other.
+            if (!file.isReadOnly() && file.rename(m_journalPath))
+                file.syncFolder();
+        }
+    }
+    switch (opened) {
     case data::JournalFile::Open::Done:
         break;
-    case data::JournalFile::Open::Missing:
-        return;
     case data::JournalFile::Open::NotOurs:
-        // Not ours to read, nor to move: the next journal replaces the name, never the file.
         m_messages.show({
             .prompt = ui::texts::joinLines({
-                u"前回保存されなかった編集内容の記録 %1 は、このユーザーのファイルではないため"
-                u"読み込みません"_s.arg(QDir::toNativeSeparators(m_journalPath)),
+                u"前回保存されなかった編集内容の記録 %1 は、リンクか普通のファイルではないため"
+                u"読み込みません"_s.arg(native(names.first())),
             }),
             .title = u"復元確認"_s,
             .icon = ui::MessageIcon::Exclamation,
@@ -128,15 +232,17 @@ void Journal::offerLeftJournal()
     if (file.readAll(bytes))
         recovered = data::readJournal(bytes);
     bytes = {};
+    writable = writable && !file.isReadOnly();
 
     // A journal whose edits came to nothing holds nothing to lose.
-    if (recovered.hasText() && recovered.database == m_databasePath &&
+    const QString database = movedFrom.isEmpty() ? m_databasePath : movedFrom;
+    if (recovered.hasText() && data::sameDatabasePath(recovered.database, database) &&
         recovered.text == m_area.utf8Text()) {
         file.remove();
         return;
     }
-    if (!recovered.hasText() || recovered.database != m_databasePath) {
-        const QString aside = QDir::toNativeSeparators(m_journalPath);
+    if (!recovered.hasText() || !data::sameDatabasePath(recovered.database, database)) {
+        const QString aside = native(file.path());
         moveAside(file);
         m_messages.show({
             .prompt = ui::texts::joinLines({
@@ -152,24 +258,18 @@ void Journal::offerLeftJournal()
         return;
     }
 
-    QStringList lines = {
-        u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s,
-    };
-    if (recovered.state == data::RecoveredJournal::State::CutShort)
-        lines += u"記録の最後の部分は読めなかったため、読めた所までを復元します"_s;
-    if (fileChangedSince(recovered.identity, m_identity()))
-        lines += {
-            u"special_db.txt はその記録の後に変更されています"_s,
-            u"復元すると、読み込んだ special_db.txt の内容の代わりに復元した内容が"
-            u"オリジナルエリアに入ります（上書き保存するまでファイルには何も書き込まれません）"_s,
-        };
-    lines += u"保存されていなかった編集内容を復元しますか？"_s;
+    bool savedAfter = false;
+    QStringList lines = questionLines(recovered, file.path(), writable, &savedAfter);
+    if (!movedFrom.isEmpty())
+        lines.insert(1, u"この記録は、移動または名前の変更の前の %1 で書かれたものです"_s.arg(
+                            native(movedFrom)));
+    // Text saved after the edits were recorded is never written over by a Return.
     const ui::MessageAnswer answer = m_messages.show({
         .prompt = ui::texts::joinLines(lines),
         .title = u"復元確認"_s,
         .icon = ui::MessageIcon::Question,
         .buttons = ui::MessageButtons::YesNo,
-        .defaultAnswer = ui::MessageAnswer::Yes,
+        .defaultAnswer = savedAfter ? ui::MessageAnswer::No : ui::MessageAnswer::Yes,
     });
     if (answer == ui::MessageAnswer::Yes) {
         restore(std::move(recovered));
@@ -178,6 +278,100 @@ void Journal::offerLeftJournal()
         moveAside(file);
         trace(u"journal moved aside"_s);
     }
+}
+
+// A journal of this very special_db.txt (the same file, by device and file number or volume
+// and file index) under the path it had before: the one whose database is no longer where it
+// says. Journals whose database cannot be found at all are told once, in one notice, and kept
+// aside, never deleted.
+QString Journal::findMovedJournal(QString* movedFrom)
+{
+    const std::optional<data::FileIdentity> now = m_identity();
+    const QString folder = QFileInfo(m_journalPath).path();
+    QString found;
+    QStringList lost;
+    for (const QString& name : QDir(folder).entryList({u"*.journal"_s}, QDir::Files)) {
+        const QString path = folder + u'/' + name;
+        if (!data::isLiveJournalName(name) || m_names.contains(path) ||
+            !data::otherOwner(path).isEmpty())
+            continue;
+        // The database and the identity stand first, ahead of the base.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const data::RecoveredJournal start = data::readJournal(file.read(64 * 1024));
+        file.close();
+        if (start.database.isEmpty() || QFileInfo::exists(start.database))
+            continue;
+        const std::optional<data::FileIdentity> then =
+            data::FileIdentity::fromSerialized(start.identity);
+        if (found.isEmpty() && now && then && !now->fileId.isEmpty() &&
+            then->fileId == now->fileId) {
+            found = path;
+            *movedFrom = start.database;
+            continue;
+        }
+        lost += path;
+    }
+    if (!lost.isEmpty()) {
+        QStringList lines = {
+            u"次の保存されなかった編集内容の記録は、その special_db.txt が見つからないため"
+            u"復元出来ません"_s,
+        };
+        for (const QString& path : std::as_const(lost)) {
+            QFile file(path);
+            const data::RecoveredJournal start =
+                data::readJournal(file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : "");
+            lines += u"・%1"_s.arg(native(start.database));
+            data::JournalFile journal;
+            if (journal.open(path) == data::JournalFile::Open::Done && !journal.isReadOnly())
+                moveAside(journal);
+        }
+        lines += u"記録は削除せず、フォルダ %1 に日時を付けて残してあります"_s.arg(native(folder));
+        m_messages.show({
+            .prompt = ui::texts::joinLines(lines),
+            .title = u"復元確認"_s,
+            .icon = ui::MessageIcon::Information,
+        });
+    }
+    return found;
+}
+
+// The question's lines. `savedAfter`: special_db.txt was saved or changed after the journal's
+// last record, which a journal that could not be removed at a save (a full or read-only disk)
+// leaves behind; its text is then older than the file's.
+QStringList Journal::questionLines(const data::RecoveredJournal& recovered, const QString& journal,
+                                   bool writable, bool* savedAfter)
+{
+    QStringList lines = {
+        u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s,
+    };
+    if (recovered.state == data::RecoveredJournal::State::CutShort)
+        lines += u"記録の最後の部分は読めなかったため、読めた所までを復元します"_s;
+    const std::optional<data::FileIdentity> then =
+        data::FileIdentity::fromSerialized(recovered.identity);
+    const std::optional<data::FileIdentity> now = m_identity();
+    const qint64 lastRecordNs = data::statFile(journal).modifiedNs;
+    *savedAfter = now && now->exists() && (!then || !then->sameMetadata(*now)) &&
+                  now->modifiedNs > lastRecordNs;
+    if (*savedAfter)
+        lines += {
+            u"special_db.txt はこの記録の後（%1）に保存または変更されています"_s.arg(
+                localTime(now->modifiedNs)),
+            u"復元すると、その新しい内容の代わりに記録の古い内容がオリジナルエリアに入ります"
+            u"（上書き保存するまでファイルには何も書き込まれません）"_s,
+        };
+    else if (fileChangedSince(then, now))
+        lines += {
+            u"special_db.txt はその記録の後に変更されています"_s,
+            u"復元すると、読み込んだ special_db.txt の内容の代わりに復元した内容が"
+            u"オリジナルエリアに入ります（上書き保存するまでファイルには何も書き込まれません）"_s,
+        };
+    if (!writable)
+        lines += u"記録のフォルダに書き込めないため、この記録は削除出来るようになるまで"
+                 u"残ります"_s;
+    lines += u"保存されていなかった編集内容を復元しますか？"_s;
+    return lines;
 }
 
 // The recovered text goes in as a load, so there is no undo step back past it; it counts as
@@ -203,14 +397,21 @@ void Journal::restore(data::RecoveredJournal recovered)
 // Never deleted: kept beside, under a name with the date and time.
 void Journal::moveAside(data::JournalFile& file)
 {
-    QString stem = m_journalPath;
-    stem.chop(int(QStringView(u".journal").size()));
-    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
-    QString aside = u"%1.%2.journal"_s.arg(stem, stamp);
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = u"%1.%2-%3.journal"_s.arg(stem, stamp).arg(n);
-    file.rename(aside);
+    if (file.rename(data::asideJournalPath(file.path())))
+        file.syncFolder();
     file.close();
+}
+
+// Every journal of the database, not only the writer's: one left at its name would be offered
+// over the text the user has just saved or chosen to drop.
+void Journal::endAll()
+{
+    if (m_active) {
+        m_writer.end(m_names);
+        return;
+    }
+    for (const QString& name : std::as_const(m_names))
+        data::endJournalAt(name);
 }
 
 // The next base is the area's text as saved. The file's bytes would do only where they decode
@@ -219,9 +420,9 @@ void Journal::moveAside(data::JournalFile& file)
 // costs about 1 ms, taken here, inside the save, rather than at the first keystroke after it.
 void Journal::saved()
 {
+    endAll();
     if (!m_active)
         return;
-    m_writer.end();
     m_begun = false;
     m_baseInFile = false;
     const QByteArray buffer = m_area.utf8Text();
@@ -230,9 +431,9 @@ void Journal::saved()
 
 void Journal::discard()
 {
+    endAll();
     if (!m_active)
         return;
-    m_writer.end();
     m_begun = false;
     m_savedText = {};
 }
@@ -303,7 +504,7 @@ void Journal::snapshotNeeded(quint64 generation)
 
 void Journal::writeFailed()
 {
-    tellOnce(u"%1 に書き込めません"_s.arg(QDir::toNativeSeparators(m_journalPath)));
+    tellOnce(because(u"%1 に書き込めません"_s.arg(native(m_journalPath)), m_writer.lastError()));
 }
 
 // Written once the window is up, after its "shown": start-up's own lines keep their order.
@@ -312,14 +513,18 @@ void Journal::trace(const QString& line)
     QTimer::singleShot(0, this, [line] { traceLine(line); });
 }
 
-// Shown once the window is up, never in the middle of start-up or of the question before it.
+// Shown once the window is up, never in the middle of start-up or of the question before it
+// (whose own event loop would run a timer set now).
 void Journal::tellOnce(const QString& reason)
 {
     trace(u"journal off: "_s + reason);
     if (m_told)
         return;
     m_told = true;
-    QTimer::singleShot(0, this, [this, reason] { tell(reason); });
+    if (m_starting)
+        m_held = reason;
+    else
+        QTimer::singleShot(0, this, [this, reason] { tell(reason); });
 }
 
 void Journal::tell(const QString& reason)

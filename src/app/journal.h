@@ -49,10 +49,16 @@ public:
     void removing(qint64 position, qint64 length) override;
 
 private:
+    void startUpSteps();
     bool takeFolder();
-    void offerLeftJournal();
+    void chooseNames(const QString& folder);
+    void offerLeftJournal(bool writable);
+    QString findMovedJournal(QString* movedFrom);
+    QStringList questionLines(const data::RecoveredJournal& recovered, const QString& journal,
+                              bool writable, bool* savedAfter);
     void restore(data::RecoveredJournal recovered);
     void moveAside(data::JournalFile& file);
+    void endAll();
     JournalWriter::Base newBase();
     void ensureBegun();
     void snapshotNeeded(quint64 generation);
@@ -62,7 +68,11 @@ private:
     void tell(const QString& reason);
 
     QString m_databasePath;
+    // Where this editor journals the database; empty when there is no folder to look in.
     QString m_journalPath;
+    // Every name a journal of this database may have in the folder: the one by its path, and
+    // this user's own beside it for when that is another user's.
+    QStringList m_names;
     ui::OriginalArea& m_area;
     ui::MessageBoxes& m_messages;
     std::function<std::optional<data::FileIdentity>()> m_identity;
@@ -78,6 +88,9 @@ private:
     QByteArray m_savedText;
     quint64 m_generation = 0;
     bool m_told = false;
+    // A failure met during start-up, told once the window is up.
+    bool m_starting = false;
+    QString m_held;
     JournalWriter m_writer;
 };
 

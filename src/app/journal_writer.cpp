@@ -17,12 +17,27 @@ namespace {
 // a crash may cost, and few enough syncs that a disk is not kept busy by typing.
 constexpr std::chrono::milliseconds kGather(200);
 
+// A journal grows with every edit, undo and redo alike; past a few times the text (plus room
+// for ordinary typing) a new base of the text as it is now is cheaper to keep than the edits.
+constexpr qint64 kGrowthFactor = 4;
+constexpr qint64 kGrowthRoom = 16 << 20;
+
 } // namespace
 
 struct JournalWriter::State {
     data::JournalFile file;
     // Whether edits go to `file`: not before a base is written, nor after a failure.
     bool writing = false;
+    quint64 generation = 0;
+    // The journal's bytes, and the length of the text its records lead to.
+    qint64 journalBytes = 0;
+    qint64 textBytes = 0;
+    // Whether a new base has been asked for this generation already.
+    bool renewing = false;
+    // Whether the rename that put `file` in place is on the disk, and whether its failure to
+    // get there has been told.
+    bool folderSynced = true;
+    bool folderFailureTold = false;
 };
 
 JournalWriter::JournalWriter(std::function<void(quint64)> snapshotNeeded,
@@ -64,9 +79,9 @@ void JournalWriter::begin(quint64 generation, Base base)
     push({.kind = Job::Kind::Begin, .generation = generation, .base = std::move(base)});
 }
 
-void JournalWriter::end()
+void JournalWriter::end(QStringList names)
 {
-    push({.kind = Job::Kind::End});
+    push({.kind = Job::Kind::End, .names = std::move(names)});
 }
 
 // The records of the last job, to add to; called with the lock held.
@@ -87,6 +102,7 @@ void JournalWriter::insert(qint64 position, QByteArrayView utf8, bool urgent)
         const std::lock_guard lock(m_mutex);
         wake = m_jobs.empty() || (urgent && !m_urgent);
         data::journal::appendInsert(records(), position, utf8);
+        m_jobs.back().textDelta += utf8.size();
         m_urgent = m_urgent || urgent;
     }
     if (wake)
@@ -100,6 +116,7 @@ void JournalWriter::remove(qint64 position, qint64 length)
         const std::lock_guard lock(m_mutex);
         wake = m_jobs.empty();
         data::journal::appendRemove(records(), position, length);
+        m_jobs.back().textDelta -= length;
     }
     if (wake)
         m_wake.notify_one();
@@ -144,6 +161,7 @@ void JournalWriter::process(std::deque<Job>& jobs)
     State& state = *m_state;
     bool appended = false;
     const auto fail = [&] {
+        m_lastError = state.file.error();
         state.writing = false;
         appended = false;
         m_failed();
@@ -153,6 +171,7 @@ void JournalWriter::process(std::deque<Job>& jobs)
         case Job::Kind::Begin:
             switch (writeBase(*job.base)) {
             case BaseResult::Written:
+                state.generation = job.generation;
                 break;
             case BaseResult::FileChanged:
                 // The window thread takes the text from the area instead.
@@ -166,24 +185,62 @@ void JournalWriter::process(std::deque<Job>& jobs)
         case Job::Kind::Records:
             if (!state.writing)
                 break;
-            if (state.file.append(job.records))
+            if (state.file.append(job.records)) {
                 appended = true;
-            else
+                state.journalBytes += job.records.size();
+                state.textBytes += job.textDelta;
+            } else {
                 fail();
+            }
             break;
         case Job::Kind::End:
-            // A journal that cannot be removed would be offered again: that asks, it loses
-            // nothing.
-            if (state.file.isOpen())
-                state.file.remove();
+            // Every journal of the database ends, not only this one: one left behind (say, the
+            // one a restore came from, when no new one could be written) would be offered over
+            // the text just saved. One that cannot be removed is dated when the file is newer.
             state.file.close();
+            for (const QString& name : job.names)
+                data::endJournalAt(name);
             state.writing = false;
             appended = false;
             break;
         }
     }
-    if (appended && !state.file.sync())
-        fail();
+    checkWritten(appended);
+}
+
+void JournalWriter::checkWritten(bool appended)
+{
+    State& state = *m_state;
+    if (!state.writing)
+        return;
+    // Removed or replaced under it (a cleaner, a tidy user): what it holds could never be found
+    // again, so the area's text goes to a new one before the edits are taken as kept.
+    if (appended && state.file.hasLostName()) {
+        state.writing = false;
+        m_snapshotNeeded(state.generation);
+        return;
+    }
+    if (appended && !state.file.sync()) {
+        m_lastError = state.file.error();
+        state.writing = false;
+        m_failed();
+        return;
+    }
+    // The journal stands under its name; a rename that is not yet sure to last is retried, and
+    // told once when it fails again. Nothing is removed for it: the journal holds the edits.
+    if (!state.folderSynced) {
+        state.folderSynced = state.file.syncFolder();
+        if (!state.folderSynced && !state.folderFailureTold) {
+            state.folderFailureTold = true;
+            m_lastError = state.file.error();
+            m_failed();
+        }
+    }
+    if (!state.renewing &&
+        state.journalBytes > kGrowthFactor * qMax<qint64>(0, state.textBytes) + kGrowthRoom) {
+        state.renewing = true;
+        m_snapshotNeeded(state.generation);
+    }
 }
 
 // Written under a name of its own and put in place once on the disk, so that the journal it
@@ -214,19 +271,26 @@ JournalWriter::BaseResult JournalWriter::writeBase(const Base& base)
     if (data::makeJournalFolder().state != data::JournalFolder::State::Ours)
         return BaseResult::Failed;
     const QString fresh = base.journalPath + u".new"_s;
-    const bool written =
-        state.file.create(fresh) == data::JournalFile::Open::Done &&
-        state.file.append(data::journal::fileHeader() +
-                          data::journal::databaseRecord(base.databasePath) +
-                          data::journal::record(RecordType::Identity, base.identity.serialized()) +
-                          data::journal::recordHead(type, payload)) &&
-        state.file.append(payload) && state.file.sync() && state.file.rename(base.journalPath);
+    const QByteArray head =
+        data::journal::fileHeader() + data::journal::databaseRecord(base.databasePath) +
+        data::journal::record(RecordType::Identity, base.identity.serialized()) +
+        data::journal::recordHead(type, payload);
+    const bool written = state.file.create(fresh) == data::JournalFile::Open::Done &&
+                         state.file.append(head) && state.file.append(payload) &&
+                         state.file.sync() && state.file.rename(base.journalPath);
+    // Only a journal that never took the name is removed: once in place, it is the one that
+    // holds the text, whatever fails after.
     if (!written) {
         if (state.file.isOpen())
             state.file.remove();
         state.file.close();
         return BaseResult::Failed;
     }
+    state.folderSynced = state.file.syncFolder();
+    state.folderFailureTold = false;
+    state.journalBytes = head.size() + payload.size();
+    state.textBytes = base.fromFile ? qint64(payload.size()) * 3 / 2 : payload.size();
+    state.renewing = false;
     state.writing = true;
     return BaseResult::Written;
 }

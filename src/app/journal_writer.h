@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -33,9 +35,10 @@ public:
         QByteArray utf8 = {};
     };
 
-    // `snapshotNeeded(generation)`: the file no longer holds the text of the journal of that
-    // generation; `failed()`: a journal could not be written. Both are called on the writer's
-    // thread.
+    // `snapshotNeeded(generation)`: the journal of that generation needs a new base from the
+    // area's text (the file no longer holds its text, the journal lost its name, or it grew far
+    // past the text); `failed()`: a journal could not be written, or not made to last (see
+    // lastError()). Both are called on the writer's thread.
     JournalWriter(std::function<void(quint64)> snapshotNeeded, std::function<void()> failed);
     // Writes out everything queued, then ends the thread.
     ~JournalWriter();
@@ -52,8 +55,10 @@ public:
     void begin(quint64 generation, Base base);
     void insert(qint64 position, QByteArrayView utf8, bool urgent);
     void remove(qint64 position, qint64 length);
-    // Removes the journal.
-    void end();
+    // Removes the journal, and every other one of the database under `names`.
+    void end(QStringList names);
+    // The system's error code of the last failure told by `failed()`.
+    int lastError() const { return m_lastError; }
     // Waits until everything queued so far is written; for tests and the benchmark.
     void waitUntilWritten();
 
@@ -63,17 +68,22 @@ private:
         quint64 generation = 0;
         std::optional<Base> base = {};
         QByteArray records = {};
+        // How far the records change the text's length.
+        qint64 textDelta = 0;
+        QStringList names = {};
     };
 
     void push(Job job);
     QByteArray& records();
     void run(std::stop_token stop);
     void process(std::deque<Job>& jobs);
+    void checkWritten(bool appended);
     enum class BaseResult { Written, FileChanged, Failed };
     BaseResult writeBase(const Base& base);
 
     std::function<void(quint64)> m_snapshotNeeded;
     std::function<void()> m_failed;
+    std::atomic<int> m_lastError = 0;
 
     std::mutex m_mutex;
     std::condition_variable_any m_wake;

@@ -22,7 +22,14 @@ struct JournalFolder {
     };
     QString path;
     State state = State::Unavailable;
+    // When not Ours: the folder at fault (`path` or one above it) and the system's error code.
+    QString failed = {};
+    int error = 0;
 };
+
+// Why the system refused, in a few words the user can act on (a full disk, a read-only one, no
+// permission); the system's own text for anything else.
+QString describeFileError(int error);
 
 // Looks, never makes anything.
 JournalFolder journalFolder();
@@ -30,9 +37,34 @@ JournalFolder journalFolder();
 // does.
 JournalFolder makeJournalFolder();
 
-// The journal's file name for a database: a hash of its canonical path, so that every program
-// folder has its own.
+// The path a database's journal is known by: on Linux its canonical path; on Windows the final
+// path of the file itself as the system resolves it (links, short names, a drive letter's
+// other spellings), so that every spelling of one path meets one journal. The absolute path
+// as given when the file cannot be opened.
+QString databaseKeyPath(const QString& databasePath);
+// Whether two such paths name one database: on Windows without regard to case.
+bool sameDatabasePath(const QString& a, const QString& b);
+
+// The journal's file name for a database: a hash of its key path (on Windows in one case), so
+// that every program folder has its own.
 QString journalFileName(const QString& canonicalDatabasePath);
+// The name this user journals under when `journalPath` or its lock is another user's: beside
+// it, never over it.
+QString ownJournalPath(const QString& journalPath);
+// Where a journal is kept once it is no longer offered (answered "いいえ", or it could not be
+// removed after a save): beside it, with the date and time, never over another.
+QString asideJournalPath(const QString& journalPath);
+// Whether `name` (no folder) is a journal still in place: not one kept aside, nor a lock, nor a
+// new one not yet put in place.
+bool isLiveJournalName(const QString& name);
+
+// The user a file belongs to when that is not this user; empty when it is ours or not there.
+// Always empty on Windows, where the profile's own folder is closed to others by its access list.
+QString otherOwner(const QString& path);
+
+// Ends a journal by its name: removes it when it is a plain file of ours, or else moves it aside
+// when it cannot be removed; the folder is synced. False when the name is still there.
+bool endJournalAt(const QString& path);
 
 // One journal file, open and locked for this process alone: no two copies of the editor (say,
 // two program files beside one database) ever write one. Files are made 0600.
@@ -53,7 +85,8 @@ public:
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;
 
-    // An existing journal, to read and then to take over.
+    // An existing journal, to read and then to take over; opened to read alone where it cannot
+    // be written (a read-only disk).
     Open open(const QString& path);
     // A new, empty journal, replacing any file left at `path` that no other process holds.
     Open create(const QString& path);
@@ -61,7 +94,10 @@ public:
     Open lock(const QString& path);
     void close();
     bool isOpen() const { return m_handle != kNone; }
+    bool isReadOnly() const { return m_readOnly; }
     const QString& path() const { return m_path; }
+    // The system's error code of the last call that failed.
+    int error() const { return m_error; }
 
     // The whole file; false when it could not be read.
     bool readAll(QByteArray& bytes);
@@ -70,15 +106,24 @@ public:
     // What was appended, on the disk itself (fdatasync / FlushFileBuffers).
     bool sync();
     // Puts the file under another name, atomically, replacing what stood there; the lock stays.
+    // The folder is not synced: syncFolder() does that.
     bool rename(const QString& path);
+    // Makes the last rename or removal in the file's folder last through a crash.
+    bool syncFolder();
     // Removes the file while it is still held.
     bool remove();
+    // Whether the open file no longer stands under its name (removed, or another file put
+    // there): what is written to it then could never be found again.
+    bool hasLostName();
 
 private:
     Open take(qintptr handle, const QString& path);
     static constexpr qintptr kNone = -1;
+    bool fail();
     qintptr m_handle = kNone;
     QString m_path;
+    bool m_readOnly = false;
+    int m_error = 0;
 };
 
 } // namespace data

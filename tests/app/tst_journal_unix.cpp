@@ -1,4 +1,5 @@
 #include "app/database_file.h"
+#include "app/file_times.h"
 #include "app/journal.h"
 #include "app/test_files.h"
 #include "data/cp932.h"
@@ -29,7 +30,13 @@ QByteArray utf8Of(const QByteArray& cp932)
     return utf8;
 }
 
+// What became of special_db.txt after the journal's last record.
+enum class Change { None, WithAnOlderTime, AfterTheEdits };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ui::MessageAnswer)
 
 // The journal in one process, on the real original area: what its base is, what the start-up
 // question says, and when it ends. The killed editor is tests/faults/tst_journal_unix.cpp. Linux
@@ -55,7 +62,7 @@ private:
     data::RecoveredJournal journal() const { return data::readJournal(readFile(journalPath())); }
 
     // Start-up as the program runs it: the load, then the journal.
-    void start()
+    void start(bool active = true)
     {
         m_journal.reset();
         m_area.reset();
@@ -66,7 +73,7 @@ private:
         m_journal = std::make_unique<app::Journal>(m_folder->path(), *m_area, m_messages,
                                                    [this] { return m_database->lastIdentity(); });
         m_journal->startUp();
-        QVERIFY(m_journal->isActive());
+        QCOMPARE(m_journal->isActive(), active);
     }
 
     void type(const QByteArray& utf8)
@@ -142,21 +149,33 @@ private slots:
 
     void questionSaysWhatHappened_data()
     {
-        QTest::addColumn<bool>("fileChanged");
+        QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("cut");
         QTest::addColumn<QStringList>("says");
-        QTest::newRow("plain") << false << false << QStringList{};
-        QTest::newRow("file changed since")
-            << true << false << QStringList{u"special_db.txt はその記録の後に変更されています"_s};
-        QTest::newRow("cut short") << false << true << QStringList{u"読めた所までを復元します"_s};
+        QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
+        const auto yes = ui::MessageAnswer::Yes;
+        QTest::newRow("plain") << Change::None << false << QStringList{} << yes;
+        // Another program wrote it, keeping a time from before the edits.
+        QTest::newRow("file changed, an older time")
+            << Change::WithAnOlderTime << false
+            << QStringList{u"special_db.txt はその記録の後に変更されています"_s} << yes;
+        // Saved after the last record: the journal's text is the older one.
+        QTest::newRow("file saved after the edits")
+            << Change::AfterTheEdits << false
+            << QStringList{u"この記録の後（"_s, u"）に保存または変更されています"_s,
+                           u"記録の古い内容"_s}
+            << ui::MessageAnswer::No;
+        QTest::newRow("cut short")
+            << Change::None << true << QStringList{u"読めた所までを復元します"_s} << yes;
     }
 
     // Yes restores the text exactly, as a modified text with no undo back past it.
     void questionSaysWhatHappened()
     {
-        QFETCH(bool, fileChanged);
+        QFETCH(Change, change);
         QFETCH(bool, cut);
         QFETCH(QStringList, says);
+        QFETCH(ui::MessageAnswer, defaultAnswer);
         type("xy");
         type("z");
         written();
@@ -168,8 +187,14 @@ private slots:
             QFile file(journalPath());
             QVERIFY(file.resize(file.size() - 1));
         }
-        if (fileChanged)
+        const qint64 loadedAt = modifiedNs(databasePath());
+        if (change != Change::None) {
+            // Past the journal's time even on a coarse clock.
+            QTest::qWait(20);
             writeFile(databasePath(), "item 3\r\n"_ba);
+        }
+        if (change == Change::WithAnOlderTime)
+            QVERIFY(setModifiedNs(databasePath(), loadedAt));
 
         m_messages.answers = {ui::MessageAnswer::Yes};
         start();
@@ -178,13 +203,13 @@ private slots:
         QCOMPARE(question.title, u"復元確認"_s);
         QCOMPARE(question.icon, ui::MessageIcon::Question);
         QCOMPARE(question.buttons, ui::MessageButtons::YesNo);
-        QCOMPARE(question.defaultAnswer, ui::MessageAnswer::Yes);
+        QCOMPARE(question.defaultAnswer, defaultAnswer);
         QVERIFY(question.prompt.startsWith(
             u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s));
         QVERIFY(question.prompt.endsWith(u"保存されていなかった編集内容を復元しますか？"_s));
         for (const QString& line : says)
             QVERIFY2(question.prompt.contains(line), qPrintable(question.prompt));
-        QCOMPARE(question.prompt.contains(u"変更されています"_s), fileChanged);
+        QCOMPARE(question.prompt.contains(u"変更されています"_s), change != Change::None);
 
         QCOMPARE(m_area->utf8Text(), cut ? before.chopped(1) : before);
         QVERIFY(m_area->isModified());
@@ -254,6 +279,43 @@ private slots:
         m_journal->discard();
         written();
         QVERIFY(!QFileInfo::exists(journalPath()));
+    }
+
+    // The message names the folder at fault, and why.
+    void folderMessagesNameTheFolderAtFault_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("the editor's folder a file")
+            << u"oskel-editor"_s << false << u"はフォルダではないため使えません"_s;
+        QTest::newRow("the journals folder a file")
+            << u"oskel-editor/journals"_s << false << u"はフォルダではないため使えません"_s;
+        QTest::newRow("the editor's folder a link")
+            << u"oskel-editor"_s << true << u"はリンクになっているため使えません"_s;
+    }
+
+    void folderMessagesNameTheFolderAtFault()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, link);
+        QFETCH(QString, why);
+        m_journal.reset();
+        QDir(m_state->filePath(u"oskel-editor"_s)).removeRecursively();
+        const QString path = m_state->filePath(folder);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QTemporaryDir elsewhere;
+        if (link)
+            QVERIFY(QFile::link(elsewhere.path(), path));
+        else
+            writeFile(path, "x");
+        m_messages.shown.clear();
+        start(false);
+        QTRY_COMPARE(m_messages.shown.size(), 1);
+        QVERIFY2(m_messages.shown.first().prompt.contains(u"フォルダ "_s + path + u" "_s + why),
+                 qPrintable(m_messages.shown.first().prompt));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
     }
 };
 EDITOR_TEST(JournalTest)

@@ -130,6 +130,65 @@ private slots:
             QSKIP("giving a file to another user needs root");
         QCOMPARE(file.open(given), data::JournalFile::Open::NotOurs);
     }
+
+    // Ending a journal by its name: a plain file of ours goes; another user's file and a link
+    // stay as they are, and so does what the link points to.
+    void endingByNameRemovesOnlyOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("ours") << u"ours"_s << true;
+        QTest::newRow("missing") << u"missing"_s << true;
+        QTest::newRow("a link") << u"link"_s << false;
+        QTest::newRow("another user's") << u"theirs"_s << false;
+    }
+
+    void endingByNameRemovesOnlyOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, gone);
+        QCOMPARE(data::makeJournalFolder().state, data::JournalFolder::State::Ours);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(u"target"_s);
+        QFile(target).open(QIODevice::WriteOnly);
+        const QString path = journals() + u"/special_db-0.journal"_s;
+        if (kind == u"ours" || kind == u"theirs")
+            QVERIFY(QFile::copy(target, path));
+        if (kind == u"link")
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                               QFile::encodeName(path).constData()),
+                     0);
+        if (kind == u"theirs" && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("giving a file to another user needs root");
+        QCOMPARE(data::otherOwner(path).isEmpty(), kind != u"theirs");
+        QCOMPARE(data::endJournalAt(path), gone);
+        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(),
+                 kind == u"link" || kind == u"theirs");
+        QVERIFY(QFileInfo::exists(target));
+        QCOMPARE(QDir(journals()).entryList(QDir::Files | QDir::System).size(), gone ? 0 : 1);
+    }
+
+    // The open journal knows when its name no longer leads to it.
+    void aLostNameIsNoticed_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("removed") << false;
+        QTest::newRow("another file put in its place") << true;
+    }
+
+    void aLostNameIsNoticed()
+    {
+        QFETCH(bool, replaced);
+        QCOMPARE(data::makeJournalFolder().state, data::JournalFolder::State::Ours);
+        const QString path = journals() + u"/a.journal"_s;
+        data::JournalFile file;
+        QCOMPARE(file.create(path), data::JournalFile::Open::Done);
+        QVERIFY(!file.hasLostName());
+        QVERIFY(QFile::remove(path));
+        if (replaced)
+            QFile(path).open(QIODevice::WriteOnly);
+        QVERIFY(file.hasLostName());
+    }
 };
 EDITOR_TEST(JournalFileUnixTest)
 

@@ -11,6 +11,13 @@
 #include <QDeadlineTimer>
 #include <QtTest>
 
+#include <cerrno>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,15 +57,24 @@ QByteArray fixture(const QString& name)
 // The editor's classes in a process of their own (journal_child), driven line by line.
 class Child {
 public:
-    Child(const DataFolder& folder, const QString& state, const char* answer)
+    Child(const DataFolder& folder, const QString& state, const char* answer,
+          const std::function<void()>& between = {})
+        : Child(folder.path(), state, answer, between)
     {
+    }
+    // `between`: run in the child between fork and exec.
+    Child(const QString& folder, const QString& state, const char* answer,
+          const std::function<void()>& between = {}, const QStringList& qtOptions = {})
+    {
+        if (between)
+            m_process.setChildProcessModifier(between);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
         environment.insert(u"XDG_STATE_HOME"_s, state);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(JOURNAL_CHILD),
-                        {folder.path(), QString::fromLatin1(answer)});
+                        qtOptions + QStringList{folder, QString::fromLatin1(answer)});
     }
     ~Child() { kill(); }
 
@@ -86,9 +102,29 @@ public:
     // The journal's line, said before or after the window was shown.
     QString journalLine()
     {
-        const QStringList said = m_all.filter(QRegularExpression(u"^journal "_s));
-        return said.isEmpty() ? until(u"journal "_s).last() : said.first();
+        // Not the failures told, which come as lines of their own.
+        const QRegularExpression line(u"^journal (on|restored|moved aside)$"_s);
+        for (;;) {
+            const QStringList said = m_all.filter(line);
+            if (!said.isEmpty())
+                return said.first();
+            const QString last = until(u"journal "_s).last();
+            if (!last.startsWith(u"journal "_s))
+                return last;
+        }
     }
+
+    // Every message box the child met so far, as "question TITLE / TEXT".
+    QStringList boxes() const { return m_all.filter(QRegularExpression(u"^question "_s)); }
+    // Waits until a box whose line holds `text` was shown.
+    bool waitForBox(const QString& text, int timeoutMs = 10000)
+    {
+        if (!boxes().filter(text).isEmpty())
+            return true;
+        return until(u"question"_s, timeoutMs).last().contains(text) ||
+               !boxes().filter(text).isEmpty();
+    }
+    qint64 pid() const { return m_process.processId(); }
 
     void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
     bool run(const QString& command)
@@ -110,6 +146,87 @@ private:
     QByteArray m_buffer;
     QStringList m_all;
 };
+
+// A state folder on a small disk of its own (tmpfs), to be filled or made read-only while the
+// editor runs. Root only: mounted here and unmounted when the test is done, however it ends.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size = "size=2m")
+    {
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    bool setReadOnly(bool readOnly)
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+    }
+    // Writes a filler until the disk is full.
+    void fill()
+    {
+        QFile filler(m_dir.filePath(u"filler"_s));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { QFile::remove(m_dir.filePath(u"filler"_s)); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// The user nobody, with `processes` as the limit of their processes (threads count as such).
+std::function<void()> asNobody(rlim_t processes = RLIM_INFINITY)
+{
+    return [processes] {
+        // Raw system calls: this runs between fork and exec.
+        ::syscall(SYS_setgroups, 0, nullptr);
+        ::syscall(SYS_setresgid, 65534, 65534, 65534);
+        ::syscall(SYS_setresuid, 65534, 65534, 65534);
+        const rlimit limit{processes, processes};
+        ::setrlimit(RLIMIT_NPROC, &limit);
+    };
+}
+
+bool giveToNobody(const QString& folder)
+{
+    bool given = ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        given = given &&
+                ::chown(QFile::encodeName(folder + u'/' + name).constData(), 65534, 65534) == 0;
+    return given;
+}
+
+// The lowest descriptor number a process has free: the next file it opens gets it.
+int lowestFreeDescriptor(qint64 pid)
+{
+    const QStringList open = QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::Files | QDir::System);
+    int fd = 0;
+    while (open.contains(QString::number(fd)))
+        ++fd;
+    return fd;
+}
+
+bool limitDescriptors(qint64 pid, int limit)
+{
+    // The soft limit alone: raising a hard one back needs a privilege that root may lack here.
+    const QString value = u"%1:"_s.arg(limit);
+    return QProcess::execute(u"prlimit"_s,
+                             {u"--pid"_s, QString::number(pid), u"--nofile="_s + value}) == 0;
+}
 
 } // namespace
 
@@ -348,6 +465,356 @@ private slots:
         QVERIFY(first.waitForLine(u"forward"_s, 5000));
         QCOMPARE(readAll(path), left);
         QCOMPARE(QDir(place).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    }
+
+    // A save ends the journal a restore came from even when no new one could be written in its
+    // place; and where even that cannot be removed, the next start asks with いいえ as the
+    // default, so that a Return keeps the text saved after it.
+    void aSaveEndsTheJournalARestoreCameFrom_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("state disk full at the restore") << false;
+        QTest::newRow("state disk read-only from the start") << true;
+    }
+
+    void aSaveEndsTheJournalARestoreCameFrom()
+    {
+        QFETCH(bool, readOnly);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP("needs root to mount a small disk for the state folder");
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        const QString journal =
+            disk.path() + u"/oskel-editor/journals/"_s + data::journalFileName(folder.database());
+        {
+            Child child(folder, disk.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type a"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        const QByteArray left = readAll(journal);
+        if (readOnly)
+            QVERIFY(disk.setReadOnly(true));
+        else
+            disk.fill();
+        {
+            Child child(folder, disk.path(), "yes");
+            const QStringList said = child.until(u"shown"_s);
+            QCOMPARE(said.last(), u"shown"_s);
+            const QStringList question = said.filter(u"question 復元確認"_s);
+            QCOMPARE(question.size(), 1);
+            QCOMPARE(question.first().contains(u"削除出来るようになるまで残ります"_s), readOnly);
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.waitForBox(readOnly ? u"読み取り専用のディスクです"_s
+                                              : u"ディスクに空きがありません"_s));
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"save"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        QCOMPARE(folder.bytes(), original + "ab");
+        if (readOnly) {
+            // Still there: nothing could remove it.
+            QCOMPARE(readAll(journal), left);
+            QVERIFY(disk.setReadOnly(false));
+        } else {
+            QVERIFY(!QFileInfo::exists(journal));
+            disk.makeRoom();
+        }
+        // The next start, answered by Return.
+        Child again(folder, disk.path(), "default");
+        const QStringList said = again.until(u"shown"_s);
+        QCOMPARE(said.last(), u"shown"_s);
+        const QStringList question = said.filter(u"question 復元確認"_s);
+        QCOMPARE(question.size(), readOnly ? 1 : 0);
+        if (readOnly) {
+            QVERIFY2(question.first().contains(u"に保存または変更されています"_s),
+                     qPrintable(question.first()));
+            QCOMPARE(again.journalLine(), u"journal moved aside"_s);
+        }
+        QVERIFY(again.run(u"save"_s));
+        QVERIFY(again.run(u"written"_s));
+        again.kill();
+        QCOMPARE(folder.bytes(), original + "ab");
+    }
+
+    // Removed while the editor runs, alone or with its folder: a new journal is begun from the
+    // area's text before the next edits count as kept.
+    void aJournalThatLosesItsNameIsBegunAgain_data()
+    {
+        QTest::addColumn<bool>("folderToo");
+        QTest::newRow("the journal") << false;
+        QTest::newRow("the journals folder") << true;
+    }
+
+    void aJournalThatLosesItsNameIsBegunAgain()
+    {
+        QFETCH(bool, folderToo);
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        QByteArray expected;
+        data::decodeCp932ToUtf8(original + "abc", expected);
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type a"_s));
+            QVERIFY(child.run(u"written"_s));
+            QVERIFY(folderToo ? QDir(journals()).removeRecursively()
+                              : QFile::remove(journalOf(folder)));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"written"_s));
+            QVERIFY(child.run(u"type c"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(data::readJournal(readAll(journalOf(folder))).text, expected,
+                                      5000);
+            QVERIFY(child.boxes().isEmpty());
+            child.kill();
+        }
+        restoreAndSave(folder);
+        QCOMPARE(folder.bytes(), original + "abc");
+    }
+
+    // The folder cannot be synced after the rename that put a new journal in place (no
+    // descriptor left): the journal stays, takes the edits, and the failure is told once.
+    void aFailedFolderSyncKeepsTheJournalInPlace()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        // Their check of memory before a report opens a pipe, and finds none to be had.
+        QSKIP("the sanitizers need descriptors of their own in the child");
+#endif
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            // One descriptor more for the new journal, none for its folder.
+            QVERIFY(limitDescriptors(child.pid(), lowestFreeDescriptor(child.pid()) + 1));
+            QVERIFY(child.run(u"type a"_s));
+            QVERIFY(child.run(u"written"_s));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"written"_s));
+            QVERIFY(child.waitForBox(u"開けるファイルの数が限度に達しています"_s));
+            QVERIFY(limitDescriptors(child.pid(), 1024));
+            QVERIFY(child.run(u"type c"_s));
+            QVERIFY(child.run(u"written"_s));
+            QCOMPARE(child.boxes().size(), 1);
+            child.kill();
+        }
+        restoreAndSave(folder);
+        QCOMPARE(folder.bytes(), original + "abc");
+    }
+
+    // Another user's journal or lock under this database's name: never read, moved or removed;
+    // this user journals beside it, and is told whose file is whose.
+    void anotherUsersJournalIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<bool>("lock");
+        QTest::newRow("journal") << true << false;
+        QTest::newRow("lock") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+
+    void anotherUsersJournalIsLeftAlone()
+    {
+        QFETCH(bool, journal);
+        QFETCH(bool, lock);
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a file to the user nobody");
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"type q"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        const QString named = journalOf(folder);
+        QStringList theirs;
+        if (journal)
+            theirs += named;
+        if (lock)
+            theirs += named + u".lock"_s;
+        QMap<QString, QByteArray> before;
+        for (const QString& path : theirs) {
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+            before[path] = readAll(path);
+        }
+        const QString own = data::ownJournalPath(named);
+        for (int run = 0; run < 2; ++run) {
+            Child child(folder, m_state.path(), "yes");
+            const QStringList said = child.until(u"shown"_s);
+            QCOMPARE(said.last(), u"shown"_s);
+            const QStringList notice = said.filter(u"question 復元用の記録"_s);
+            QCOMPARE(notice.size(), 1);
+            for (const QString& path : theirs)
+                QVERIFY2(notice.first().contains(path + u" は他のユーザー（nobody）のファイル"_s),
+                         qPrintable(notice.first()));
+            QVERIFY(notice.first().contains(u"このユーザーの記録は %1 に残します"_s.arg(own)));
+            // The user's own journal is offered.
+            const bool offered = run == 1 || !journal;
+            QCOMPARE(said.filter(u"question 復元確認"_s).size(), int(offered));
+            QCOMPARE(child.journalLine(), offered ? u"journal restored"_s : u"journal on"_s);
+            if (run == 0) {
+                QVERIFY(child.run(u"end"_s));
+                QVERIFY(child.run(u"type a"_s));
+                QVERIFY(child.run(u"written"_s));
+                QVERIFY(QFileInfo::exists(own));
+            } else {
+                QVERIFY(child.run(u"save"_s));
+                QVERIFY(child.run(u"written"_s));
+                QVERIFY(!QFileInfo::exists(own));
+            }
+            child.kill();
+            for (const QString& path : theirs) {
+                QCOMPARE(readAll(path), before[path]);
+                QCOMPARE(QFileInfo(path).ownerId(), 65534u);
+            }
+        }
+        // The journal of the very first run, given away, is the other user's now; only a lock
+        // given away leaves it this user's, to be offered.
+        QCOMPARE(folder.bytes(), journal ? original + "a" : "q" + original + "a");
+    }
+
+    // Undo and redo of a large paste, over and over: the journal starts again from the text
+    // instead of growing with every step.
+    void theJournalStaysBounded()
+    {
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        constexpr int kPaste = 2 << 20;
+        qint64 largest = 0;
+        const auto look = [&] { largest = qMax(largest, QFileInfo(journalOf(folder)).size()); };
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"paste %1"_s.arg(kPaste)));
+            for (int i = 0; i < 40; ++i) {
+                QVERIFY(child.run(u"undo"_s));
+                QVERIFY(child.run(u"written"_s));
+                look();
+                QVERIFY(child.run(u"redo"_s));
+                QVERIFY(child.run(u"written"_s));
+                look();
+            }
+            QVERIFY(child.run(u"type z"_s));
+            QVERIFY(child.run(u"written"_s));
+            look();
+            QVERIFY(child.boxes().isEmpty());
+            child.kill();
+        }
+        qInfo("largest journal: %lld bytes, for a text of %lld bytes", largest,
+              qint64(original.size() + kPaste + 1));
+        QVERIFY(largest < 4 * (original.size() + kPaste) + (16 << 20) + 2 * kPaste);
+        restoreAndSave(folder);
+        QByteArray pasted = QByteArray("pasted line\r\n").repeated(kPaste / 13 + 1);
+        pasted.truncate(kPaste);
+        QCOMPARE(folder.bytes(), original + pasted + "z");
+    }
+
+    // The program folder renamed after a crash: its journal is found by the file itself and
+    // offered; a journal whose database is nowhere is told of and kept, never deleted.
+    void aMovedProgramFoldersJournalIsFound()
+    {
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type abc"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        const QString before = folder.database();
+        namespace journal = data::journal;
+        const QByteArray lostBytes = journal::fileHeader() +
+                                     journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
+                                     journal::record(journal::RecordType::Identity, {}) +
+                                     journal::record(journal::RecordType::BaseUtf8, "lost");
+        const QString lost = journals() + u'/' + data::journalFileName(u"/nowhere"_s);
+        {
+            QFile file(lost);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lostBytes) == lostBytes.size());
+        }
+        const QString moved = folder.path() + u"-moved"_s;
+        QVERIFY(QDir().rename(folder.path(), moved));
+        // Put back for the folder's own clean-up, whatever happens.
+        const auto back = qScopeGuard([&] { QDir().rename(moved, folder.path()); });
+        {
+            Child child(moved, m_state.path(), "yes");
+            const QStringList said = child.until(u"shown"_s);
+            QCOMPARE(said.last(), u"shown"_s);
+            const QStringList notice = said.filter(u"見つからないため"_s);
+            QCOMPARE(notice.size(), 1);
+            QVERIFY(notice.first().contains(u"/nowhere/special_db.txt"_s));
+            const QStringList question = said.filter(u"question 復元確認 / 前回"_s);
+            QCOMPARE(question.size(), 1);
+            QVERIFY2(question.first().contains(u"移動または名前の変更の前の %1 で"_s.arg(before)),
+                     qPrintable(question.first()));
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.run(u"save"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        QCOMPARE(readAll(moved + u"/special_db.txt"_s), original + "abc");
+        // Only the journal of nowhere is left, kept aside with its bytes.
+        const QStringList left = journalFiles();
+        QCOMPARE(left.size(), 1);
+        QVERIFY(!data::isLiveJournalName(left.first()));
+        QCOMPARE(readAll(journals() + u'/' + left.first()), lostBytes);
+        // Told once: the next start says nothing of it.
+        Child again(moved, m_state.path(), "yes");
+        QVERIFY(again.until(u"shown"_s).filter(u"question"_s).isEmpty());
+    }
+
+    // No second thread to be had at the start after a crash (the user's limit of processes
+    // reached): the journal is still offered, the user is told once that no new one is kept,
+    // and the save still ends the old one.
+    void noThreadStillOffersAndEnds()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the editor as nobody, whose limit holds");
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        QTemporaryDir state;
+        QVERIFY(giveToNobody(folder.path()) && giveToNobody(state.path()));
+        const QString journal =
+            state.filePath(u"oskel-editor/journals/"_s) + data::journalFileName(folder.database());
+        {
+            Child child(folder, state.path(), "yes", asNobody());
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type a"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+        }
+        QVERIFY(QFileInfo::exists(journal));
+        {
+            // Qt 6.4's Fusion style scales its frames' pixmaps on a pool of threads and waits
+            // for them forever when none can be had; the plain style paints in one.
+            Child child(folder.path(), state.path(), "yes", asNobody(1),
+                        {u"-style"_s, u"windows"_s});
+            const QStringList said = child.until(u"shown"_s);
+            QVERIFY2(said.last() == u"shown"_s, qPrintable(said.join(u'\n')));
+            QCOMPARE(said.filter(u"question 復元確認"_s).size(), 1);
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.waitForBox(u"新しいスレッドを作れません"_s));
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"save"_s));
+            QCOMPARE(child.boxes().size(), 2);
+            child.kill();
+        }
+        QCOMPARE(folder.bytes(), original + "ab");
+        QVERIFY(!QFileInfo::exists(journal));
     }
 };
 EDITOR_TEST(JournalUnixTest)

@@ -3,11 +3,17 @@
 // as lines on standard input instead of from a person. Each command is answered by "done" once
 // it has run; the journal's own trace lines (OSKEL_EDITOR_TRACE) come on the same output.
 //
-//   journal_child FOLDER yes|no     the answer to "復元確認", should it be asked
+//   journal_child FOLDER yes|no|default     the answer to "復元確認", should it be asked
+//                                           (default: Return, as a hasty user answers)
+//
+// Every message box is written out ("question TITLE / TEXT"); once the window is up, those with
+// only an OK button are closed as they come, and the others are left to the command at hand.
 //
 //   end             caret to the end of the original area
 //   type TEXT       keys typed into the original area
+//   paste N         N bytes of lines pasted there (Ctrl+V)
 //   undo            Ctrl+Z there
+//   redo            Ctrl+Y there
 //   append          the road's block built with the pickers, appended by Command1 and "はい"
 //   save            Ctrl+W
 //   written         waits until the journal holds everything so far
@@ -19,7 +25,9 @@
 #include "support/modal_answerer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -63,6 +71,7 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     const QString folder = QFile::decodeName(argv[1]);
+    const bool byDefault = qstrcmp(argv[2], "default") == 0;
     const QMessageBox::StandardButton answer =
         qstrcmp(argv[2], "yes") == 0 ? QMessageBox::Yes : QMessageBox::No;
 
@@ -78,7 +87,10 @@ int main(int argc, char** argv)
         if (!box)
             return;
         say(u"question %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
-        if (QAbstractButton* button = box->button(answer))
+        QAbstractButton* button = box->button(answer);
+        if (byDefault)
+            button = box->defaultButton();
+        if (button)
             button->click();
         else
             box->reject();
@@ -86,9 +98,26 @@ int main(int argc, char** argv)
     poll.start();
     editor.startJournal();
     poll.stop();
+    // Afterwards, notices only: questions belong to the command that brings them.
+    QTimer notices;
+    notices.setInterval(10);
+    QObject::connect(&notices, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->button(QMessageBox::Yes) || box->button(QMessageBox::No))
+            return;
+        say(u"question %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
+        box->accept();
+    });
+    notices.start();
     editor.window().show();
-    editor.window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&editor.window()))
+    // A notice of the journal's comes up as soon as the window is, and takes the activation
+    // until it is closed.
+    bool active = false;
+    for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+        editor.window().activateWindow();
+        active = QTest::qWaitForWindowActive(&editor.window());
+    }
+    if (!active)
         return 3;
     say(u"shown"_s);
 
@@ -109,6 +138,12 @@ int main(int argc, char** argv)
             const QString line = QString::fromUtf8(input.left(end));
             input.remove(0, end + 1);
             const QString command = line.section(u' ', 0, 0);
+            // A notice closed just before takes the activation with it.
+            if (!editor.window().isActiveWindow()) {
+                editor.window().activateWindow();
+                if (!QTest::qWaitForWindowActive(&editor.window()))
+                    say(u"not active"_s);
+            }
             area->setFocus();
             if (command == u"end")
                 QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
@@ -116,7 +151,15 @@ int main(int argc, char** argv)
                 QTest::keyClicks(area, line.section(u' ', 1));
             else if (command == u"undo")
                 QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
-            else if (command == u"append")
+            else if (command == u"redo")
+                QTest::keyClick(area, Qt::Key_Y, Qt::ControlModifier);
+            else if (command == u"paste") {
+                const qsizetype size = line.section(u' ', 1).toLongLong();
+                QByteArray text = QByteArray("pasted line\r\n").repeated(size / 13 + 1);
+                text.truncate(size);
+                QApplication::clipboard()->setText(QString::fromLatin1(text));
+                QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+            } else if (command == u"append")
                 appendRoadBlock(driver);
             else if (command == u"save")
                 QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
