@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <io.h>
 #include <windows.h>
 
 using namespace Qt::StringLiterals;
@@ -77,28 +78,34 @@ class WinInPlaceFile final : public InPlaceFile {
 public:
     explicit WinInPlaceFile(Handle file) : m_file(std::move(file)) {}
 
-    bool readAll(QByteArray& bytes) override
+    qint64 size() override
     {
         LARGE_INTEGER size{};
-        if (!::GetFileSizeEx(m_file.get(), &size))
-            return fail(QFileDevice::ReadError);
-        bytes.resize(qsizetype(size.QuadPart));
+        if (!::GetFileSizeEx(m_file.get(), &size)) {
+            fail(QFileDevice::ReadError);
+            return -1;
+        }
+        return size.QuadPart;
+    }
+
+    qint64 read(qint64 offset, char* data, qint64 length) override
+    {
         qint64 done = 0;
-        while (done < bytes.size()) {
-            OVERLAPPED where = at(done);
+        while (done < length) {
+            OVERLAPPED where = at(offset + done);
             DWORD got = 0;
-            const DWORD wanted = DWORD(std::min(kMaxChunk, bytes.size() - done));
-            if (!::ReadFile(m_file.get(), bytes.data() + done, wanted, &got, &where)) {
+            const DWORD wanted = DWORD(std::min(kMaxChunk, length - done));
+            if (!::ReadFile(m_file.get(), data + done, wanted, &got, &where)) {
                 if (::GetLastError() == ERROR_HANDLE_EOF)
                     break;
-                return fail(QFileDevice::ReadError);
+                fail(QFileDevice::ReadError);
+                return -1;
             }
             if (got == 0)
                 break;
             done += got;
         }
-        bytes.truncate(qsizetype(done));
-        return true;
+        return done;
     }
 
     // Clusters for the longer text are taken without moving the end of the file, so until the
@@ -226,6 +233,16 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
 // The file QSaveFile makes takes the access list its folder hands down, as a file that any
 // Windows program saves anew does; the old file's own security descriptor is not copied (the
 // handle QSaveFile holds may not write one). Nothing here can be refused.
+bool syncToDisk(int handle, SaveError& error)
+{
+    // QFileDevice::handle() is a C runtime descriptor over the file's handle.
+    const HANDLE file = HANDLE(::_get_osfhandle(handle));
+    if (file == INVALID_HANDLE_VALUE || ::FlushFileBuffers(file))
+        return true;
+    error = systemError(::GetLastError(), QFileDevice::WriteError);
+    return false;
+}
+
 bool keepOwnerAndMode(int, const QString&)
 {
     return true;
