@@ -10,6 +10,7 @@ packages=(
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic
     xvfb xauth
+    acl
     clang libclang-rt-14-dev
 )
 

@@ -6,12 +6,16 @@
 //   journal_child FOLDER yes|no     the answer to "復元確認", should it be asked
 //
 //   end             caret to the end of the original area
+//   delete          the Delete key there
 //   type TEXT       keys typed into the original area
 //   undo            Ctrl+Z there
 //   append          the road's block built with the pickers, appended by Command1 and "はい"
 //   save            Ctrl+W
 //   written         waits until the journal holds everything so far
 //   modified        prints "modified 0" or "modified 1"
+//
+// Once the window is shown, every message box (a "保存エラー", the journal's notice) is written
+// out as "message TITLE / LINE / ..." and closed with its OK button.
 
 #include "app/caption.h"
 #include "app/editor.h"
@@ -91,6 +95,19 @@ int main(int argc, char** argv)
     if (!QTest::qWaitForWindowActive(&editor.window()))
         return 3;
     say(u"shown"_s);
+    QTimer messages;
+    messages.setInterval(10);
+    QObject::connect(&messages, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        say(u"message %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
+        if (QAbstractButton* button = box->button(QMessageBox::Ok))
+            button->click();
+        else
+            box->reject();
+    });
+    messages.start();
 
     QsciScintilla* area = editor.window().originalAreaWidget();
     WindowDriver driver(editor);
@@ -109,11 +126,20 @@ int main(int argc, char** argv)
             const QString line = QString::fromUtf8(input.left(end));
             input.remove(0, end + 1);
             const QString command = line.section(u' ', 0, 0);
+            // As the user's click would, after a message box that the offscreen platform
+            // does not hand the activation back from.
+            if (!editor.window().isActiveWindow()) {
+                editor.window().activateWindow();
+                const bool active = QTest::qWaitForWindowActive(&editor.window());
+                Q_UNUSED(active);
+            }
             area->setFocus();
             if (command == u"end")
                 QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
             else if (command == u"type")
                 QTest::keyClicks(area, line.section(u' ', 1));
+            else if (command == u"delete")
+                QTest::keyClick(area, Qt::Key_Delete);
             else if (command == u"undo")
                 QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
             else if (command == u"append")
