@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
-# and its runtime libraries only build the fuzz targets of `make test`.
+# and its runtime libraries only build the fuzz targets of `make test`. acl (setfacl, getfacl),
+# imagemagick (import) and xdotool serve the fault tests of the save and of start-up.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -10,7 +11,7 @@ packages=(
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic
     xvfb xauth
-    acl
+    acl imagemagick xdotool
     clang libclang-rt-14-dev
 )
 

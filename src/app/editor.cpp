@@ -17,9 +17,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -67,22 +69,34 @@ void Editor::startJournal()
 
 namespace {
 
-// Within this the pool's thread has started, or it never will; only a machine that cannot
-// start a thread at all waits this long.
+// Within this the pool's thread has started, or it never will.
 constexpr int kThreadTrialMs = 10000;
+
+// The threads Qt may start on its own beside the pool's and then wait for without end: the
+// platform's reader of window events (X11, Wayland), the D-Bus connection of the screen
+// readers' bridge, and the pool's one thread itself.
+constexpr int kThreadsQtNeeds = 3;
 
 enum class ThreadTrial { Started, NoThread, PoolStuck };
 
-// Whether threads can be had at all (the user's limit of processes reached). Qt waits without
-// end for a thread it could not start: a painting or an image conversion large enough hands
-// its parts to the global pool and waits for them. So the pool's one thread is started here,
-// and kept for the whole run, so that it is there whenever Qt asks for it.
+// Whether the threads Qt needs can be had (the user's limit of processes may be reached). Qt
+// waits without end for a thread it could not start: a painting or an image conversion large
+// enough hands its parts to the global pool and waits for them; the screen readers' bridge
+// waits for its D-Bus thread. So as many threads as Qt may want are started here together,
+// and then the pool's one thread, which is kept for the whole run, so that it is there
+// whenever Qt asks for it.
 ThreadTrial tryThreads()
 {
-    try {
-        std::thread([] {}).join();
-    } catch (const std::system_error&) {
-        return ThreadTrial::NoThread;
+    {
+        std::latch allStarted(kThreadsQtNeeds);
+        std::vector<std::jthread> trial;
+        try {
+            for (int i = 0; i < kThreadsQtNeeds; ++i)
+                trial.emplace_back([&allStarted] { allStarted.arrive_and_wait(); });
+        } catch (const std::system_error&) {
+            allStarted.count_down(kThreadsQtNeeds - std::ptrdiff_t(trial.size()));
+            return ThreadTrial::NoThread;
+        }
     }
     // Shared with the task, which may still run after the wait gave up.
     const auto started = std::make_shared<QSemaphore>();
