@@ -9,6 +9,8 @@
 
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 using namespace Qt::StringLiterals;
 
@@ -230,9 +232,6 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
     return facts;
 }
 
-// The file QSaveFile makes takes the access list its folder hands down, as a file that any
-// Windows program saves anew does; the old file's own security descriptor is not copied (the
-// handle QSaveFile holds may not write one). Nothing here can be refused.
 bool syncToDisk(int handle, SaveError& error)
 {
     // QFileDevice::handle() is a C runtime descriptor over the file's handle.
@@ -243,9 +242,45 @@ bool syncToDisk(int handle, SaveError& error)
     return false;
 }
 
-bool keepOwnerAndMode(int, const QString&)
+// The file QSaveFile makes would take the access list its folder hands down; the old file's own
+// (a user given the right to write it, say) is copied onto it here, as ReplaceFileW would keep
+// it: its explicit entries, whether it takes the folder's, and so those it inherits. The handle
+// QSaveFile holds may not write an access list, so the new file is named by its final path and
+// opened anew for it, which its sharing does not forbid. The owner stays the saving user's, as
+// Windows gives it to a file anyone writes anew. False when the system refuses the list: the
+// old file then takes the text itself and keeps its own.
+bool keepOwnerAndMode(int handle, const QString& oldPath)
 {
-    return true;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // Nothing there any more to take the list from: the new file stays as it was made.
+    if (::GetNamedSecurityInfoW(nativePath(oldPath).c_str(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                                &descriptor) != ERROR_SUCCESS)
+        return true;
+    const std::unique_ptr<void, decltype(&::LocalFree)> freeDescriptor(descriptor, &::LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!::GetSecurityDescriptorControl(descriptor, &control, &revision))
+        return true;
+    const HANDLE made = HANDLE(::_get_osfhandle(handle));
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(made, path.data(), DWORD(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return false;
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits)
+            break;
+    }
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    return ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, what, nullptr, nullptr, list,
+                                   nullptr) == ERROR_SUCCESS;
 }
 
 std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error)

@@ -9,6 +9,9 @@
 #include <memory>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,42 @@ Handle holdOpen(const QString& path)
     const HANDLE handle = ::CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The file's own access list in the system's text form; empty when it cannot be read.
+QString accessList(const QString& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(native(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    LPWSTR text = nullptr;
+    const bool converted = ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    const QString result = converted ? QString::fromWCharArray(text) : QString();
+    ::LocalFree(text);
+    ::LocalFree(descriptor);
+    return result;
+}
+
+// Gives the file an access list of its own, protected from the folder's: `sddl` in the system's
+// text form.
+bool setAccessList(const QString& path, const wchar_t* sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                                nullptr))
+        return false;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    const bool set =
+        ::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) &&
+        ::SetNamedSecurityInfoW(const_cast<wchar_t*>(native(path).c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return set;
 }
 
 } // namespace
@@ -120,6 +159,28 @@ private slots:
         QCOMPARE(contents(path), kOld);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
                  otherLink ? 2 : 1);
+    }
+
+    // A file with an access list of its own (here: full control for everyone, reading for the
+    // guests) keeps it when saved the rename way, rather than taking the folder's.
+    void keepsTheFilesOwnAccessList()
+    {
+        QTemporaryDir folder;
+        const QString path = data::dataFilePath(folder.path(), data::kScriptDatabaseFile);
+        QVERIFY(writeFile(path, kOld));
+        const QString folders = accessList(path);
+        if (!setAccessList(path, L"D:P(A;;FA;;;WD)(A;;FR;;;BG)"))
+            QSKIP("the system keeps no access list of a file's own here");
+        const QString own = accessList(path);
+        if (own == folders)
+            QSKIP("the system keeps no access list of a file's own here");
+
+        const std::optional<data::SaveFailure> failure =
+            data::writeScriptDatabase(folder.path(), "return\r\n"_ba);
+        QVERIFY2(!failure, failure ? qPrintable(failure->error.system) : "");
+        QCOMPARE(contents(path), "return\r\n"_ba);
+        QCOMPARE(accessList(path), own);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     // A folder is not a file to replace, and the in-place file says why it cannot open one.

@@ -23,18 +23,6 @@ namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -177,6 +165,21 @@ public:
         return until(u"done "_s + command.section(u' ', 0, 0));
     }
 
+    // Once the window is shown, "x" typed at the end and Ctrl+W: what was said meanwhile,
+    // "done save" last when every step ran.
+    QStringList typeAtEndAndSave()
+    {
+        QStringList said = until(u"shown"_s);
+        if (said.last() != u"shown"_s)
+            return said;
+        for (const QString& command : {u"end"_s, u"type x"_s}) {
+            said = run(command);
+            if (!said.last().startsWith(u"done"_s))
+                return said;
+        }
+        return run(u"save"_s);
+    }
+
     // Whether it still answers, and whether its area holds unsaved edits.
     std::optional<bool> modified()
     {
@@ -255,10 +258,7 @@ private slots:
         QVERIFY(disk.fill());
 
         Child child(disk.path(), m_state.path());
-        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-        QCOMPARE(child.run(u"end"_s).last(), u"done end"_s);
-        QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
-        const QStringList said = child.run(u"save"_s);
+        const QStringList said = child.typeAtEndAndSave();
         QCOMPARE(said.last(), u"done save"_s);
         const std::optional<bool> modified = child.modified();
         QVERIFY2(modified, "the editor no longer answers");
@@ -405,10 +405,7 @@ private slots:
                  qPrintable(before));
 
         Child child(folder.path(), m_state.path());
-        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-        QCOMPARE(child.run(u"end"_s).last(), u"done end"_s);
-        QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
-        const QStringList said = child.run(u"save"_s);
+        const QStringList said = child.typeAtEndAndSave();
         QCOMPARE(said.last(), u"done save"_s);
         QVERIFY2(messageOf(said, u"保存エラー"_s).isEmpty(), qPrintable(said.join(u'\n')));
         QCOMPARE(readAll(file), old + "x");

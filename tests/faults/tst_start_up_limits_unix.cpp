@@ -23,18 +23,6 @@ QString dialog(int code)
     return u"dialog 不明なエラー / 不明なエラーが発生しました / エラー番号 %1"_s.arg(code);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A file that claims `size` bytes, nearly all of them a hole that takes no disk: `head` first.
 bool writeHugeFile(const QString& path, const QByteArray& head, qint64 size)
 {
