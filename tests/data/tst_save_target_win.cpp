@@ -183,6 +183,52 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
+    // On a disk full to the last byte, a save that needs more room says so and leaves every old
+    // byte, whichever way it writes. The disk is a small one that the Wine stage mounts for it.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("otherLink");
+        QTest::newRow("rename") << false;
+        QTest::newRow("in place") << true;
+    }
+    void fullDisk()
+    {
+        QFETCH(bool, otherLink);
+        const QString disk = qEnvironmentVariable("OSKEL_SMALL_DISK");
+        if (disk.isEmpty())
+            QSKIP("no small disk to fill (the Wine stage mounts one as root)");
+        const QString folder = u"Z:"_s + disk + (otherLink ? u"/in-place"_s : u"/rename"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = data::dataFilePath(folder, data::kScriptDatabaseFile);
+        const QByteArray old = kOld.repeated(4096 / kOld.size() + 1).first(4096);
+        QVERIFY(writeFile(path, old));
+        if (otherLink)
+            QVERIFY(::CreateHardLinkW(native(folder + u"/別名.txt"_s).c_str(), native(path).c_str(),
+                                      nullptr));
+        const QString filler = folder + u"/filler"_s;
+        {
+            const Handle file(::CreateFileW(native(filler).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            QVERIFY(file.get() != INVALID_HANDLE_VALUE);
+            const QByteArray zeros(1 << 16, '\0');
+            for (DWORD piece = DWORD(zeros.size()); piece > 0; piece /= 16) {
+                DWORD written = 0;
+                while (::WriteFile(file.get(), zeros.constData(), piece, &written, nullptr) &&
+                       written > 0) {
+                }
+            }
+        }
+        const auto removeFiller = qScopeGuard([&filler] { QFile::remove(filler); });
+
+        const std::optional<data::SaveFailure> failure =
+            data::writeScriptDatabase(folder, old + "x");
+        QVERIFY(failure);
+        QVERIFY(!failure->incomplete);
+        QVERIFY(!failure->error.system.isEmpty());
+        QCOMPARE(contents(path), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), otherLink ? 3 : 2);
+    }
+
     // A folder is not a file to replace, and the in-place file says why it cannot open one.
     void refusesAFolder()
     {
