@@ -87,10 +87,11 @@ InPlaceResult writeInPlace(InPlaceFile& file, QByteArrayView bytes, SaveError& e
     error = file.error();
 
     // Back as far as the new bytes went, all of it once the end was cut off, and the old
-    // length, which also takes back any room reserved past it.
+    // length, which also takes back any room reserved past it. A file still of its old length
+    // is not cut again: on a full disk some systems (Wine) refuse even a cut to the same length.
     const qint64 back = cut ? old.size() : std::min<qint64>(overwritten, old.size());
     const bool restored = file.write(same, QByteArrayView(old).first(back)) == back &&
-                          file.truncate(oldLength) && file.sync();
+                          (file.size() == oldLength || file.truncate(oldLength)) && file.sync();
     return restored ? InPlaceResult::OldKept : InPlaceResult::Incomplete;
 }
 

@@ -223,7 +223,7 @@ private slots:
         const std::optional<data::SaveFailure> failure =
             data::writeScriptDatabase(folder, old + "x");
         QVERIFY(failure);
-        QVERIFY(!failure->incomplete);
+        QVERIFY2(!failure->incomplete, qPrintable(failure->error.system));
         QVERIFY(!failure->error.system.isEmpty());
         QCOMPARE(contents(path), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), otherLink ? 3 : 2);
