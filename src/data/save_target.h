@@ -22,8 +22,8 @@ struct SaveTargetFacts {
     bool hasOtherLinks = false;
     // A new file can be made in the folder that holds it.
     bool folderWritable = false;
-    // A new file can be given its owner and group. Only trying tells for sure, so this starts
-    // true and the rename way finds out.
+    // A new file can be given its owner and group, its access list and attributes. Only trying
+    // tells for sure, so this starts true and the rename way finds out.
     bool ownerKeepable = true;
 };
 
