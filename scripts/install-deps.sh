@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
-# and its runtime libraries only build the fuzz targets of `make test`, AT-SPI, pyatspi and
-# xdotool only read the running editor as a screen reader does.
+# and its runtime libraries only build the fuzz targets of `make test`; AT-SPI, pyatspi and
+# xdotool read the running editor as a screen reader does; acl (setfacl, getfacl), imagemagick
+# (import) and xdotool serve the fault tests of the save and of start-up.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth
     at-spi2-core python3-pyatspi xdotool dbus-daemon
+    acl imagemagick
     clang libclang-rt-14-dev
 )
 

@@ -54,6 +54,19 @@ for name in TEMP TMP; do
         >>"$wine_session_dir/wine.log" 2>&1 || fail "could not set $name in the Wine prefix"
 done
 
+# A small disk of its own, which the save's test fills to the last byte (root alone may mount
+# it; elsewhere that test says it skips). Unmounted before the session's folder goes, also when
+# a step fails.
+small_disk="$wine_session_dir/小さなディスク"
+small_disk_stop() {
+    if mountpoint -q "$small_disk"; then umount -l "$small_disk" || true; fi
+}
+mkdir -p "$small_disk"
+if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=4m tmpfs "$small_disk"; then
+    trap 'small_disk_stop; wine_session_stop' EXIT
+    export OSKEL_SMALL_DISK="$small_disk"
+fi
+
 say "the test programs under Wine"
 start=$SECONDS
 tests_status=0

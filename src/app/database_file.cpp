@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <new>
+
 using namespace Qt::StringLiterals;
 
 namespace app {
@@ -79,6 +81,8 @@ QString failureReason(const data::SaveError& error)
         {QFileDevice::ResourceError, u"ディスクの空き容量などが足りません"},
         {QFileDevice::ReadError, u"保存先のファイルの元の内容を読み出せませんでした"},
     };
+    if (error.outOfMemory)
+        return u"メモリが足りません"_s;
     QString what = u"ファイルへの書き込みに失敗しました"_s;
     for (const Reason& reason : reasons)
         if (reason.error == error.kind)
@@ -128,6 +132,20 @@ std::optional<data::Failure> DatabaseFile::load(ui::OriginalArea& area,
 }
 
 bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
+{
+    // The text is encoded whole, beside the area's own; a database of hundreds of megabytes may
+    // not find that much memory. Then nothing is written and the area keeps its text.
+    try {
+        return write(area, messages);
+    } catch (const std::bad_alloc&) {
+        reportFailure(
+            {.error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}},
+            messages);
+        return false;
+    }
+}
+
+bool DatabaseFile::write(ui::OriginalArea& area, ui::MessageBoxes& messages)
 {
     // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
     const QByteArray utf8 = area.utf8Text();

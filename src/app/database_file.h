@@ -39,6 +39,8 @@ public:
     const QString& programFolder() const { return m_programFolder; }
 
 private:
+    bool write(ui::OriginalArea& area, ui::MessageBoxes& messages);
+
     QString m_programFolder;
     std::optional<data::FileIdentity> m_last;
 };

@@ -11,6 +11,17 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <latch>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -56,8 +67,97 @@ void Editor::startJournal()
     m_journal->startUp();
 }
 
+namespace {
+
+// Within this the pool's thread has started, or it never will.
+constexpr int kThreadTrialMs = 10000;
+
+// The threads Qt may start on its own beside the pool's and then wait for without end: the
+// platform's reader of window events (X11, Wayland), the D-Bus connection of the screen
+// readers' bridge, and the pool's one thread itself.
+constexpr int kThreadsQtNeeds = 3;
+
+enum class ThreadTrial { Started, NoThread, PoolStuck };
+
+// Whether the threads Qt needs can be had (the user's limit of processes may be reached). Qt
+// waits without end for a thread it could not start: a painting or an image conversion large
+// enough hands its parts to the global pool and waits for them; the screen readers' bridge
+// waits for its D-Bus thread. So as many threads as Qt may want are started here together,
+// and then the pool's one thread, which is kept for the whole run, so that it is there
+// whenever Qt asks for it.
+ThreadTrial tryThreads()
+{
+    {
+        std::latch allStarted(kThreadsQtNeeds);
+        std::vector<std::jthread> trial;
+        try {
+            for (int i = 0; i < kThreadsQtNeeds; ++i)
+                trial.emplace_back([&allStarted] { allStarted.arrive_and_wait(); });
+        } catch (const std::system_error&) {
+            allStarted.count_down(kThreadsQtNeeds - std::ptrdiff_t(trial.size()));
+            return ThreadTrial::NoThread;
+        }
+    }
+    // Shared with the task, which may still run after the wait gave up.
+    const auto started = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([started] { started->release(); });
+    return started->tryAcquire(1, kThreadTrialMs) ? ThreadTrial::Started : ThreadTrial::PoolStuck;
+}
+
+// Qt's platforms that run on this one thread alone; the others (X11, Wayland) read their
+// events on a thread of their own and could not show a dialog without one.
+bool platformNeedsNoThread()
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return platform == u"offscreen" || platform == u"minimal";
+#endif
+}
+
+int showStartupError(const data::Failure& failure, ui::MessageBoxes& messages)
+{
+    const ui::Message message = startupErrorMessage(failure);
+    traceLine(u"dialog %1 / %2"_s.arg(message.title,
+                                      QString(message.prompt).replace(u"\r\n"_s, u" / "_s)));
+    messages.show(message);
+    return 1;
+}
+
+// No thread to be had: said on standard error, where a user of a terminal or a service log sees
+// it, and in the start-up error dialog where the platform can show one without a thread.
+int noThread(int argc, char** argv)
+{
+    const data::Failure failure{data::FailureCode::NoThread, {}};
+    std::fprintf(stderr, "oskel_editor: %s\n",
+                 qPrintable(u"スレッドを開始出来ないため起動出来ません（エラー番号 %1）"_s.arg(
+                     int(failure.code))));
+    std::fflush(stderr);
+    if (!platformNeedsNoThread())
+        return 1;
+    QApplication application(argc, argv);
+    qtui::installJapaneseTranslations(application);
+    qtui::QtMessageBoxes messages;
+    return showStartupError(failure, messages);
+}
+
+} // namespace
+
 void setUpProcess()
 {
+    // A write past the user's file-size limit (ulimit -f) fails with EFBIG, which a save and
+    // the journal handle, instead of ending the process with SIGXFSZ in the middle of a write.
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    // The menu bar stays the window's own: a desktop's global menu would take it out of the
+    // window's fixed layout, and reaching that menu starts a D-Bus thread.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    // Qt's image scaling and conversion use at most the global pool's one thread, kept for the
+    // run (see tryThreads()): a new thread for each would find the user's limit of processes.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 #ifdef __GLIBC__
     // Threads share the one heap: with an arena of its own, what a loading thread frees stays
     // with that arena, unused, and start-up holds megabytes more than it needs.
@@ -68,6 +168,16 @@ void setUpProcess()
 int run(int argc, char** argv)
 {
     setUpProcess();
+    switch (tryThreads()) {
+    case ThreadTrial::Started:
+        break;
+    case ThreadTrial::NoThread:
+        return noThread(argc, argv);
+    case ThreadTrial::PoolStuck:
+        noThread(argc, argv);
+        // The pool waits at the end of the process for the thread it could not start.
+        std::_Exit(1);
+    }
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
 
@@ -104,13 +214,8 @@ int run(int argc, char** argv)
                              askedWhileStarting = true;
                      });
 
-    if (const std::optional<data::Failure> failure = editor.load()) {
-        const ui::Message message = startupErrorMessage(*failure);
-        traceLine(u"dialog %1 / %2"_s.arg(message.title,
-                                          QString(message.prompt).replace(u"\r\n"_s, u" / "_s)));
-        editor.messages().show(message);
-        return 1;
-    }
+    if (const std::optional<data::Failure> failure = editor.load())
+        return showStartupError(*failure, editor.messages());
 
     editor.startJournal();
     editor.window().show();

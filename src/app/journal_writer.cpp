@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <new>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -243,53 +245,118 @@ void JournalWriter::checkWritten(bool appended)
     }
 }
 
+namespace {
+
+// How much of special_db.txt the writer holds at a time: the base of a database of hundreds of
+// megabytes is copied through one piece, never read whole beside the original area.
+constexpr qint64 kBasePiece = qint64(1) << 20;
+
+// Hands the file's bytes, from its start, to `take` piece by piece. False when the file does not
+// hold exactly `size` bytes or `take` refuses a piece.
+bool eachPiece(QFile& file, qint64 size, QByteArray& piece,
+               const std::function<bool(QByteArrayView)>& take)
+{
+    if (!file.seek(0))
+        return false;
+    for (qint64 done = 0; done < size;) {
+        const qint64 got = file.read(piece.data(), std::min<qint64>(piece.size(), size - done));
+        if (got <= 0 || !take(QByteArrayView(piece.constData(), got)))
+            return false;
+        done += got;
+    }
+    char more = 0;
+    return file.read(&more, 1) == 0;
+}
+
+} // namespace
+
 // Written under a name of its own and put in place once on the disk, so that the journal it
-// replaces (the one a restore came from, say) stays whole until the new one is.
+// replaces (the one a restore came from, say) stays whole until the new one is. Memory that
+// cannot be had, like a full disk or a size limit, only means no journal: the editor goes on.
 JournalWriter::BaseResult JournalWriter::writeBase(const Base& base)
+{
+    try {
+        return writeBaseFile(base);
+    } catch (const std::bad_alloc&) {
+        State& state = *m_state;
+        if (state.file.isOpen())
+            state.file.remove();
+        state.file.close();
+        return BaseResult::Failed;
+    }
+}
+
+JournalWriter::BaseResult JournalWriter::writeBaseFile(const Base& base)
 {
     State& state = *m_state;
     state.writing = false;
-    QByteArray fileBytes;
+    using data::journal::RecordType;
+    const RecordType type = base.fromFile ? RecordType::BaseCp932 : RecordType::BaseUtf8;
+    qint64 size = base.utf8.size();
+    quint32 crc = 0;
+    QFile file(base.databasePath);
+    QByteArray piece;
     if (base.fromFile) {
         // Only a plain file of the size recorded is opened: a named pipe put in its place would
         // keep the writer waiting in its open.
-        if (!base.identity.exists() || data::statFile(base.databasePath).size != base.identity.size)
+        size = base.identity.size;
+        if (!base.identity.exists() || data::statFile(base.databasePath).size != size ||
+            !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return BaseResult::FileChanged;
-        QFile file(base.databasePath);
-        if (!file.open(QIODevice::ReadOnly))
+        // Read twice: once for the checksum that heads the record, once to copy it. Both times
+        // the bytes must be those the identity's hash was taken of.
+        piece.resize(qsizetype(std::min(kBasePiece, size)));
+        data::ContentHasher hasher;
+        crc = data::journal::recordCrcStart(type, quint32(size));
+        if (!eachPiece(file, size, piece,
+                       [&](QByteArrayView bytes) {
+                           hasher.add(bytes);
+                           crc = data::journal::crc32(bytes, crc);
+                           return true;
+                       }) ||
+            hasher.result() != base.identity.hash)
             return BaseResult::FileChanged;
-        fileBytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || fileBytes.size() != base.identity.size ||
-            data::ContentHasher::of(fileBytes) != base.identity.hash)
-            return BaseResult::FileChanged;
+    } else {
+        crc = data::journal::crc32(base.utf8, data::journal::recordCrcStart(type, quint32(size)));
     }
-    using data::journal::RecordType;
-    const RecordType type = base.fromFile ? RecordType::BaseCp932 : RecordType::BaseUtf8;
-    const QByteArrayView payload = base.fromFile ? QByteArrayView(fileBytes) : base.utf8;
 
     state.file.close();
     if (data::makeJournalFolder().state != data::JournalFolder::State::Ours)
         return BaseResult::Failed;
     const QString fresh = base.journalPath + u".new"_s;
+    bool fileChanged = false;
+    const auto writePayload = [&] {
+        if (!base.fromFile)
+            return state.file.append(base.utf8);
+        data::ContentHasher hasher;
+        bool appended = true;
+        const bool read = eachPiece(file, size, piece, [&](QByteArrayView bytes) {
+            hasher.add(bytes);
+            appended = state.file.append(bytes);
+            return appended;
+        });
+        fileChanged = appended && (!read || hasher.result() != base.identity.hash);
+        return read && appended && !fileChanged;
+    };
     const QByteArray head =
         data::journal::fileHeader() + data::journal::databaseRecord(base.databasePath) +
         data::journal::record(RecordType::Identity, base.identity.serialized()) +
-        data::journal::recordHead(type, payload);
+        data::journal::recordHead(type, quint32(size), crc);
     const bool written = state.file.create(fresh) == data::JournalFile::Open::Done &&
-                         state.file.append(head) && state.file.append(payload) &&
-                         state.file.sync() && state.file.rename(base.journalPath);
+                         state.file.append(head) && writePayload() && state.file.sync() &&
+                         state.file.rename(base.journalPath);
     // Only a journal that never took the name is removed: once in place, it is the one that
     // holds the text, whatever fails after.
     if (!written) {
         if (state.file.isOpen())
             state.file.remove();
         state.file.close();
-        return BaseResult::Failed;
+        return fileChanged ? BaseResult::FileChanged : BaseResult::Failed;
     }
     state.folderSynced = state.file.syncFolder();
     state.folderFailureTold = false;
-    state.journalBytes = head.size() + payload.size();
-    state.textBytes = base.fromFile ? qint64(payload.size()) * 3 / 2 : payload.size();
+    state.journalBytes = head.size() + size;
+    state.textBytes = base.fromFile ? size * 3 / 2 : size;
     state.renewing = false;
     state.writing = true;
     return BaseResult::Written;

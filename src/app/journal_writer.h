@@ -80,6 +80,7 @@ private:
     void checkWritten(bool appended);
     enum class BaseResult { Written, FileChanged, Failed };
     BaseResult writeBase(const Base& base);
+    BaseResult writeBaseFile(const Base& base);
 
     std::function<void(quint64)> m_snapshotNeeded;
     std::function<void()> m_failed;

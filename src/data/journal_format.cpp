@@ -42,15 +42,18 @@ void appendNumber64(QByteArray& out, quint64 value)
     out.append(bytes, 8);
 }
 
+// A record's type and length, as its head begins.
+void headStart(char* head, RecordType type, quint32 length)
+{
+    head[0] = char(type);
+    qToLittleEndian(length, head + 1);
+}
+
 // The record's head from its type and payload, appended to `out`.
 void appendHead(QByteArray& out, RecordType type, QByteArrayView payload)
 {
-    char head[5];
-    head[0] = char(type);
-    qToLittleEndian(quint32(payload.size()), head + 1);
-    const quint32 crc = crc32(payload, crc32(QByteArrayView(head, 5)));
-    out.append(head, 5);
-    appendNumber32(out, crc);
+    out.append(recordHead(type, quint32(payload.size()),
+                          crc32(payload, recordCrcStart(type, quint32(payload.size())))));
 }
 
 } // namespace
@@ -68,6 +71,22 @@ QByteArray fileHeader()
     QByteArray header = kMagic.toByteArray();
     appendNumber32(header, kVersion);
     return header;
+}
+
+quint32 recordCrcStart(RecordType type, quint32 length)
+{
+    char head[5];
+    headStart(head, type, length);
+    return crc32(QByteArrayView(head, 5));
+}
+
+QByteArray recordHead(RecordType type, quint32 length, quint32 crc)
+{
+    char head[5];
+    headStart(head, type, length);
+    QByteArray bytes(head, 5);
+    appendNumber32(bytes, crc);
+    return bytes;
 }
 
 QByteArray recordHead(RecordType type, QByteArrayView payload)

@@ -42,6 +42,10 @@ QByteArray fileHeader();
 // The head of a record whose payload follows it as it is: a base of megabytes is written from
 // where it lies, never copied into a record first.
 QByteArray recordHead(RecordType type, QByteArrayView payload);
+// The same for a payload of `length` bytes that is read and written in pieces: its checksum is
+// recordCrcStart() taken on with crc32() over each piece in turn.
+quint32 recordCrcStart(RecordType type, quint32 length);
+QByteArray recordHead(RecordType type, quint32 length, quint32 crc);
 QByteArray record(RecordType type, QByteArrayView payload);
 QByteArray databaseRecord(const QString& canonicalPath);
 

@@ -22,8 +22,8 @@ struct SaveTargetFacts {
     bool hasOtherLinks = false;
     // A new file can be made in the folder that holds it.
     bool folderWritable = false;
-    // A new file can be given its owner and group. Only trying tells for sure, so this starts
-    // true and the rename way finds out.
+    // A new file can be given its owner and group, its access list and attributes. Only trying
+    // tells for sure, so this starts true and the rename way finds out.
     bool ownerKeepable = true;
 };
 
@@ -40,22 +40,32 @@ SaveWay chooseSaveWay(const SaveTargetFacts& facts);
 SaveTargetFacts inspectSaveTarget(const QString& path);
 
 // Gives the new file open as `handle` the owner, group and mode of the file `oldPath` leads
-// to. False when the system refuses to give the owner or group away.
+// to, and its access list and extended attributes. False when the system refuses to give the
+// owner or group away, or to take an attribute the old file has.
 bool keepOwnerAndMode(int handle, const QString& oldPath);
 
 // Why a step of a save failed: the kind, which picks the message, and the system's own words.
 struct SaveError {
     QFileDevice::FileError kind = QFileDevice::UnspecifiedError;
     QString system;
+    // The process could not have the memory the step needed; `kind` then says nothing.
+    bool outOfMemory = false;
 };
+
+// Returns once what was written through `handle` (QFileDevice::handle()) is on the disk; false,
+// with `error` set, when the system says it is not.
+bool syncToDisk(int handle, SaveError& error);
 
 // The few things an in-place save does to the open file, one implementation per platform.
 class InPlaceFile {
 public:
     virtual ~InPlaceFile() = default;
 
-    // The whole file as it stands.
-    virtual bool readAll(QByteArray& bytes) = 0;
+    // The file's length as it stands; -1 when the system cannot say.
+    virtual qint64 size() = 0;
+    // Reads `length` bytes at `offset` into `data`, however many reads that takes; returns how
+    // many were read, fewer at the end of the file, -1 when a read failed.
+    virtual qint64 read(qint64 offset, char* data, qint64 length) = 0;
     // Makes room for the file to grow from `from` to `to` bytes. A file system that cannot
     // reserve room counts as done; false only when it refuses (a full disk, a size limit).
     virtual bool reserve(qint64 from, qint64 to) = 0;
@@ -82,7 +92,9 @@ enum class InPlaceResult {
 };
 
 // Writes `bytes` over the file from its start and cuts it to their length. When a step fails,
-// `error` says why, and the old bytes are written back where any were overwritten.
+// `error` says why, and the old bytes are written back where any were overwritten. Only the old
+// bytes from the first that differs on are held in memory; when even that much cannot be had,
+// nothing is touched.
 InPlaceResult writeInPlace(InPlaceFile& file, QByteArrayView bytes, SaveError& error);
 
 } // namespace data

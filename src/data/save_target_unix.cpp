@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -42,26 +43,33 @@ public:
     UnixInPlaceFile(const UnixInPlaceFile&) = delete;
     UnixInPlaceFile& operator=(const UnixInPlaceFile&) = delete;
 
-    bool readAll(QByteArray& bytes) override
+    qint64 size() override
     {
         struct stat status {};
-        if (::fstat(m_fd, &status) != 0)
-            return fail(errno, QFileDevice::ReadError);
-        bytes.resize(qsizetype(status.st_size));
+        if (::fstat(m_fd, &status) != 0) {
+            fail(errno, QFileDevice::ReadError);
+            return -1;
+        }
+        return status.st_size;
+    }
+
+    qint64 read(qint64 offset, char* data, qint64 length) override
+    {
         qint64 done = 0;
-        while (done < bytes.size()) {
+        while (done < length) {
             const ssize_t got =
-                ::pread(m_fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+                ::pread(m_fd, data + done, size_t(length - done), off_t(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0)
-                return fail(errno, QFileDevice::ReadError);
+            if (got < 0) {
+                fail(errno, QFileDevice::ReadError);
+                return -1;
+            }
             if (got == 0)
                 break;
             done += got;
         }
-        bytes.truncate(qsizetype(done));
-        return true;
+        return done;
     }
 
     bool reserve(qint64 from, qint64 to) override
@@ -144,12 +152,63 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
     return facts;
 }
 
+namespace {
+
+// The old file's extended attributes on the new one, its POSIX access list among them
+// (system.posix_acl_access), which also brings back the group's own rights that fchmod made
+// the list's mask. False only when the new file refuses one the old file has; an attribute
+// that cannot be read (gone meanwhile, too large to have changed) is passed over.
+bool copyAttributes(const QByteArray& from, int to)
+{
+    ssize_t length = ::listxattr(from.constData(), nullptr, 0);
+    if (length <= 0)
+        return true;
+    QByteArray names(qsizetype(length), Qt::Uninitialized);
+    length = ::listxattr(from.constData(), names.data(), size_t(names.size()));
+    if (length <= 0)
+        return true;
+    names.truncate(qsizetype(length));
+    QByteArray value;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(qsizetype(size));
+        const ssize_t got =
+            ::getxattr(from.constData(), name.constData(), value.data(), size_t(size));
+        if (got < 0)
+            continue;
+        if (::fsetxattr(to, name.constData(), value.constData(), size_t(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool syncToDisk(int handle, SaveError& error)
+{
+    while (::fsync(handle) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system that cannot sync (a pipe, some network mounts) has nothing to wait for.
+        if (errno == EINVAL || errno == EROFS)
+            return true;
+        error = systemError(errno, QFileDevice::WriteError);
+        return false;
+    }
+    return true;
+}
+
 bool keepOwnerAndMode(int handle, const QString& oldPath)
 {
     struct stat old {};
     struct stat made {};
     // Nothing there any more to take the owner from: the new file stays as it was made.
-    if (::stat(QFile::encodeName(oldPath).constData(), &old) != 0 || ::fstat(handle, &made) != 0)
+    const QByteArray oldName = QFile::encodeName(oldPath);
+    if (::stat(oldName.constData(), &old) != 0 || ::fstat(handle, &made) != 0)
         return true;
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         ::fchown(handle, old.st_uid, old.st_gid) != 0)
@@ -157,7 +216,7 @@ bool keepOwnerAndMode(int handle, const QString& oldPath)
     // Qt copies the read, write and execute bits only, and giving a file away may clear the
     // set-id bits: the whole mode, once the owner is settled.
     (void)::fchmod(handle, old.st_mode & 07777);
-    return true;
+    return copyAttributes(oldName, handle);
 }
 
 std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error)

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,28 +80,34 @@ class WinInPlaceFile final : public InPlaceFile {
 public:
     explicit WinInPlaceFile(Handle file) : m_file(std::move(file)) {}
 
-    bool readAll(QByteArray& bytes) override
+    qint64 size() override
     {
         LARGE_INTEGER size{};
-        if (!::GetFileSizeEx(m_file.get(), &size))
-            return fail(QFileDevice::ReadError);
-        bytes.resize(qsizetype(size.QuadPart));
+        if (!::GetFileSizeEx(m_file.get(), &size)) {
+            fail(QFileDevice::ReadError);
+            return -1;
+        }
+        return size.QuadPart;
+    }
+
+    qint64 read(qint64 offset, char* data, qint64 length) override
+    {
         qint64 done = 0;
-        while (done < bytes.size()) {
-            OVERLAPPED where = at(done);
+        while (done < length) {
+            OVERLAPPED where = at(offset + done);
             DWORD got = 0;
-            const DWORD wanted = DWORD(std::min(kMaxChunk, bytes.size() - done));
-            if (!::ReadFile(m_file.get(), bytes.data() + done, wanted, &got, &where)) {
+            const DWORD wanted = DWORD(std::min(kMaxChunk, length - done));
+            if (!::ReadFile(m_file.get(), data + done, wanted, &got, &where)) {
                 if (::GetLastError() == ERROR_HANDLE_EOF)
                     break;
-                return fail(QFileDevice::ReadError);
+                fail(QFileDevice::ReadError);
+                return -1;
             }
             if (got == 0)
                 break;
             done += got;
         }
-        bytes.truncate(qsizetype(done));
-        return true;
+        return done;
     }
 
     // Clusters for the longer text are taken without moving the end of the file, so until the
@@ -223,12 +232,55 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
     return facts;
 }
 
-// The file QSaveFile makes takes the access list its folder hands down, as a file that any
-// Windows program saves anew does; the old file's own security descriptor is not copied (the
-// handle QSaveFile holds may not write one). Nothing here can be refused.
-bool keepOwnerAndMode(int, const QString&)
+bool syncToDisk(int handle, SaveError& error)
 {
-    return true;
+    // QFileDevice::handle() is a C runtime descriptor over the file's handle.
+    const HANDLE file = HANDLE(::_get_osfhandle(handle));
+    if (file == INVALID_HANDLE_VALUE || ::FlushFileBuffers(file))
+        return true;
+    error = systemError(::GetLastError(), QFileDevice::WriteError);
+    return false;
+}
+
+// The file QSaveFile makes would take the access list its folder hands down; the old file's own
+// (a user given the right to write it, say) is copied onto it here, as ReplaceFileW would keep
+// it: its explicit entries, whether it takes the folder's, and so those it inherits. The handle
+// QSaveFile holds may not write an access list, so the new file is named by its final path and
+// opened anew for it, which its sharing does not forbid. The owner stays the saving user's, as
+// Windows gives it to a file anyone writes anew. False when the system refuses the list: the
+// old file then takes the text itself and keeps its own.
+bool keepOwnerAndMode(int handle, const QString& oldPath)
+{
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // Nothing there any more to take the list from: the new file stays as it was made.
+    if (::GetNamedSecurityInfoW(nativePath(oldPath).c_str(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                                &descriptor) != ERROR_SUCCESS)
+        return true;
+    const std::unique_ptr<void, decltype(&::LocalFree)> freeDescriptor(descriptor, &::LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!::GetSecurityDescriptorControl(descriptor, &control, &revision))
+        return true;
+    const HANDLE made = HANDLE(::_get_osfhandle(handle));
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(made, path.data(), DWORD(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return false;
+        const bool fits = length < path.size();
+        path.resize(length);
+        if (fits)
+            break;
+    }
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    return ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, what, nullptr, nullptr, list,
+                                   nullptr) == ERROR_SUCCESS;
 }
 
 std::unique_ptr<InPlaceFile> openInPlace(const QString& path, SaveError& error)

@@ -206,6 +206,16 @@ QString QtMessageBoxes::shownPrompt(const QString& prompt, const QFont& font, in
     return shown.join(u'\n');
 }
 
+namespace {
+constexpr char kPromptProperty[] = "editorPrompt";
+}
+
+QString QtMessageBoxes::prompt(const QMessageBox& box)
+{
+    const QVariant given = box.property(kPromptProperty);
+    return given.isValid() ? given.toString() : box.text();
+}
+
 QLabel* QtMessageBoxes::promptLabel(const QMessageBox& box)
 {
     return box.findChild<QLabel*>(u"qt_msgbox_label"_s, Qt::FindDirectChildrenOnly);
@@ -241,6 +251,7 @@ ui::MessageAnswer QtMessageBoxes::show(const ui::Message& message)
         room = qMax(100, widestBox(*where) - beside - 2);
     }
     int widest = 0;
+    box.setProperty(kPromptProperty, message.prompt);
     box.setText(shownPrompt(message.prompt, label ? label->font() : box.font(), room, &widest));
     if (label)
         label->setMinimumWidth(widest + 2);

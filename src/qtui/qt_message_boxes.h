@@ -27,6 +27,9 @@ public:
     static QString shownPrompt(const QString& prompt, const QFont& font, int width,
                                int* widest = nullptr);
 
+    // The prompt of a box shown here as it was given, before any line of it was folded.
+    static QString prompt(const QMessageBox& box);
+
     // The label that shows a box's prompt. Qt gives it no API, only a name of its own that it
     // may change; this is the one place that relies on that name, and its test says so loudly
     // when it no longer holds.

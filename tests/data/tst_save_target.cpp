@@ -12,10 +12,14 @@ namespace {
 // system's does.
 class FaultyFile : public data::InPlaceFile {
 public:
-    bool readAll(QByteArray& bytes) override
+    qint64 size() override { return content.size(); }
+    qint64 read(qint64 offset, char* data, qint64 length) override
     {
-        bytes = content;
-        return true;
+        const QByteArrayView piece = QByteArrayView(content).sliced(offset).first(
+            std::min<qint64>(length, content.size() - offset));
+        std::copy(piece.begin(), piece.end(), data);
+        reads += piece.size();
+        return piece.size();
     }
     bool reserve(qint64, qint64 to) override
     {
@@ -25,6 +29,7 @@ public:
     qint64 write(qint64 offset, QByteArrayView bytes) override
     {
         ++writes;
+        written += bytes.size();
         const bool failing =
             writes == failingWrite || (keepsFailing && writes > failingWrite && failingWrite > 0);
         const qint64 count = failing ? bytes.size() / 2 : bytes.size();
@@ -46,6 +51,8 @@ public:
 
     QByteArray content;
     int writes = 0;
+    qint64 reads = 0;
+    qint64 written = 0;
     int failingWrite = 0; // none
     bool keepsFailing = false;
     bool syncFails = false; // the first sync only
@@ -104,6 +111,10 @@ private slots:
         QTest::newRow("shorter text, sync fails") << "new"_ba << 0 << false << true << OldKept;
         QTest::newRow("putting back fails too")
             << "new text"_ba << 1 << true << false << Incomplete;
+        QTest::newRow("appended to, fails")
+            << "old text\r\nmore\r\n"_ba << 1 << false << false << OldKept;
+        QTest::newRow("shorter at the end, sync fails")
+            << "old tex"_ba << 0 << false << true << OldKept;
     }
 
     void failureGivesTheOldBytesBack()
@@ -122,6 +133,12 @@ private slots:
 
         data::SaveError error;
         QCOMPARE(data::writeInPlace(file, text, error), result);
+        // Only what differs is written, and only what it overwrites is read a second time.
+        qsizetype same = 0;
+        while (same < std::min(old.size(), text.size()) && old[same] == text[same])
+            ++same;
+        QVERIFY(file.written >= text.size() - same);
+        QCOMPARE(file.reads, std::min(old.size(), text.size()) + old.size() - same);
         if (result == data::InPlaceResult::Written) {
             QCOMPARE(file.content, text);
             return;

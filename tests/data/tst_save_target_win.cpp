@@ -9,6 +9,9 @@
 #include <memory>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,42 @@ Handle holdOpen(const QString& path)
     const HANDLE handle = ::CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The file's own access list in the system's text form; empty when it cannot be read.
+QString accessList(const QString& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(native(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    LPWSTR text = nullptr;
+    const bool converted = ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+    const QString result = converted ? QString::fromWCharArray(text) : QString();
+    ::LocalFree(text);
+    ::LocalFree(descriptor);
+    return result;
+}
+
+// Gives the file an access list of its own, protected from the folder's: `sddl` in the system's
+// text form.
+bool setAccessList(const QString& path, const wchar_t* sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                                nullptr))
+        return false;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    const bool set =
+        ::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) &&
+        ::SetNamedSecurityInfoW(const_cast<wchar_t*>(native(path).c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return set;
 }
 
 } // namespace
@@ -120,6 +159,74 @@ private slots:
         QCOMPARE(contents(path), kOld);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
                  otherLink ? 2 : 1);
+    }
+
+    // A file with an access list of its own (here: full control for everyone, reading for the
+    // guests) keeps it when saved the rename way, rather than taking the folder's.
+    void keepsTheFilesOwnAccessList()
+    {
+        QTemporaryDir folder;
+        const QString path = data::dataFilePath(folder.path(), data::kScriptDatabaseFile);
+        QVERIFY(writeFile(path, kOld));
+        const QString folders = accessList(path);
+        if (!setAccessList(path, L"D:P(A;;FA;;;WD)(A;;FR;;;BG)"))
+            QSKIP("the system keeps no access list of a file's own here");
+        const QString own = accessList(path);
+        if (own == folders)
+            QSKIP("the system keeps no access list of a file's own here");
+
+        const std::optional<data::SaveFailure> failure =
+            data::writeScriptDatabase(folder.path(), "return\r\n"_ba);
+        QVERIFY2(!failure, failure ? qPrintable(failure->error.system) : "");
+        QCOMPARE(contents(path), "return\r\n"_ba);
+        QCOMPARE(accessList(path), own);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // On a disk full to the last byte, a save that needs more room says so and leaves every old
+    // byte, whichever way it writes. The disk is a small one that the Wine stage mounts for it.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("otherLink");
+        QTest::newRow("rename") << false;
+        QTest::newRow("in place") << true;
+    }
+    void fullDisk()
+    {
+        QFETCH(bool, otherLink);
+        const QString disk = qEnvironmentVariable("OSKEL_SMALL_DISK");
+        if (disk.isEmpty())
+            QSKIP("no small disk to fill (the Wine stage mounts one as root)");
+        const QString folder = u"Z:"_s + disk + (otherLink ? u"/in-place"_s : u"/rename"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = data::dataFilePath(folder, data::kScriptDatabaseFile);
+        const QByteArray old = kOld.repeated(4096 / kOld.size() + 1).first(4096);
+        QVERIFY(writeFile(path, old));
+        if (otherLink)
+            QVERIFY(::CreateHardLinkW(native(folder + u"/別名.txt"_s).c_str(), native(path).c_str(),
+                                      nullptr));
+        const QString filler = folder + u"/filler"_s;
+        {
+            const Handle file(::CreateFileW(native(filler).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            QVERIFY(file.get() != INVALID_HANDLE_VALUE);
+            const QByteArray zeros(1 << 16, '\0');
+            for (DWORD piece = DWORD(zeros.size()); piece > 0; piece /= 16) {
+                DWORD written = 0;
+                while (::WriteFile(file.get(), zeros.constData(), piece, &written, nullptr) &&
+                       written > 0) {
+                }
+            }
+        }
+        const auto removeFiller = qScopeGuard([&filler] { QFile::remove(filler); });
+
+        const std::optional<data::SaveFailure> failure =
+            data::writeScriptDatabase(folder, old + "x");
+        QVERIFY(failure);
+        QVERIFY2(!failure->incomplete, qPrintable(failure->error.system));
+        QVERIFY(!failure->error.system.isEmpty());
+        QCOMPARE(contents(path), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), otherLink ? 3 : 2);
     }
 
     // A folder is not a file to replace, and the in-place file says why it cannot open one.

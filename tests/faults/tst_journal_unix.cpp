@@ -211,13 +211,18 @@ bool giveToNobody(const QString& folder)
 }
 
 // The lowest descriptor number a process has free: the next file it opens gets it.
-int lowestFreeDescriptor(qint64 pid)
+// The descriptor limit that leaves the process `free` descriptors to open, however its open
+// ones are spread.
+int limitLeaving(qint64 pid, int free)
 {
     const QStringList open = QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::Files | QDir::System);
     int fd = 0;
-    while (open.contains(QString::number(fd)))
-        ++fd;
-    return fd;
+    for (;; ++fd) {
+        if (open.contains(QString::number(fd)))
+            continue;
+        if (free-- == 0)
+            return fd;
+    }
 }
 
 bool limitDescriptors(qint64 pid, int limit)
@@ -592,10 +597,11 @@ private slots:
             Child child(folder, m_state.path(), "yes");
             QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
             QVERIFY(child.run(u"end"_s));
-            // One descriptor more for the new journal, none for its folder.
-            QVERIFY(limitDescriptors(child.pid(), lowestFreeDescriptor(child.pid()) + 1));
             QVERIFY(child.run(u"type a"_s));
-            QVERIFY(child.run(u"written"_s));
+            QVERIFY(child.run(u"save"_s));
+            // The journal after a save starts from the area's text: one descriptor more for it,
+            // none for its folder.
+            QVERIFY(limitDescriptors(child.pid(), limitLeaving(child.pid(), 1)));
             QVERIFY(child.run(u"type b"_s));
             QVERIFY(child.run(u"written"_s));
             QVERIFY(child.waitForBox(u"開けるファイルの数が限度に達しています"_s));

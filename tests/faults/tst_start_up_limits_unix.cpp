@@ -23,18 +23,6 @@ QString dialog(int code)
     return u"dialog 不明なエラー / 不明なエラーが発生しました / エラー番号 %1"_s.arg(code);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A file that claims `size` bytes, nearly all of them a hole that takes no disk: `head` first.
 bool writeHugeFile(const QString& path, const QByteArray& head, qint64 size)
 {
@@ -52,6 +40,35 @@ std::function<void()> addressSpaceLimit(qint64 bytes)
         const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
         ::setrlimit(RLIMIT_AS, &limit);
     };
+}
+
+// Root has no limit of processes: the program runs as a user of its own, from a folder opened
+// for it, with no more than `tasks` tasks (the window thread counting as one). The limit counts
+// every process of the user, so the user is one that no other test, nor anything else on the
+// machine, runs as: a number of this test run's own, in no user database.
+std::function<void()> asOtherUserWithTasks(const ProgramFolder& folder, int tasks)
+{
+    const bool asOther = ::geteuid() == 0;
+    if (asOther)
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    const long user = 3000000L + long(::getpid());
+    return [asOther, tasks, user] {
+        if (asOther) {
+            // Raw system calls: this runs between fork and exec.
+            ::syscall(SYS_setgroups, 0, nullptr);
+            ::syscall(SYS_setresgid, user, user, user);
+            ::syscall(SYS_setresuid, user, user, user);
+        }
+        const rlimit limit{rlim_t(tasks), rlim_t(tasks)};
+        ::setrlimit(RLIMIT_NPROC, &limit);
+    };
+}
+
+QProcessEnvironment withDisplay(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, display);
+    return environment;
 }
 
 } // namespace
@@ -109,31 +126,99 @@ private slots:
         QVERIFY2(memoryKiB < 512 * 1024, qPrintable(u"%1 KiB"_s.arg(memoryKiB)));
     }
 
-    // With the user's limit of processes reached no second thread can be had: the program
-    // loads everything in the one it has, and shows its window.
-    void noSecondThreadStillStarts()
+    // With the user's limit of processes reached, the threads that Qt waits for without end
+    // cannot be had: the program says so on standard error and in the dialog, and ends.
+    void tooFewThreadsIsErrorThirtyOne_data()
     {
+        QTest::addColumn<int>("tasks");
+        QTest::newRow("no thread at all") << 1;
+        QTest::newRow("two threads") << 3;
+    }
+    void tooFewThreadsIsErrorThirtyOne()
+    {
+        QFETCH(int, tasks);
         ProgramFolder folder;
         QVERIFY(folder.isValid());
-        // Root has no such limit: the program runs as nobody, from a folder opened for it.
-        const bool asNobody = ::geteuid() == 0;
-        if (asNobody)
-            QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
-        const auto oneProcess = [asNobody] {
-            if (asNobody) {
-                // Raw system calls: this runs between fork and exec.
-                ::syscall(SYS_setgroups, 0, nullptr);
-                ::syscall(SYS_setresgid, 65534, 65534, 65534);
-                ::syscall(SYS_setresuid, 65534, 65534, 65534);
-            }
-            const rlimit limit{1, 1};
-            ::setrlimit(RLIMIT_NPROC, &limit);
-        };
+        QTemporaryDir errors;
+        QVERIFY(errors.isValid());
+        QVERIFY(::chmod(QFile::encodeName(errors.path()).constData(), 0777) == 0);
+        const QString errorFile = errors.filePath(u"stderr"_s);
         EditorProcess editor;
-        QVERIFY(editor.start(folder, {}, oneProcess));
+        // The program's own standard error, which the harness drops, goes to a file.
+        QVERIFY(editor.start(folder, {u"/bin/sh"_s, u"-c"_s, u"exec \"$1\" 2>\"$0\""_s, errorFile},
+                             asOtherUserWithTasks(folder, tasks)));
         const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
         QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
-        QCOMPARE(*outcome, u"shown"_s);
+        QCOMPARE(*outcome, dialog(31));
+        QFile said(errorFile);
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QVERIFY2(QString::fromUtf8(said.readAll()).contains(u"エラー番号 31"_s),
+                 "nothing on stderr");
+    }
+
+    // With threads enough for Qt and none to spare (no journal), the window appears painted on
+    // a real X display: its picture holds the window's colours, not one blank colour.
+    void fewThreadsWindowIsPainted()
+    {
+        for (const QString& tool : {u"Xvfb"_s, u"xdotool"_s, u"import"_s})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(tool + u" is not installed (scripts/install-deps.sh)"_s));
+        QProcess xvfb;
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
+                               u"0"_s, u"1280x800x24"_s});
+        const auto stopXvfb = qScopeGuard([&xvfb] {
+            xvfb.kill();
+            xvfb.waitForFinished(5000);
+        });
+        QByteArray number;
+        for (QDeadlineTimer deadline(kStartMs); !number.contains('\n') && !deadline.hasExpired();)
+            if (xvfb.waitForReadyRead(1000))
+                number += xvfb.readAllStandardOutput();
+        QVERIFY2(number.contains('\n'), "Xvfb did not start");
+        const QString display = u":"_s + QString::fromLatin1(number.trimmed());
+
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray oldDisplay = qgetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.toLatin1());
+        EditorProcess editor;
+        const bool started = editor.start(folder, {}, asOtherUserWithTasks(folder, 4));
+        qputenv("QT_QPA_PLATFORM", platform);
+        qputenv("DISPLAY", oldDisplay);
+        QVERIFY(started);
+
+        const auto colours = [&] {
+            QProcess search;
+            search.setProcessEnvironment(withDisplay(display));
+            search.start(u"xdotool"_s,
+                         {u"search"_s, u"--pid"_s, QString::number(editor.process().processId())});
+            search.waitForFinished(10000);
+            const QString window =
+                QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first().trimmed();
+            if (window.isEmpty())
+                return 0;
+            QProcess picture;
+            picture.setProcessEnvironment(withDisplay(display));
+            picture.start(u"import"_s, {u"-window"_s, window, u"rgb:-"_s});
+            picture.waitForFinished(10000);
+            const QByteArray pixels = picture.readAllStandardOutput();
+            QSet<quint32> seen;
+            for (qsizetype i = 0; i + 2 < pixels.size(); i += 3)
+                seen.insert(quint32(uchar(pixels[i])) << 16 | quint32(uchar(pixels[i + 1])) << 8 |
+                            uchar(pixels[i + 2]));
+            return int(seen.size());
+        };
+        // The window's frames, text and controls; a window that never painted is one colour.
+        int seen = 0;
+        for (QDeadlineTimer deadline(kStartMs); seen < 16 && !deadline.hasExpired();) {
+            QTest::qWait(500);
+            seen = colours();
+        }
+        QVERIFY2(seen >= 16, qPrintable(u"%1 colours in the window's picture (%2)"_s.arg(seen).arg(
+                                 editor.waitForLine({}, 1).value_or(u"nothing said"_s))));
+        QVERIFY(editor.isRunning());
     }
 
     // The files are touched in the order of the steps: after a step fails no later file is

@@ -6,10 +6,11 @@
 //   journal_child FOLDER yes|no|default     the answer to "復元確認", should it be asked
 //                                           (default: Return, as a hasty user answers)
 //
-// Every message box is written out ("question TITLE / TEXT"); once the window is up, those with
-// only an OK button are closed as they come, and the others are left to the command at hand.
+// Every message box is written out ("question TITLE / TEXT", the text unfolded); those with only
+// an OK button are closed as they come, and once the window is up a question is answered No.
 //
 //   end             caret to the end of the original area
+//   delete          the Delete key there
 //   type TEXT       keys typed into the original area
 //   paste N         N bytes of lines pasted there (Ctrl+V)
 //   undo            Ctrl+Z there
@@ -18,9 +19,13 @@
 //   save            Ctrl+W
 //   written         waits until the journal holds everything so far
 //   modified        prints "modified 0" or "modified 1"
+//
+// Once the window is shown, every message box (a "保存エラー", the journal's notice) is written
+// out as "message TITLE / LINE / ..." and closed with its OK button.
 
 #include "app/caption.h"
 #include "app/editor.h"
+#include "qtui/qt_message_boxes.h"
 #include "road/window_driver.h"
 #include "support/modal_answerer.h"
 
@@ -86,7 +91,8 @@ int main(int argc, char** argv)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        say(u"question %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
+        say(u"question %1 / %2"_s.arg(box->windowTitle(),
+                                      qtui::QtMessageBoxes::prompt(*box).replace(u'\n', u" / "_s)));
         QAbstractButton* button = box->button(answer);
         if (byDefault)
             button = box->defaultButton();
@@ -101,12 +107,20 @@ int main(int argc, char** argv)
     // Afterwards, notices only: questions belong to the command that brings them.
     QTimer notices;
     notices.setInterval(10);
+    bool shown = false;
     QObject::connect(&notices, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->button(QMessageBox::Yes) || box->button(QMessageBox::No))
+        if (!box || !box->isVisible())
             return;
-        say(u"question %1 / %2"_s.arg(box->windowTitle(), box->text().replace(u'\n', u" / "_s)));
-        box->accept();
+        const bool question = box->button(QMessageBox::Yes) || box->button(QMessageBox::No);
+        if (question && !shown)
+            return;
+        say(u"question %1 / %2"_s.arg(box->windowTitle(),
+                                      qtui::QtMessageBoxes::prompt(*box).replace(u'\n', u" / "_s)));
+        if (question)
+            box->reject();
+        else
+            box->accept();
     });
     notices.start();
     editor.window().show();
@@ -120,6 +134,7 @@ int main(int argc, char** argv)
     if (!active)
         return 3;
     say(u"shown"_s);
+    shown = true;
 
     QsciScintilla* area = editor.window().originalAreaWidget();
     WindowDriver driver(editor);
@@ -138,7 +153,8 @@ int main(int argc, char** argv)
             const QString line = QString::fromUtf8(input.left(end));
             input.remove(0, end + 1);
             const QString command = line.section(u' ', 0, 0);
-            // A notice closed just before takes the activation with it.
+            // A notice closed just before takes the activation with it, which the offscreen
+            // platform does not hand back as the user's click would.
             if (!editor.window().isActiveWindow()) {
                 editor.window().activateWindow();
                 if (!QTest::qWaitForWindowActive(&editor.window()))
@@ -149,6 +165,8 @@ int main(int argc, char** argv)
                 QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
             else if (command == u"type")
                 QTest::keyClicks(area, line.section(u' ', 1));
+            else if (command == u"delete")
+                QTest::keyClick(area, Qt::Key_Delete);
             else if (command == u"undo")
                 QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
             else if (command == u"redo")
