@@ -26,6 +26,7 @@ EditMenu::EditMenu(QWidget* window, ScintillaOriginalArea& area, QPlainTextEdit*
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { followFocus(now); });
     QsciScintilla* editor = m_area.editor();
+    connect(editor, &QsciScintilla::selectionChanged, this, &EditMenu::updateStates);
     connect(editor, &QsciScintillaBase::SCN_UPDATEUI, this, &EditMenu::updateStates);
     connect(&m_area, &ui::OriginalArea::textChanged, this, &EditMenu::updateStates);
     connect(m_testArea, &QPlainTextEdit::undoAvailable, this, &EditMenu::updateStates);
@@ -67,7 +68,10 @@ void EditMenu::connectCommands(const ActionFor& actionFor)
                      [](QPlainTextEdit* t) { t->copy(); });
     m_paste = command(u"mnuEditPaste"_s, [](QsciScintilla* e) { e->paste(); },
                       [](QPlainTextEdit* t) { t->paste(); });
-    m_delete = command(u"mnuEditDelete"_s, [](QsciScintilla* e) { e->removeSelectedText(); },
+    // The selection, or the character after the caret should the selection have gone since the
+    // states were last followed: the key never does nothing.
+    m_delete = command(u"mnuEditDelete"_s,
+                       [](QsciScintilla* e) { e->SendScintilla(QsciScintillaBase::SCI_CLEAR); },
                        [](QPlainTextEdit* t) { t->textCursor().removeSelectedText(); });
     command(u"mnuEditSelectAll"_s, [](QsciScintilla* e) { e->selectAll(); },
             [](QPlainTextEdit* t) { t->selectAll(); });
