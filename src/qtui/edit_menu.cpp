@@ -18,8 +18,7 @@ namespace qtui {
 
 EditMenu::EditMenu(QWidget* window, ScintillaOriginalArea& area, QPlainTextEdit* testArea,
                    const ActionFor& actionFor)
-    : QObject(window), m_window(window), m_area(area), m_testArea(testArea),
-      m_find(new FindDialog(area, window))
+    : QObject(window), m_window(window), m_area(area), m_testArea(testArea)
 {
     connectCommands(actionFor);
 
@@ -76,17 +75,26 @@ void EditMenu::connectCommands(const ActionFor& actionFor)
     command(u"mnuEditSelectAll"_s, [](QsciScintilla* e) { e->selectAll(); },
             [](QPlainTextEdit* t) { t->selectAll(); });
 
-    connect(actionFor(u"mnuEditFind"_s), &QAction::triggered, m_find, &FindDialog::openFind);
-    connect(actionFor(u"mnuEditFindNext"_s), &QAction::triggered, m_find,
-            [this] { m_find->findAgain(false); });
-    connect(actionFor(u"mnuEditFindPrevious"_s), &QAction::triggered, m_find,
-            [this] { m_find->findAgain(true); });
-    connect(actionFor(u"mnuEditReplace"_s), &QAction::triggered, m_find,
-            &FindDialog::openReplace);
+    connect(actionFor(u"mnuEditFind"_s), &QAction::triggered, this,
+            [this] { find()->openFind(); });
+    connect(actionFor(u"mnuEditFindNext"_s), &QAction::triggered, this,
+            [this] { find()->findAgain(false); });
+    connect(actionFor(u"mnuEditFindPrevious"_s), &QAction::triggered, this,
+            [this] { find()->findAgain(true); });
+    connect(actionFor(u"mnuEditReplace"_s), &QAction::triggered, this,
+            [this] { find()->openReplace(); });
     connect(actionFor(u"mnuEditGoTo"_s), &QAction::triggered, this, &EditMenu::goToLine);
     m_lineNumbers = actionFor(u"mnuEditLineNumbers"_s);
     m_lineNumbers->setCheckable(true);
     connect(m_lineNumbers, &QAction::toggled, this, &EditMenu::showLineNumbers);
+}
+
+// Built when first asked for, so that start-up does not wait for a dialog it may never show.
+FindDialog* EditMenu::find()
+{
+    if (!m_find)
+        m_find = new FindDialog(m_area, m_window);
+    return m_find;
 }
 
 void EditMenu::useSettings(WindowSettings* settings)

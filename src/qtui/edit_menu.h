@@ -30,6 +30,7 @@ public:
     // Where the margin's choice is kept from now on; it takes the choice kept there.
     void useSettings(WindowSettings* settings);
 
+    // The find and replace dialog, once the user has opened it; nullptr before.
     FindDialog* findDialog() const { return m_find; }
 
 private:
@@ -37,12 +38,13 @@ private:
     void followFocus(QWidget* now);
     void updateStates();
     void goToLine();
+    FindDialog* find();
     void showLineNumbers(bool shown);
 
     QWidget* m_window;
     ScintillaOriginalArea& m_area;
     QPlainTextEdit* m_testArea;
-    FindDialog* m_find;
+    FindDialog* m_find = nullptr;
     WindowSettings* m_settings = nullptr;
     // The text area the commands act on: the test area while it has or last had the focus
     // among the window's widgets, else the original area.
