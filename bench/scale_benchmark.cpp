@@ -637,10 +637,10 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       at(kSaveJournal) / at(kFloorSave), 0, 1.5, u"x"_s, false});
     m_targets.append({prefix + u"find next from the top, match at the end"_s, at(kFindLast), 0, 10,
                       u"ms"_s, counts});
-    m_targets.append({prefix + u"count 7,500 matches of a word"_s, at(kCount), 0, 50, u"ms"_s,
-                      counts});
-    m_targets.append({prefix + u"replace all of 7,500 matches, one undo step"_s, at(kReplaceAll),
-                      0, 300, u"ms"_s, counts});
+    m_targets.append(
+        {prefix + u"count 7,500 matches of a word"_s, at(kCount), 0, 50, u"ms"_s, counts});
+    m_targets.append({prefix + u"replace all of 7,500 matches, one undo step"_s, at(kReplaceAll), 0,
+                      300, u"ms"_s, counts});
     m_targets.append({prefix + u"go to the last line"_s, at(kGoToLast), 0, 5, u"ms"_s, counts});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});

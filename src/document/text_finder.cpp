@@ -45,14 +45,13 @@ QList<ByteRange> matchesUtf8(QByteArrayView text, QByteArrayView what, MatchRule
                              qsizetype from, qsizetype to)
 {
     QList<ByteRange> matches;
-    for (ByteRange found = findUtf8(text, what, rule, from, to);
-         found.isValid() && found.end <= to; found = findUtf8(text, what, rule, found.end, to))
+    for (ByteRange found = findUtf8(text, what, rule, from, to); found.isValid() && found.end <= to;
+         found = findUtf8(text, what, rule, found.end, to))
         matches.append(found);
     return matches;
 }
 
-MatchCount countUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule,
-                     qsizetype selected)
+MatchCount countUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule, qsizetype selected)
 {
     MatchCount count;
     for (ByteRange found = findUtf8(text, what, rule); found.isValid();
@@ -131,8 +130,8 @@ bool TextFinder::isMatchSelected(const FindRequest& request) const
 {
     const QByteArray text = m_area.utf8Text();
     const ui::Utf8Range selection = m_area.selectionUtf8();
-    const ByteRange here = findUtf8(text, request.what.toUtf8(), request.rule, selection.start,
-                                    selection.start + 1);
+    const ByteRange here =
+        findUtf8(text, request.what.toUtf8(), request.rule, selection.start, selection.start + 1);
     return here.isValid() && here.end == selection.end;
 }
 

@@ -29,8 +29,7 @@ struct MatchCount {
     qsizetype ordinal = 0;
     friend bool operator==(const MatchCount&, const MatchCount&) = default;
 };
-MatchCount countUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule,
-                     qsizetype selected);
+MatchCount countUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule, qsizetype selected);
 
 // What the user looks for, and which way.
 struct FindRequest {

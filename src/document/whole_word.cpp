@@ -206,8 +206,7 @@ ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what, qsiz
 // byte under the last one of the needle's ASCII prefix both match (either case), which in a
 // script database is a few places in a thousand. Far faster than any byte-wise search with the
 // short needles an item header makes.
-ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what, qsizetype pos,
-                             qsizetype to)
+ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what, qsizetype pos, qsizetype to)
 {
     const auto either = [&what](char c, bool upper) {
         if (what.rule.matchCase)

@@ -57,26 +57,31 @@ void EditMenu::connectCommands(const ActionFor& actionFor)
         });
         return action;
     };
-    m_undo = command(u"mnuEditUndo"_s, [](QsciScintilla* e) { e->undo(); },
-                     [](QPlainTextEdit* t) { t->undo(); });
-    m_redo = command(u"mnuEditRedo"_s, [](QsciScintilla* e) { e->redo(); },
-                     [](QPlainTextEdit* t) { t->redo(); });
-    m_cut = command(u"mnuEditCut"_s, [](QsciScintilla* e) { e->cut(); },
-                    [](QPlainTextEdit* t) { t->cut(); });
-    m_copy = command(u"mnuEditCopy"_s, [](QsciScintilla* e) { e->copy(); },
-                     [](QPlainTextEdit* t) { t->copy(); });
-    m_paste = command(u"mnuEditPaste"_s, [](QsciScintilla* e) { e->paste(); },
-                      [](QPlainTextEdit* t) { t->paste(); });
+    m_undo = command(
+        u"mnuEditUndo"_s, [](QsciScintilla* e) { e->undo(); },
+        [](QPlainTextEdit* t) { t->undo(); });
+    m_redo = command(
+        u"mnuEditRedo"_s, [](QsciScintilla* e) { e->redo(); },
+        [](QPlainTextEdit* t) { t->redo(); });
+    m_cut = command(
+        u"mnuEditCut"_s, [](QsciScintilla* e) { e->cut(); }, [](QPlainTextEdit* t) { t->cut(); });
+    m_copy = command(
+        u"mnuEditCopy"_s, [](QsciScintilla* e) { e->copy(); },
+        [](QPlainTextEdit* t) { t->copy(); });
+    m_paste = command(
+        u"mnuEditPaste"_s, [](QsciScintilla* e) { e->paste(); },
+        [](QPlainTextEdit* t) { t->paste(); });
     // The selection, or the character after the caret should the selection have gone since the
     // states were last followed: the key never does nothing.
-    m_delete = command(u"mnuEditDelete"_s,
-                       [](QsciScintilla* e) { e->SendScintilla(QsciScintillaBase::SCI_CLEAR); },
-                       [](QPlainTextEdit* t) { t->textCursor().removeSelectedText(); });
-    command(u"mnuEditSelectAll"_s, [](QsciScintilla* e) { e->selectAll(); },
-            [](QPlainTextEdit* t) { t->selectAll(); });
+    m_delete = command(
+        u"mnuEditDelete"_s,
+        [](QsciScintilla* e) { e->SendScintilla(QsciScintillaBase::SCI_CLEAR); },
+        [](QPlainTextEdit* t) { t->textCursor().removeSelectedText(); });
+    command(
+        u"mnuEditSelectAll"_s, [](QsciScintilla* e) { e->selectAll(); },
+        [](QPlainTextEdit* t) { t->selectAll(); });
 
-    connect(actionFor(u"mnuEditFind"_s), &QAction::triggered, this,
-            [this] { find()->openFind(); });
+    connect(actionFor(u"mnuEditFind"_s), &QAction::triggered, this, [this] { find()->openFind(); });
     connect(actionFor(u"mnuEditFindNext"_s), &QAction::triggered, this,
             [this] { find()->findAgain(false); });
     connect(actionFor(u"mnuEditFindPrevious"_s), &QAction::triggered, this,

@@ -202,7 +202,7 @@ void FindDialog::report(document::TextFinder::Outcome outcome, bool upward)
         return;
     case Outcome::Wrapped:
         m_note->setText(upward ? u"先頭まで検索しました。末尾から続けました。"_s
-                                          : u"末尾まで検索しました。先頭から続けました。"_s);
+                               : u"末尾まで検索しました。先頭から続けました。"_s);
         break;
     case Outcome::Found:
         m_note->clear();

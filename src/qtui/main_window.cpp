@@ -333,8 +333,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::stretchControls()
 {
-    const QSize extra = (centralWidget()->size() - QSize(kClientWidth, kClientHeight))
-                            .expandedTo(QSize(0, 0));
+    const QSize extra =
+        (centralWidget()->size() - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
     for (const Stretch& stretch : windowStretch())
         if (QWidget* widget = m_widgets.value(stretch.name))
             widget->setGeometry(stretched(pixels(*layoutEntry(stretch.name)), stretch, extra));

@@ -66,8 +66,8 @@ void WindowSettings::keep(const QWidget& window)
 {
     // The size it has when not maximised, so that a restored window comes back to it.
     const QRect normal = window.normalGeometry();
-    m_settings.setValue(kGeometry, QRect(window.isMaximized() ? normal.topLeft() : window.pos(),
-                                         normal.size()));
+    m_settings.setValue(
+        kGeometry, QRect(window.isMaximized() ? normal.topLeft() : window.pos(), normal.size()));
     m_settings.setValue(kMaximised, window.isMaximized());
     m_settings.sync();
 }

@@ -53,9 +53,8 @@ private slots:
 
         using F = document::TextFinder;
         const ui::TextRange top{0, 0};
-        QTest::newRow("down, case ignored")
-            << u"healhp"_s << false << false << false << top << range(u"HealHP"_s)
-            << int(F::Outcome::Found);
+        QTest::newRow("down, case ignored") << u"healhp"_s << false << false << false << top
+                                            << range(u"HealHP"_s) << int(F::Outcome::Found);
         QTest::newRow("down, case kept, skips the others")
             << u"healhp"_s << true << false << false << top << range(u"healhp"_s)
             << int(F::Outcome::Found);
@@ -69,22 +68,21 @@ private slots:
             << u"HealHP"_s << true << false << false << range(u"HealHP"_s, 1)
             << range(u"HealHP"_s, 2) << int(F::Outcome::Found);
         QTest::newRow("down past the last goes on from the top")
-            << u"item"_s << false << false << false << range(u"item 502"_s)
-            << range(u"item"_s, 1) << int(F::Outcome::Wrapped);
+            << u"item"_s << false << false << false << range(u"item 502"_s) << range(u"item"_s, 1)
+            << int(F::Outcome::Wrapped);
         QTest::newRow("up from the second")
             << u"item"_s << false << false << true << range(u"item"_s, 2) << range(u"item"_s, 1)
             << int(F::Outcome::Found);
         QTest::newRow("up past the first goes on from the end")
-            << u"HealHP"_s << true << true << true << range(u"HealHP"_s, 1)
-            << range(u"HealHP"_s, 3) << int(F::Outcome::Wrapped);
-        QTest::newRow("a kept byte as typed")
-            << u"\uF8F0"_s << true << false << false << top << range(u"\uF8F0"_s)
-            << int(F::Outcome::Found);
+            << u"HealHP"_s << true << true << true << range(u"HealHP"_s, 1) << range(u"HealHP"_s, 3)
+            << int(F::Outcome::Wrapped);
+        QTest::newRow("a kept byte as typed") << u"\uF8F0"_s << true << false << false << top
+                                              << range(u"\uF8F0"_s) << int(F::Outcome::Found);
         QTest::newRow("Japanese text")
             << u"と"_s << false << true << false << top << range(u"と"_s) << int(F::Outcome::Found);
         QTest::newRow("none: the selection stays")
-            << u"MaxHP"_s << false << false << false << range(u"item 502"_s)
-            << range(u"item 502"_s) << int(F::Outcome::NotFound);
+            << u"MaxHP"_s << false << false << false << range(u"item 502"_s) << range(u"item 502"_s)
+            << int(F::Outcome::NotFound);
     }
     void findsNextFromTheSelection()
     {
@@ -113,8 +111,7 @@ private slots:
         QTest::addColumn<document::MatchCount>("count");
 
         QTest::newRow("all, the second selected")
-            << u"healhp"_s << false << false << range(u"healhp"_s)
-            << document::MatchCount{4, 2};
+            << u"healhp"_s << false << false << range(u"healhp"_s) << document::MatchCount{4, 2};
         QTest::newRow("whole words, case kept")
             << u"HealHP"_s << true << true << range(u"HealHP"_s, 3) << document::MatchCount{2, 2};
         QTest::newRow("nothing selected")
@@ -176,8 +173,7 @@ private slots:
         QTest::newRow("a one-line selection means the whole text")
             << u"item"_s << QString() << true << range(u"item 502"_s) << 2
             << QString(kText).remove(u"item"_s);
-        QTest::newRow("none") << u"MaxHP"_s << u"X"_s << false << ui::TextRange{0, 0} << 0
-                              << kText;
+        QTest::newRow("none") << u"MaxHP"_s << u"X"_s << false << ui::TextRange{0, 0} << 0 << kText;
     }
     void replaceAllIsOneStep()
     {

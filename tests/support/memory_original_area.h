@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/original_area.h"
 #include "document/whole_word.h"
+#include "ui/original_area.h"
 
 // The original area as a plain string, for tests without a window.
 class MemoryOriginalArea : public ui::OriginalArea {

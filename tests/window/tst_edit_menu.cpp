@@ -82,13 +82,12 @@ private slots:
             shown << (action->isSeparator()
                           ? u"-"_s
                           : action->text() + u" "_s + action->shortcut().toString());
-        QCOMPARE(shown, (QStringList{u"元に戻す Ctrl+Z"_s, u"やり直し Ctrl+Y"_s, u"-"_s,
-                                     u"切り取り Ctrl+X"_s, u"コピー Ctrl+C"_s,
-                                     u"貼り付け Ctrl+V"_s, u"削除 Del"_s, u"-"_s,
-                                     u"検索... Ctrl+F"_s, u"次を検索 F3"_s,
-                                     u"前を検索 Shift+F3"_s, u"置換... Ctrl+H"_s,
-                                     u"行へ移動... Ctrl+G"_s, u"-"_s, u"すべて選択 "_s,
-                                     u"行番号を表示 "_s}));
+        QCOMPARE(shown,
+                 (QStringList{u"元に戻す Ctrl+Z"_s, u"やり直し Ctrl+Y"_s, u"-"_s,
+                              u"切り取り Ctrl+X"_s, u"コピー Ctrl+C"_s, u"貼り付け Ctrl+V"_s,
+                              u"削除 Del"_s, u"-"_s, u"検索... Ctrl+F"_s, u"次を検索 F3"_s,
+                              u"前を検索 Shift+F3"_s, u"置換... Ctrl+H"_s, u"行へ移動... Ctrl+G"_s,
+                              u"-"_s, u"すべて選択 "_s, u"行番号を表示 "_s}));
         QVERIFY(m_window->actionFor(u"mnuEditLineNumbers"_s)->isCheckable());
         QVERIFY(!m_window->actionFor(u"mnuEditLineNumbers"_s)->isChecked());
     }
@@ -155,22 +154,22 @@ private slots:
             << u"HEALHP"_s << false << false
             << QList<ui::TextRange>{heal(1), occurrence(u"healhp"_s, 1), heal(2)}
             << u"4 件中 3 件目"_s;
-        QTest::newRow("with case") << u"HealHP"_s << true << false
-                                   << QList<ui::TextRange>{heal(1), heal(2), heal(3)}
-                                   << u"3 件中 3 件目"_s;
-        QTest::newRow("whole words") << u"healHP"_s << false << true
-                                     << QList<ui::TextRange>{heal(1), occurrence(u"healhp"_s, 1),
-                                                             heal(3)}
-                                     << u"3 件中 3 件目"_s;
+        QTest::newRow("with case")
+            << u"HealHP"_s << true << false << QList<ui::TextRange>{heal(1), heal(2), heal(3)}
+            << u"3 件中 3 件目"_s;
+        QTest::newRow("whole words")
+            << u"healHP"_s << false << true
+            << QList<ui::TextRange>{heal(1), occurrence(u"healhp"_s, 1), heal(3)}
+            << u"3 件中 3 件目"_s;
         QTest::newRow("full-width letters")
             << u"ｈｅａｌｈｐ"_s << false << false
             << QList<ui::TextRange>{occurrence(u"ＨＥＡＬＨＰ"_s, 1)} << u"1 件中 1 件目"_s;
         QTest::newRow("Japanese") << u"と"_s << false << true
                                   << QList<ui::TextRange>{occurrence(u"と"_s, 1)}
                                   << u"1 件中 1 件目"_s;
-        QTest::newRow("a kept byte") << kKept << true << false
-                                     << QList<ui::TextRange>{occurrence(kKept, 1)}
-                                     << u"1 件中 1 件目"_s;
+        QTest::newRow("a kept byte")
+            << kKept << true << false << QList<ui::TextRange>{occurrence(kKept, 1)}
+            << u"1 件中 1 件目"_s;
     }
     void findCasesAndWords()
     {

@@ -210,8 +210,7 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const QSize client : {QSize(828, 500), QSize(1100, 500), QSize(1920, 1040)})
             for (const LayoutEntry& entry : windowLayout())
-                QTest::addRow("%dx%d %s", client.width(), client.height(),
-                              qPrintable(entry.name))
+                QTest::addRow("%dx%d %s", client.width(), client.height(), qPrintable(entry.name))
                     << client << entry.name;
     }
     void layoutAtThreeSizes()
