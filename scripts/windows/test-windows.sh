@@ -10,7 +10,9 @@
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
 #      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
-#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
+#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; a match found with
+#      Ctrl+F, すべて置換 in Ctrl+H and a line reached with Ctrl+G must edit the text where they
+#      say, as Ctrl+W then writes it; Alt+F4 end it with 0.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -130,6 +132,47 @@ save_with_ctrl_w || fail "Ctrl+W after the restore wrote no special_db.txt"
 cmp "$database" <(cat "$windows_top/sample/special_db.txt"; printf journal) ||
     fail "the restored keys did not reach special_db.txt as typed"
 say "real program: killed, asked 復元確認 again, and Ctrl+W wrote the restored keys"
+
+# The 編集 menu's dialogs, by their keys: Ctrl+F finds the first VAR_STRAMOUNT (typed in lower
+# case) and a letter typed replaces it; すべて置換 (Alt+A) in Ctrl+H's dialog turns every
+# VAR_MAXHPAMOUNT into VAR_HP; Ctrl+G goes to line 2, where a # goes in front of "item 501".
+# Each dialog is waited for by its title, and closed with Escape or Enter.
+dialog_titled() {
+    local title=$1 found= i
+    for ((i = 0; i < 100; i++)); do
+        found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
+        [[ -n "$found" ]] && echo "$found" && return 0
+        sleep 0.1
+    done
+    fail "no dialog titled $title appeared"
+}
+xdotool mousemove --window "$window" 466 300 click 1
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+Home ctrl+f
+find=$(dialog_titled 検索)
+xdotool windowfocus --sync "$find" type --delay 20 'var_stramount'
+xdotool windowfocus --sync "$find" key --clearmodifiers alt+f Escape
+xdotool windowfocus --sync "$window" type --delay 20 'F'
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+h
+replace=$(dialog_titled 置換)
+xdotool windowfocus --sync "$replace" type --delay 20 'VAR_MAXHPAMOUNT'
+xdotool windowfocus --sync "$replace" key --clearmodifiers alt+p
+xdotool windowfocus --sync "$replace" type --delay 20 'VAR_HP'
+xdotool windowfocus --sync "$replace" key --clearmodifiers alt+a Escape
+xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+g
+go_to=$(dialog_titled 行へ移動)
+xdotool windowfocus --sync "$go_to" type --delay 20 '2'
+xdotool windowfocus --sync "$go_to" key --clearmodifiers Return
+xdotool windowfocus --sync "$window" type --delay 20 '#'
+save_with_ctrl_w || fail "Ctrl+W after find, replace all and go to line wrote no special_db.txt"
+cmp "$database" <(python3 -c '
+import sys
+text = open(sys.argv[1], "rb").read() + b"journal"
+text = text.replace(b"VAR_STRAMOUNT", b"F", 1).replace(b"VAR_MAXHPAMOUNT", b"VAR_HP")
+lines = text.split(b"\r\n")
+lines[1] = b"#" + lines[1]
+sys.stdout.buffer.write(b"\r\n".join(lines))' "$windows_top/sample/special_db.txt") ||
+    fail "find, replace all and go to line did not edit special_db.txt where they said"
+say "real program: Ctrl+F found, すべて置換 replaced every match, Ctrl+G reached its line"
 
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
 for ((i = 0; i < 200; i++)); do

@@ -438,7 +438,7 @@ void ScintillaOriginalArea::fitLineNumberMargin()
     m_marginDigits = digits;
     const QByteArray sample = "_" + QByteArray(qMax(digits, 2), '9');
     const long width = m_editor->SendScintilla(
-        Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_LINENUMBER), sample.constData());
+        Sci::SCI_TEXTWIDTH, static_cast<uintptr_t>(Sci::STYLE_LINENUMBER), sample.constData());
     m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, 0UL, width);
 }
 

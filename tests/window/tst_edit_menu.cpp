@@ -301,10 +301,10 @@ private slots:
         QVERIFY(dialog->findChild<QLabel*>()->text().startsWith(u"行番号 (1 - 9)"_s));
         auto* number = dialog->findChild<QSpinBox*>(u"lineNumber"_s);
         QCOMPARE(number->value(), 4);
-        number->setFocus();
-        number->selectAll();
-        QTest::keyClicks(number, typed);
-        QTest::keyClick(number, Qt::Key_Return);
+        // Typed over the number filled in, as the dialog opens with it selected.
+        QTRY_COMPARE(QApplication::focusWidget(), number);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!m_window->findChild<QDialog*>(u"goToLineDialog"_s));
         const ui::OriginalArea& area = m_window->originalArea();
         QCOMPARE(area.caretLine(), line);
