@@ -21,7 +21,7 @@ GoToLineDialog::GoToLineDialog(int current, int last, QWidget* parent) : QDialog
     m_number->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_number->setRange(1, qMax(1, last));
     m_number->setValue(current);
-    auto* label = new QLabel(u"行番号 (1 - %1)(&L):"_s.arg(qMax(1, last)), this);
+    auto* label = new QLabel(u"行番号 (1 - %1)"_s.arg(qMax(1, last)), this);
     label->setBuddy(m_number);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(u"移動"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"go"_s);

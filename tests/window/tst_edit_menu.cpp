@@ -298,7 +298,7 @@ private slots:
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = m_window->findChild<QDialog*>(u"goToLineDialog"_s)));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(dialog->findChild<QLabel*>()->text().startsWith(u"行番号 (1 - 9)"_s));
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), u"行番号 (1 - 9)"_s);
         auto* number = dialog->findChild<QSpinBox*>(u"lineNumber"_s);
         QCOMPARE(number->value(), 4);
         // Typed over the number filled in, as the dialog opens with it selected.
@@ -313,6 +313,36 @@ private slots:
         for (int i = 0; i < line; ++i)
             lineStart = int(kText.indexOf(u'\n', lineStart)) + 1;
         QCOMPARE(area.selection(), (ui::TextRange{lineStart, lineStart}));
+    }
+
+    // A match or a line far down is shown with lines of context above and below it, not at the
+    // very edge of the view.
+    void shownWithContext_data()
+    {
+        QTest::addColumn<bool>("upward");
+        QTest::newRow("found downwards") << false;
+        QTest::newRow("found upwards") << true;
+    }
+    void shownWithContext()
+    {
+        QFETCH(bool, upward);
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += (i == 300 ? u"\tHealSP 5\r\n"_s : u"\tHealHP %1\r\n"_s.arg(i));
+        m_window->originalArea().load(text);
+        auto* editor = m_window->originalAreaWidget();
+        if (upward)
+            m_window->originalArea().setSelection(int(text.size()), 0);
+        FindDialog* dialog = openWith(Qt::CTRL | Qt::Key_F, u"HealSP"_s);
+        if (upward)
+            clickBox(dialog, u"up"_s);
+        press(dialog, u"findNext"_s);
+        QCOMPARE(m_window->originalArea().caretLine(), 300);
+        const long first = editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long shown = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY2(shown >= 7, qPrintable(QString::number(shown)));
+        QVERIFY(first <= 300 - 3);
+        QVERIFY(first + shown - 1 >= 300 + 3);
     }
 
     // 終了 closes as the close button does: it asks the same question first.
