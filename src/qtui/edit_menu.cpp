@@ -31,8 +31,9 @@ EditMenu::EditMenu(QWidget* window, ScintillaOriginalArea& area, QPlainTextEdit*
     connect(m_testArea, &QPlainTextEdit::undoAvailable, this, &EditMenu::updateStates);
     connect(m_testArea, &QPlainTextEdit::redoAvailable, this, &EditMenu::updateStates);
     connect(m_testArea, &QPlainTextEdit::copyAvailable, this, &EditMenu::updateStates);
-    // The clipboard is asked only when it changes: on some systems each question is a round
-    // trip to another program, and the states follow every keystroke.
+    // The clipboard is asked only when it changes or the menu opens, never at start-up: on some
+    // systems each question is a round trip to another program, and the states follow every
+    // keystroke. Until it is first asked, 貼り付け is offered.
     const auto followClipboard = [this] {
         m_clipboardHasText = !QGuiApplication::clipboard()->text().isEmpty();
         updateStates();
@@ -40,7 +41,7 @@ EditMenu::EditMenu(QWidget* window, ScintillaOriginalArea& area, QPlainTextEdit*
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, followClipboard);
     if (QMenu* menu = actionFor(u"mnuEdit"_s)->menu())
         connect(menu, &QMenu::aboutToShow, this, followClipboard);
-    followClipboard();
+    updateStates();
 }
 
 void EditMenu::connectCommands(const ActionFor& actionFor)

@@ -49,7 +49,7 @@ private:
     // The text area the commands act on: the test area while it has or last had the focus
     // among the window's widgets, else the original area.
     bool m_onTestArea = false;
-    bool m_clipboardHasText = false;
+    bool m_clipboardHasText = true;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     QAction* m_cut = nullptr;
