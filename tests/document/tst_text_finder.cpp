@@ -2,6 +2,7 @@
 #include "support/memory_original_area.h"
 #include "support/test_registry.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +211,36 @@ private slots:
         document::TextFinder(area).goToLine(number);
         QFETCH(int, caret);
         QCOMPARE(area.selection(), (ui::TextRange{caret, caret}));
+    }
+
+    // The vector steps against a plain search, over ASCII text where folding is lowering: every
+    // start and end of the searched range, with and without case, across the 16- and 32-byte
+    // steps and the bytes left over after them.
+    void findsWhatAPlainSearchFinds()
+    {
+        QRandomGenerator random(24);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray text(int(random.bounded(1, 200)), ' ');
+            for (char& c : text)
+                c = "abAB _"[random.bounded(6)];
+            const QByteArray what = text.mid(random.bounded(text.size()), random.bounded(1, 4));
+            if (what.isEmpty())
+                continue;
+            const qsizetype from = random.bounded(text.size());
+            const qsizetype to = from + random.bounded(text.size() - from + 1);
+            for (const bool matchCase : {true, false}) {
+                const QByteArray hay = matchCase ? text : text.toLower();
+                const QByteArray needle = matchCase ? what : what.toLower();
+                qsizetype expected = hay.indexOf(needle, from);
+                if (expected >= to)
+                    expected = -1;
+                const document::ByteRange found =
+                    document::findUtf8(text, what, {matchCase, false}, from, to);
+                QCOMPARE(found.start, expected);
+                if (expected >= 0)
+                    QCOMPARE(found.end, expected + what.size());
+            }
+        }
     }
 
     // Backwards, a piece at a time: a match that straddles where two pieces meet is found, and
