@@ -136,7 +136,9 @@ say "real program: killed, asked 復元確認 again, and Ctrl+W wrote the restor
 # The 編集 menu's dialogs, by their keys: Ctrl+F finds the first VAR_STRAMOUNT (typed in lower
 # case) and a letter typed replaces it; すべて置換 (Alt+A) in Ctrl+H's dialog turns every
 # VAR_MAXHPAMOUNT into VAR_HP; Ctrl+G goes to line 2, where a # goes in front of "item 501".
-# Each dialog is waited for by its title, and closed with Escape or Enter.
+# Enter in the find field is 次を検索. Each dialog is waited for by its title, and keys go to a
+# window only once it has the X focus (a window just mapped takes a moment to get it, and keys
+# sent before then are lost).
 dialog_titled() {
     local title=$1 found= i
     for ((i = 0; i < 100; i++)); do
@@ -146,23 +148,37 @@ dialog_titled() {
     done
     fail "no dialog titled $title appeared"
 }
+keys_to() {
+    local target=$1 i
+    shift
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowfocus --sync "$target" 2>/dev/null || true
+        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] && break
+        sleep 0.1
+    done
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] || fail "window $target never took the focus"
+    xdotool "$@"
+}
 xdotool mousemove --window "$window" 466 300 click 1
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+Home ctrl+f
+keys_to "$window" key --clearmodifiers ctrl+Home ctrl+f
 find=$(dialog_titled 検索)
-xdotool windowfocus --sync "$find" type --delay 20 'var_stramount'
-xdotool windowfocus --sync "$find" key --clearmodifiers alt+f Escape
-xdotool windowfocus --sync "$window" type --delay 20 'F'
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+h
+keys_to "$find" type --delay 20 'var_stramount'
+keys_to "$find" key --clearmodifiers Return Escape
+keys_to "$window" type --delay 20 'F'
+keys_to "$window" key --clearmodifiers ctrl+h
 replace=$(dialog_titled 置換)
-xdotool windowfocus --sync "$replace" type --delay 20 'VAR_MAXHPAMOUNT'
-xdotool windowfocus --sync "$replace" key --clearmodifiers alt+p
-xdotool windowfocus --sync "$replace" type --delay 20 'VAR_HP'
-xdotool windowfocus --sync "$replace" key --clearmodifiers alt+a Escape
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+g
+keys_to "$replace" type --delay 20 'VAR_MAXHPAMOUNT'
+keys_to "$replace" key --clearmodifiers alt+p
+keys_to "$replace" type --delay 20 'VAR_HP'
+# A button's access key presses it a tenth of a second later (Qt shows the press first).
+keys_to "$replace" key --clearmodifiers alt+a
+sleep 0.5
+keys_to "$replace" key --clearmodifiers Escape
+keys_to "$window" key --clearmodifiers ctrl+g
 go_to=$(dialog_titled 行へ移動)
-xdotool windowfocus --sync "$go_to" type --delay 20 '2'
-xdotool windowfocus --sync "$go_to" key --clearmodifiers Return
-xdotool windowfocus --sync "$window" type --delay 20 '#'
+keys_to "$go_to" type --delay 20 '2'
+keys_to "$go_to" key --clearmodifiers Return
+keys_to "$window" type --delay 20 '#'
 save_with_ctrl_w || fail "Ctrl+W after find, replace all and go to line wrote no special_db.txt"
 cmp "$database" <(python3 -c '
 import sys

@@ -223,12 +223,14 @@ private slots:
     {
         m_window->originalArea().setSelection(3, 2);
         FindDialog* dialog = openWith(Qt::CTRL | Qt::Key_F, u"MaxHP"_s);
-        press(dialog, u"findNext"_s);
+        // Enter in the field is 次を検索, at once.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(label(dialog, u"note"_s), u"「MaxHP」が見つかりません。"_s);
         QCOMPARE(m_window->originalArea().selection(), (ui::TextRange{3, 5}));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // What was sought is offered again in this run.
         QCOMPARE(dialog->findChild<QComboBox*>(u"findWhat"_s)->itemText(0), u"MaxHP"_s);
+        QCOMPARE(dialog->findChild<QComboBox*>(u"findWhat"_s)->currentText(), u"MaxHP"_s);
     }
 
     // A selection on one line fills the field; one across lines does not.
