@@ -9,6 +9,7 @@
 #include "data/journal_file.h"
 #include "data/journal_format.h"
 #include "document/processor.h"
+#include "document/text_finder.h"
 #include "qtui/scintilla_original_area.h"
 #include "ui/original_area.h"
 
@@ -60,6 +61,10 @@ const QString kFirstKeystrokeJournal = u"first keystroke after a save, journal o
 const QString kAppendJournal = u"append one block, journal on"_s;
 const QString kSaveJournal = u"save, journal on"_s;
 const QString kSnapshot = u"copy of the area's buffer (a snapshot base)"_s;
+const QString kFindLast = u"find next from the top, match at the end"_s;
+const QString kCount = u"count a word's matches (one block in eight)"_s;
+const QString kReplaceAll = u"replace all of a word, one undo step"_s;
+const QString kGoToLast = u"go to the last line"_s;
 
 struct Column {
     const QString& name;
@@ -89,6 +94,10 @@ const std::array kColumns{
     Column{kAppendJournal, "ms"},
     Column{kSaveJournal, "ms"},
     Column{kSnapshot, "ms"},
+    Column{kFindLast, "ms"},
+    Column{kCount, "ms"},
+    Column{kReplaceAll, "ms"},
+    Column{kGoToLast, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -410,7 +419,60 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
     return found && saved && measureJournal(set, dir, editor, block) &&
-           measureKeys(set, area, runs);
+           measureKeys(set, area, runs) && measureSearch(set, area, form.List1B.row(lastRow));
+}
+
+// The 編集 menu's find, count, replace all and go to a line, each with the repaint it causes.
+// The word counted and replaced stands in one block of eight; the last item's header only at
+// the end of the text.
+bool ScaleBenchmark::measureSearch(const DataSet& set, ui::OriginalArea& area,
+                                   const QString& lastHeader)
+{
+    const int runs = m_options.smoke ? 1 : m_options.runs * 2;
+    document::TextFinder finder(area);
+    const document::FindRequest header{lastHeader, {.matchCase = true, .wholeWord = true}, false};
+    bool found = true;
+    add(set, kFindLast, timeRuns(runs, [&] {
+            area.setSelection(0, 0);
+            found = finder.findNext(header) == document::TextFinder::Outcome::Found && found;
+            settle();
+        }));
+    found = found && area.selectedText() == lastHeader;
+
+    const document::FindRequest word{u"var_stramount"_s, {.wholeWord = true}, false};
+    qsizetype counted = 0;
+    add(set, kCount, timeRuns(runs, [&] { counted = finder.count(word).total; }));
+
+    auto* scintillaArea = dynamic_cast<qtui::ScintillaOriginalArea*>(&area);
+    if (!scintillaArea)
+        return false;
+    const int length = area.length();
+    QList<double> replacing;
+    qsizetype replaced = 0;
+    bool oneStep = true;
+    for (int i = 0; i < qMax(1, runs / 4); ++i) {
+        area.setSelection(0, 0);
+        replacing += timeRuns(1, [&] {
+            replaced = finder.replaceAll(word, u"VAR_STRAMOUNT_X"_s);
+            settle();
+        });
+        if (replaced > 0)
+            scintillaArea->editor()->undo();
+        settle();
+        // Each replacement is longer than the word: one undo gives the text its length back
+        // only if it takes back every one of them.
+        oneStep = oneStep && area.length() == length;
+    }
+    add(set, kReplaceAll, replacing);
+
+    add(set, kGoToLast, timeRuns(runs, [&] {
+            area.setSelection(0, 0);
+            settle();
+            finder.goToLine(area.lineCount());
+            settle();
+        }));
+    const bool atLast = area.caretLine() == area.lineCount() - 1;
+    return found && replaced == counted && oneStep && atLast;
 }
 
 // The same steps with the recovery journal on, in a state folder of the data set's own: what
@@ -573,6 +635,13 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       at(kFirstKeystrokeJournal), 0, 1, u"ms"_s, false});
     m_targets.append({prefix + u"save, journal on / floor's convert + write"_s,
                       at(kSaveJournal) / at(kFloorSave), 0, 1.5, u"x"_s, false});
+    m_targets.append({prefix + u"find next from the top, match at the end"_s, at(kFindLast), 0, 10,
+                      u"ms"_s, counts});
+    m_targets.append(
+        {prefix + u"count 7,500 matches of a word"_s, at(kCount), 0, 50, u"ms"_s, counts});
+    m_targets.append({prefix + u"replace all of 7,500 matches, one undo step"_s, at(kReplaceAll), 0,
+                      300, u"ms"_s, counts});
+    m_targets.append({prefix + u"go to the last line"_s, at(kGoToLast), 0, 5, u"ms"_s, counts});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
     // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.

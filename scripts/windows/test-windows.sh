@@ -10,7 +10,9 @@
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
 #      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
-#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
+#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; a match found with
+#      Ctrl+F, すべて置換 in Ctrl+H and a line reached with Ctrl+G must edit the text where they
+#      say, as Ctrl+W then writes it; Alt+F4 end it with 0.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -165,6 +167,63 @@ done
     fail "a journal outlived the save: $(live_journals)"
 say "real program: killed, moved to another folder, asked 復元確認 again, and Ctrl+W wrote the" \
     "restored keys and ended the journal"
+
+# The 編集 menu's dialogs, by their keys: Ctrl+F finds the first VAR_STRAMOUNT (typed in lower
+# case) and a letter typed replaces it; すべて置換 (Alt+A) in Ctrl+H's dialog turns every
+# VAR_MAXHPAMOUNT into VAR_HP; Ctrl+G goes to line 2, where a # goes in front of "item 501".
+# Enter in the find field is 次を検索. Each dialog is waited for by its title, and keys go to a
+# window only once it has the X focus (a window just mapped takes a moment to get it, and keys
+# sent before then are lost).
+dialog_titled() {
+    local title=$1 found= i
+    for ((i = 0; i < 100; i++)); do
+        found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) || true
+        [[ -n "$found" ]] && echo "$found" && return 0
+        sleep 0.1
+    done
+    fail "no dialog titled $title appeared"
+}
+keys_to() {
+    local target=$1 i
+    shift
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowfocus --sync "$target" 2>/dev/null || true
+        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] && break
+        sleep 0.1
+    done
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] || fail "window $target never took the focus"
+    xdotool "$@"
+}
+xdotool mousemove --window "$window" 466 300 click 1
+keys_to "$window" key --clearmodifiers ctrl+Home ctrl+f
+find=$(dialog_titled 検索)
+keys_to "$find" type --delay 20 'var_stramount'
+keys_to "$find" key --clearmodifiers Return Escape
+keys_to "$window" type --delay 20 'F'
+keys_to "$window" key --clearmodifiers ctrl+h
+replace=$(dialog_titled 置換)
+keys_to "$replace" type --delay 20 'VAR_MAXHPAMOUNT'
+keys_to "$replace" key --clearmodifiers alt+p
+keys_to "$replace" type --delay 20 'VAR_HP'
+# A button's access key presses it a tenth of a second later (Qt shows the press first).
+keys_to "$replace" key --clearmodifiers alt+a
+sleep 0.5
+keys_to "$replace" key --clearmodifiers Escape
+keys_to "$window" key --clearmodifiers ctrl+g
+go_to=$(dialog_titled 行へ移動)
+keys_to "$go_to" type --delay 20 '2'
+keys_to "$go_to" key --clearmodifiers Return
+keys_to "$window" type --delay 20 '#'
+save_with_ctrl_w || fail "Ctrl+W after find, replace all and go to line wrote no special_db.txt"
+cmp "$database" <(python3 -c '
+import sys
+text = open(sys.argv[1], "rb").read() + b"journal"
+text = text.replace(b"VAR_STRAMOUNT", b"F", 1).replace(b"VAR_MAXHPAMOUNT", b"VAR_HP")
+lines = text.split(b"\r\n")
+lines[1] = b"#" + lines[1]
+sys.stdout.buffer.write(b"\r\n".join(lines))' "$windows_top/sample/special_db.txt") ||
+    fail "find, replace all and go to line did not edit special_db.txt where they said"
+say "real program: Ctrl+F found, すべて置換 replaced every match, Ctrl+G reached its line"
 
 xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
 for ((i = 0; i < 200; i++)); do

@@ -8,6 +8,7 @@
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
 #include "qtui/japanese_translations.h"
+#include "qtui/window_settings.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -218,6 +219,10 @@ int run(int argc, char** argv)
         return showStartupError(*failure, editor.messages());
 
     editor.startJournal();
+    // The user's own remembered window: read only by the program the user starts, never by a
+    // test that builds the editor.
+    qtui::WindowSettings settings;
+    editor.window().useSettings(&settings);
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

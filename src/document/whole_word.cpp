@@ -98,8 +98,11 @@ qsizetype byteSum(quint64 x)
 // s fold to. Those bytes stand at the same offsets in every match, so the vector steps can look
 // for them; the rest of a match may take more or fewer bytes than `bytes`.
 struct Needle {
-    explicit Needle(QByteArrayView what) : bytes(what)
+    Needle(QByteArrayView what, MatchRule rule) : bytes(what), rule(rule)
     {
+        // Compared as they stand, every byte of the needle is at a fixed offset.
+        if (rule.matchCase)
+            prefix = bytes.size();
         while (prefix < bytes.size()) {
             const auto c = static_cast<unsigned char>(bytes[prefix]);
             if (c >= 0x80 || foldAscii(c) == 'k' || foldAscii(c) == 's')
@@ -109,13 +112,14 @@ struct Needle {
     }
 
     QByteArrayView bytes;
+    MatchRule rule;
     qsizetype prefix = 0;
 };
 
-// The end of a whole-word match of `what` at `pos` whose prefix has matched, or -1: the rest of
-// the needle compared by folded code points, then the word rule at the real end. Kept apart
-// from the prefix comparison, which is all that most candidates of a step get to.
-[[gnu::noinline]] qsizetype wholeWordEnd(QByteArrayView text, qsizetype pos, const Needle& what)
+// The end of a match of `what` at `pos` whose prefix has matched, or -1: the rest of the needle
+// compared by folded code points, then the word rule (if asked for) at the real end. Kept
+// apart from the prefix comparison, which is all that most candidates of a step get to.
+[[gnu::noinline]] qsizetype matchEnd(QByteArrayView text, qsizetype pos, const Needle& what)
 {
     qsizetype end = pos + what.prefix;
     for (qsizetype i = what.prefix; i < what.bytes.size();) {
@@ -128,27 +132,37 @@ struct Needle {
         i += sought.length;
         end += found.length;
     }
+    if (!what.rule.wholeWord)
+        return end;
     return wordBefore(text, pos) || wordAt(text, end) ? -1 : end;
 }
 
-// A whole-word match of `what` at `pos`, or an invalid range; the prefix is known to fit in
-// the text.
-ByteRange wholeWordAt(QByteArrayView text, qsizetype pos, const Needle& what)
+// A match of `what` at `pos`, or an invalid range; the prefix is known to fit in the text.
+ByteRange matchAt(QByteArrayView text, qsizetype pos, const Needle& what)
 {
-    for (qsizetype i = 0; i < what.prefix; ++i)
-        if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
-            foldAscii(static_cast<unsigned char>(what.bytes[i])))
+    if (what.rule.matchCase) {
+        if (std::memcmp(text.data() + pos, what.bytes.data(), size_t(what.prefix)) != 0)
             return {};
-    const qsizetype end = wholeWordEnd(text, pos, what);
+    } else {
+        for (qsizetype i = 0; i < what.prefix; ++i)
+            if (foldAscii(static_cast<unsigned char>(text[pos + i])) !=
+                foldAscii(static_cast<unsigned char>(what.bytes[i])))
+                return {};
+    }
+    const qsizetype end = matchEnd(text, pos, what);
     return end < 0 ? ByteRange{} : ByteRange{pos, end};
 }
 
 // The closer look at the places a step of sixteen or thirty-two let through, a bit of `mask`
-// for each place from `pos` on.
-ByteRange firstWholeWordOf(QByteArrayView text, const Needle& what, qsizetype pos, unsigned mask)
+// for each place from `pos` on; none at or past `to`.
+ByteRange firstMatchOf(QByteArrayView text, const Needle& what, qsizetype pos, unsigned mask,
+                       qsizetype to)
 {
     for (; mask; mask &= mask - 1) {
-        const ByteRange found = wholeWordAt(text, pos + std::countr_zero(mask), what);
+        const qsizetype at = pos + std::countr_zero(mask);
+        if (at >= to)
+            return {};
+        const ByteRange found = matchAt(text, at, what);
         if (found.isValid())
             return found;
     }
@@ -156,10 +170,10 @@ ByteRange firstWholeWordOf(QByteArrayView text, const Needle& what, qsizetype po
 }
 
 // The places too near the end for a whole step, one at a time.
-ByteRange findFrom(QByteArrayView text, const Needle& what, qsizetype pos)
+ByteRange findFrom(QByteArrayView text, const Needle& what, qsizetype pos, qsizetype to)
 {
-    for (; pos + what.prefix <= text.size(); ++pos) {
-        const ByteRange found = wholeWordAt(text, pos, what);
+    for (; pos < to && pos + what.prefix <= text.size(); ++pos) {
+        const ByteRange found = matchAt(text, pos, what);
         if (found.isValid())
             return found;
     }
@@ -169,15 +183,16 @@ ByteRange findFrom(QByteArrayView text, const Needle& what, qsizetype pos)
 // A needle whose first character has case variants beyond ASCII (or is no ASCII character)
 // gives the vector steps no byte to look for: every character of the text is tried, folded,
 // against the first one sought. Item headers never start so; this is the rare search.
-ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what)
+ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what, qsizetype pos,
+                                   qsizetype to)
 {
     const char32_t first = fold(decodeAt(what.bytes, 0).c);
-    for (qsizetype pos = 0; pos < text.size();) {
+    for (; pos < to;) {
         // An ASCII byte, most of the database, costs no call into the decoder.
         const auto lead = static_cast<unsigned char>(text[pos]);
         const Decoded here = lead < 0x80 ? Decoded{lead, 1} : decodeAt(text, pos);
         if (fold(here.c) == first) {
-            const ByteRange found = wholeWordAt(text, pos, what);
+            const ByteRange found = matchAt(text, pos, what);
             if (found.isValid())
                 return found;
         }
@@ -191,9 +206,11 @@ ByteRange findCharacterByCharacter(QByteArrayView text, const Needle& what)
 // byte under the last one of the needle's ASCII prefix both match (either case), which in a
 // script database is a few places in a thousand. Far faster than any byte-wise search with the
 // short needles an item header makes.
-ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what)
+ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what, qsizetype pos, qsizetype to)
 {
-    const auto either = [](char c, bool upper) {
+    const auto either = [&what](char c, bool upper) {
+        if (what.rule.matchCase)
+            return _mm_set1_epi8(c);
         const auto u = static_cast<unsigned char>(c);
         const unsigned char lower = foldAscii(u);
         const bool letter = lower >= 'a' && lower <= 'z';
@@ -205,19 +222,18 @@ ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what)
     const __m128i lastLower = either(what.bytes[last], false);
     const __m128i lastUpper = either(what.bytes[last], true);
     const char* const base = text.data();
-    qsizetype pos = 0;
-    for (; pos + last + 16 <= text.size(); pos += 16) {
+    for (; pos < to && pos + last + 16 <= text.size(); pos += 16) {
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + last));
         const __m128i candidates = _mm_and_si128(
             _mm_or_si128(_mm_cmpeq_epi8(starts, firstLower), _mm_cmpeq_epi8(starts, firstUpper)),
             _mm_or_si128(_mm_cmpeq_epi8(ends, lastLower), _mm_cmpeq_epi8(ends, lastUpper)));
         const ByteRange found =
-            firstWholeWordOf(text, what, pos, unsigned(_mm_movemask_epi8(candidates)));
+            firstMatchOf(text, what, pos, unsigned(_mm_movemask_epi8(candidates)), to);
         if (found.isValid())
             return found;
     }
-    return findFrom(text, what, pos);
+    return findFrom(text, what, pos, to);
 }
 #endif
 
@@ -225,18 +241,23 @@ ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what)
 // The same search, thirty-two places at a time, where the processor has AVX2 (asked once, at
 // run time). A letter of the prefix matches either case as the byte with 0x20 set; for any
 // other byte that merely lets a few more places through to the closer look.
-EDITOR_TARGET_AVX2 ByteRange findThirtyTwoAtATime(QByteArrayView text, const Needle& what)
+EDITOR_TARGET_AVX2 ByteRange findThirtyTwoAtATime(QByteArrayView text, const Needle& what,
+                                                  qsizetype pos, qsizetype to)
 {
     const qsizetype last = what.prefix - 1;
-    const unsigned char firstLower = foldAscii(static_cast<unsigned char>(what.bytes[0]));
-    const unsigned char lastLower = foldAscii(static_cast<unsigned char>(what.bytes[last]));
-    const __m256i firstFold = _mm256_set1_epi8(isAsciiLetter(firstLower) ? 0x20 : 0);
+    const bool exact = what.rule.matchCase;
+    const auto lowered = [exact](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return exact ? u : foldAscii(u);
+    };
+    const unsigned char firstLower = lowered(what.bytes[0]);
+    const unsigned char lastLower = lowered(what.bytes[last]);
+    const __m256i firstFold = _mm256_set1_epi8(!exact && isAsciiLetter(firstLower) ? 0x20 : 0);
     const __m256i first = _mm256_set1_epi8(static_cast<char>(firstLower));
-    const __m256i lastFold = _mm256_set1_epi8(isAsciiLetter(lastLower) ? 0x20 : 0);
+    const __m256i lastFold = _mm256_set1_epi8(!exact && isAsciiLetter(lastLower) ? 0x20 : 0);
     const __m256i lastByte = _mm256_set1_epi8(static_cast<char>(lastLower));
     const char* const base = text.data();
-    qsizetype pos = 0;
-    for (; pos + last + 32 <= text.size(); pos += 32) {
+    for (; pos < to && pos + last + 32 <= text.size(); pos += 32) {
         const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + pos));
         const __m256i ends =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + pos + last));
@@ -244,11 +265,11 @@ EDITOR_TARGET_AVX2 ByteRange findThirtyTwoAtATime(QByteArrayView text, const Nee
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), first),
                              _mm256_cmpeq_epi8(_mm256_or_si256(ends, lastFold), lastByte));
         const ByteRange found =
-            firstWholeWordOf(text, what, pos, unsigned(_mm256_movemask_epi8(candidates)));
+            firstMatchOf(text, what, pos, unsigned(_mm256_movemask_epi8(candidates)), to);
         if (found.isValid())
             return found;
     }
-    return findFrom(text, what, pos);
+    return findFrom(text, what, pos, to);
 }
 #endif
 
@@ -264,19 +285,28 @@ bool isWordCharacter(char32_t c)
 
 ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
 {
-    if (what.isEmpty())
+    return findUtf8(text, what, {.matchCase = false, .wholeWord = true});
+}
+
+ByteRange findUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule, qsizetype from,
+                   qsizetype to)
+{
+    if (to < 0 || to > text.size())
+        to = text.size();
+    from = qMax<qsizetype>(0, from);
+    if (what.isEmpty() || from >= to)
         return {};
-    const Needle needle(what);
+    const Needle needle(what, rule);
     if (needle.prefix == 0)
-        return findCharacterByCharacter(text, needle);
-    if (needle.prefix > text.size())
+        return findCharacterByCharacter(text, needle, from, to);
+    if (needle.prefix > text.size() - from)
         return {};
 #if EDITOR_AVX2_PATH
     if (cpuHasAvx2())
-        return findThirtyTwoAtATime(text, needle);
+        return findThirtyTwoAtATime(text, needle, from, to);
 #endif
 #if EDITOR_SSE2
-    return findSixteenAtATime(text, needle);
+    return findSixteenAtATime(text, needle, from, to);
 #else
     // Horspool's search for the ASCII prefix over ASCII-folded bytes with a plain table of
     // shifts: the database is searched whole at every pick, so each step must cost a table
@@ -294,10 +324,10 @@ ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what)
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char lastFolded = foldAscii(static_cast<unsigned char>(what[last]));
-    for (qsizetype pos = 0; pos + last < text.size();) {
+    for (qsizetype pos = from; pos < to && pos + last < text.size();) {
         const unsigned char end = bytes[pos + last];
         if (foldAscii(end) == lastFolded) {
-            const ByteRange found = wholeWordAt(text, pos, needle);
+            const ByteRange found = matchAt(text, pos, needle);
             if (found.isValid())
                 return found;
         }

@@ -24,6 +24,19 @@ struct ByteRange {
 // but it may take more or fewer bytes; an invalid range when there is none.
 ByteRange findWholeWordUtf8(QByteArrayView text, QByteArrayView what);
 
+// How a search of the user's compares: letters as typed or without regard to case (folded as
+// above), and whether a match must stand as a whole word by the word rule above.
+struct MatchRule {
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+// The first match of `what` by `rule` that starts at byte `from` or later and before byte `to`
+// (the end of the text when negative). `from` is the first byte of a character. The word rule
+// looks at the text on both sides of the match, beyond `from` and `to` too.
+ByteRange findUtf8(QByteArrayView text, QByteArrayView what, MatchRule rule, qsizetype from = 0,
+                   qsizetype to = -1);
+
 // The number of UTF-16 code units that the UTF-8 bytes encode (a character of four bytes
 // counts two). Linear in the bytes.
 qsizetype utf16Length(QByteArrayView utf8);

@@ -3,9 +3,12 @@
 #include "qtui/accessible_names.h"
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
+#include "qtui/edit_menu.h"
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/window_layout.h"
+#include "qtui/window_settings.h"
+#include "qtui/window_stretch.h"
 #include "ui/dazezer_av.h"
 
 #include <QCheckBox>
@@ -44,6 +47,9 @@ struct MenuEntry {
     QString caption;
     QKeySequence shortcut;
     bool topLevel = false;
+    // The key is a text widget's own editing key (undo, copy, delete): a value box or text
+    // area with the focus keeps it, and the entry has it only where no widget takes it.
+    bool textKey = false;
 };
 
 const std::vector<MenuEntry>& menuEntries()
@@ -56,6 +62,23 @@ const std::vector<MenuEntry>& menuEntries()
         {u"MunFileStep1"_s, QString(), {}},
         {u"MunFileQuit"_s, u"終了(&X)"_s, {}},
         {u"mnuEdit"_s, u"編集"_s, {}, true},
+        {u"mnuEditUndo"_s, u"元に戻す"_s, QKeySequence(Qt::CTRL | Qt::Key_Z), false, true},
+        {u"mnuEditRedo"_s, u"やり直し"_s, QKeySequence(Qt::CTRL | Qt::Key_Y), false, true},
+        {u"mnuEditStep1"_s, QString(), {}},
+        {u"mnuEditCut"_s, u"切り取り"_s, QKeySequence(Qt::CTRL | Qt::Key_X), false, true},
+        {u"mnuEditCopy"_s, u"コピー"_s, QKeySequence(Qt::CTRL | Qt::Key_C), false, true},
+        {u"mnuEditPaste"_s, u"貼り付け"_s, QKeySequence(Qt::CTRL | Qt::Key_V), false, true},
+        {u"mnuEditDelete"_s, u"削除"_s, QKeySequence(Qt::Key_Delete), false, true},
+        {u"mnuEditStep2"_s, QString(), {}},
+        {u"mnuEditFind"_s, u"検索..."_s, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {u"mnuEditFindNext"_s, u"次を検索"_s, QKeySequence(Qt::Key_F3)},
+        {u"mnuEditFindPrevious"_s, u"前を検索"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {u"mnuEditReplace"_s, u"置換..."_s, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {u"mnuEditGoTo"_s, u"行へ移動..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {u"mnuEditStep3"_s, QString(), {}},
+        // Ctrl+A stays with 名前を付けて保存.
+        {u"mnuEditSelectAll"_s, u"すべて選択"_s, {}},
+        {u"mnuEditLineNumbers"_s, u"行番号を表示"_s, {}},
     };
     return entries;
 }
@@ -101,7 +124,7 @@ void applyColours(QWidget* widget, const LayoutEntry& e)
 
 MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                               Qt::WindowCloseButtonHint),
       m_form(form)
 {
@@ -114,10 +137,8 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
 
     buildMenus();
     buildControls();
-
-    // The client area below the menu bar is the form's, and the window is exactly as large
-    // as it and the menu bar together.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
+                              [this](const QString& name) { return actionFor(name); });
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
     for (QWidget* child : findChildren<QWidget*>())
@@ -141,17 +162,23 @@ void MainWindow::buildMenus()
         action->setObjectName(entry.name);
         action->setShortcut(entry.shortcut);
         m_actions.insert(entry.name, action);
+        if (entry.textKey)
+            m_textKeys.insert(action);
     }
-    // Only the save does something; the other entries are there, and do nothing.
+    // Of the file menu only the save and the quit act; the other entries are there, and do
+    // nothing.
     connect(m_actions.value(u"mnuFileSave"_s), &QAction::triggered, &m_form,
             [this] { m_form.mnuFileSave.click(); });
+    // As the close button does, with its question about unsaved edits.
+    connect(m_actions.value(u"MunFileQuit"_s), &QAction::triggered, this, &QWidget::close);
 }
 
 void MainWindow::buildControls()
 {
     auto* client = new QWidget(this);
     client->setObjectName(u"client"_s);
-    client->setFixedSize(kClientWidth, kClientHeight);
+    // The form's size is the least; what the window grows beyond it goes to the text areas.
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
     PickerAccessible::install();
@@ -277,6 +304,11 @@ QAction* MainWindow::actionFor(const QString& entryName) const
     return m_actions.value(entryName);
 }
 
+FindDialog* MainWindow::findDialog() const
+{
+    return m_editMenu->findDialog();
+}
+
 void MainWindow::comeForward()
 {
     if (isMinimized())
@@ -307,12 +339,32 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : std::as_const(m_actions))
-            if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            if (!action->shortcut().isEmpty() && action->shortcut() == pressed &&
+                !m_textKeys.contains(action)) {
                 event->ignore();
                 return true;
             }
     }
+    if (event->type() == QEvent::Resize && watched == centralWidget())
+        stretchControls();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::stretchControls()
+{
+    const QSize extra =
+        (centralWidget()->size() - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
+    for (const Stretch& stretch : windowStretch())
+        if (QWidget* widget = m_widgets.value(stretch.name))
+            widget->setGeometry(stretched(pixels(*layoutEntry(stretch.name)), stretch, extra));
+}
+
+void MainWindow::useSettings(WindowSettings* settings)
+{
+    m_settings = settings;
+    m_editMenu->useSettings(settings);
+    if (settings && settings->restore(*this))
+        m_placed = true;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -334,6 +386,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (m_settings)
+        m_settings->keep(*this);
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 
@@ -16,8 +17,11 @@ class OriginalArea;
 
 namespace qtui {
 
+class EditMenu;
+class FindDialog;
 struct LayoutEntry;
 class ScintillaOriginalArea;
+class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
 // control of the form, the menus, and the original and test areas. Frame2's controls stay
@@ -40,6 +44,11 @@ public:
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
 
+    // Where the window's size and place and the line-number margin are remembered from now on
+    // (nullptr: nowhere); takes what is remembered there. Before the window is first shown.
+    void useSettings(WindowSettings* settings);
+    FindDialog* findDialog() const;
+
     // Restore when minimised, raise, activate (the single-instance hand-over calls this).
     void comeForward();
 
@@ -52,6 +61,7 @@ private:
     void buildControls();
     void buildMenus();
     QWidget* buildWidget(const LayoutEntry& entry, QWidget* parent);
+    void stretchControls();
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -59,6 +69,9 @@ private:
     QPlainTextEdit* m_testAreaWidget = nullptr;
     QHash<QString, QWidget*> m_widgets;
     QHash<QString, QAction*> m_actions;
+    QSet<const QAction*> m_textKeys;
+    EditMenu* m_editMenu = nullptr;
+    WindowSettings* m_settings = nullptr;
     bool m_placed = false;
 };
 

@@ -88,6 +88,7 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { followCaretLine(); });
+    connect(this, &ui::OriginalArea::textChanged, this, [this] { fitLineNumberMargin(); });
 }
 
 // Scintilla lays a line out whole to draw any of it, and a blinking caret redraws its line
@@ -335,6 +336,110 @@ ui::TextRange ScintillaOriginalArea::selection() const
 QString ScintillaOriginalArea::selectedText() const
 {
     return m_editor->selectedText();
+}
+
+ui::Utf8Range ScintillaOriginalArea::selectionUtf8() const
+{
+    return {m_editor->SendScintilla(Sci::SCI_GETSELECTIONSTART),
+            m_editor->SendScintilla(Sci::SCI_GETSELECTIONEND)};
+}
+
+void ScintillaOriginalArea::showUtf8(ui::Utf8Range range)
+{
+    m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(range.start),
+                            static_cast<long>(range.end));
+    scrollWithContext();
+}
+
+// A match or a line shown at the very edge of a fifteen-line view says nothing of where it
+// stands: a few lines above and below it stay in view.
+void ScintillaOriginalArea::scrollWithContext()
+{
+    const long caret = m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long anchor = m_editor->SendScintilla(Sci::SCI_GETANCHOR);
+    m_editor->SendScintilla(Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(anchor), caret);
+    const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret);
+    const long first = m_editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long shown = qMax(1L, m_editor->SendScintilla(Sci::SCI_LINESONSCREEN));
+    const long context = qMin(3L, (shown - 1) / 2);
+    long top = first;
+    if (line < first + context)
+        top = line - context;
+    else if (line > first + shown - 1 - context)
+        top = line - shown + 1 + context;
+    if (top != first)
+        m_editor->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE,
+                                static_cast<unsigned long>(qMax(0L, top)));
+}
+
+void ScintillaOriginalArea::replaceUtf8(const QList<ui::Utf8Range>& ranges, QByteArrayView with)
+{
+    if (ranges.isEmpty())
+        return;
+    m_batch = true;
+    m_editor->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    // From the last range back: the ranges before the one replaced keep their places, and the
+    // editor's gap only ever moves a little way towards the start.
+    for (qsizetype i = ranges.size() - 1; i >= 0; --i) {
+        m_editor->SendScintilla(Sci::SCI_SETTARGETRANGE,
+                                static_cast<unsigned long>(ranges[i].start),
+                                static_cast<long>(ranges[i].end));
+        m_editor->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(with.size()),
+                                with.data());
+    }
+    m_editor->SendScintilla(Sci::SCI_ENDUNDOACTION);
+    m_batch = false;
+    countPendingInsert();
+    m_changePending = false;
+    qsizetype shift = 0;
+    for (qsizetype i = 0; i + 1 < ranges.size(); ++i)
+        shift += with.size() - (ranges[i].end - ranges[i].start);
+    const qsizetype start = ranges.last().start + shift;
+    showUtf8({start, start + with.size()});
+    emit textChanged();
+}
+
+int ScintillaOriginalArea::lineCount() const
+{
+    return int(m_editor->SendScintilla(Sci::SCI_GETLINECOUNT));
+}
+
+int ScintillaOriginalArea::caretLine() const
+{
+    return int(m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                       m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS)));
+}
+
+void ScintillaOriginalArea::goToLine(int line)
+{
+    m_editor->SendScintilla(Sci::SCI_GOTOLINE, static_cast<unsigned long>(qMax(0, line)));
+    scrollWithContext();
+}
+
+void ScintillaOriginalArea::setLineNumbersShown(bool shown)
+{
+    m_lineNumbers = shown;
+    m_marginDigits = 0;
+    m_editor->SendScintilla(Sci::SCI_SETMARGINTYPEN, 0UL, static_cast<long>(Sci::SC_MARGIN_NUMBER));
+    fitLineNumberMargin();
+}
+
+// Wide enough for the number of the last line, and no wider; refitted only when that number
+// gains or loses a digit.
+void ScintillaOriginalArea::fitLineNumberMargin()
+{
+    if (!m_lineNumbers) {
+        m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, 0UL, 0L);
+        return;
+    }
+    const int digits = int(QByteArray::number(lineCount()).size());
+    if (digits == m_marginDigits)
+        return;
+    m_marginDigits = digits;
+    const QByteArray sample = "_" + QByteArray(qMax(digits, 2), '9');
+    const long width = m_editor->SendScintilla(
+        Sci::SCI_TEXTWIDTH, static_cast<uintptr_t>(Sci::STYLE_LINENUMBER), sample.constData());
+    m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, 0UL, width);
 }
 
 void ScintillaOriginalArea::setFocus()

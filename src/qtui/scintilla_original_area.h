@@ -37,6 +37,17 @@ public:
 
     void setFocus() override;
 
+    ui::Utf8Range selectionUtf8() const override;
+    void showUtf8(ui::Utf8Range range) override;
+    void replaceUtf8(const QList<ui::Utf8Range>& ranges, QByteArrayView with) override;
+    int lineCount() const override;
+    int caretLine() const override;
+    void goToLine(int line) override;
+
+    // The margin of line numbers at the left of the text.
+    void setLineNumbersShown(bool shown);
+    bool lineNumbersShown() const { return m_lineNumbers; }
+
     bool isModified() const override;
     void setModified(bool modified) override;
     void setEditListener(ui::EditListener* listener) override { m_listener = listener; }
@@ -46,6 +57,8 @@ public:
 private:
     void onModified(int position, int type, int length);
     void followCaretLine();
+    void scrollWithContext();
+    void fitLineNumberMargin();
     void beginLoad();
     void endLoad();
     void countPendingInsert() const;
@@ -86,6 +99,9 @@ private:
     bool m_forcedModified = false;
     // How fast the caret blinks where lines are of a usual length.
     int m_caretPeriod = 0;
+    bool m_lineNumbers = false;
+    // Digits the line-number margin was last made wide enough for.
+    int m_marginDigits = 0;
 };
 
 } // namespace qtui

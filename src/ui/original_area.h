@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,6 +16,16 @@ struct TextRange {
     int end = -1;
     bool isValid() const { return start >= 0; }
     friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// A range of the original area's UTF-8 buffer (OriginalArea::utf8Text()), in bytes: start, and
+// the byte just after the last. What searching works with, so that a search never converts the
+// text into another form.
+struct Utf8Range {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    bool isValid() const { return start >= 0; }
+    friend bool operator==(const Utf8Range&, const Utf8Range&) = default;
 };
 
 // Told of every change of the original area's text as its UTF-8 buffer sees it, in the order
@@ -79,6 +90,22 @@ public:
     virtual QString selectedText() const = 0;
 
     virtual void setFocus() = 0;
+
+    // The selection in bytes of utf8Text().
+    virtual Utf8Range selectionUtf8() const = 0;
+    // Selects the bytes of `range` (on character boundaries) and scrolls them into view with a
+    // few lines of context around them.
+    virtual void showUtf8(Utf8Range range) = 0;
+    // Replaces each range (ascending, none overlapping another) by `with`, all as one undo
+    // step, and selects the last text put in.
+    virtual void replaceUtf8(const QList<Utf8Range>& ranges, QByteArrayView with) = 0;
+
+    // Lines of the text, counted from 0; an empty text has one line.
+    virtual int lineCount() const = 0;
+    // The line the caret stands on.
+    virtual int caretLine() const = 0;
+    // Caret at the start of `line`, nothing selected, the line scrolled into view.
+    virtual void goToLine(int line) = 0;
 
     // Who is told of each change from now on; nullptr for nobody. An area that cannot tell
     // ignores it.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/original_area.h"
 #include "document/whole_word.h"
+#include "ui/original_area.h"
 
 // The original area as a plain string, for tests without a window.
 class MemoryOriginalArea : public ui::OriginalArea {
@@ -50,12 +50,54 @@ public:
     }
 
     void setFocus() override { ++focusCount; }
+
+    ui::Utf8Range selectionUtf8() const override
+    {
+        return {bytesBefore(m_selection.start), bytesBefore(m_selection.end)};
+    }
+    void showUtf8(ui::Utf8Range range) override
+    {
+        m_selection = {charactersBefore(range.start), charactersBefore(range.end)};
+        ++shownCount;
+    }
+    void replaceUtf8(const QList<ui::Utf8Range>& ranges, QByteArrayView with) override
+    {
+        QByteArray utf8 = m_text.toUtf8();
+        for (qsizetype i = ranges.size() - 1; i >= 0; --i)
+            utf8.replace(ranges[i].start, ranges[i].end - ranges[i].start, with);
+        qsizetype shift = 0;
+        for (qsizetype i = 0; i + 1 < ranges.size(); ++i)
+            shift += with.size() - (ranges[i].end - ranges[i].start);
+        m_text = QString::fromUtf8(utf8);
+        const qsizetype start = ranges.last().start + shift;
+        showUtf8({start, start + with.size()});
+        ++undoSteps;
+        m_modified = true;
+        emit textChanged();
+    }
+    int lineCount() const override { return int(m_text.count(u'\n')) + 1; }
+    int caretLine() const override { return int(m_text.first(m_selection.end).count(u'\n')); }
+    void goToLine(int line) override
+    {
+        int start = 0;
+        for (int i = 0; i < line; ++i)
+            start = int(m_text.indexOf(u'\n', start)) + 1;
+        m_selection = {start, start};
+    }
     bool isModified() const override { return m_modified; }
     void setModified(bool modified) override { m_modified = modified; }
 
     int focusCount = 0;
+    int shownCount = 0;
+    int undoSteps = 0;
 
 private:
+    qsizetype bytesBefore(int character) const { return m_text.first(character).toUtf8().size(); }
+    int charactersBefore(qsizetype byte) const
+    {
+        return int(QString::fromUtf8(m_text.toUtf8().first(byte)).size());
+    }
+
     QString m_text;
     ui::TextRange m_selection{0, 0};
     bool m_modified = false;

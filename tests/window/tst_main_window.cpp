@@ -4,6 +4,7 @@
 #include "qtui/main_window.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/window_layout.h"
+#include "qtui/window_settings.h"
 #include "ui/dazezer_av.h"
 
 #include <QAction>
@@ -15,7 +16,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -182,17 +186,93 @@ private slots:
         QVERIFY(!m_window->findChild<QWidget*>(name));
     }
 
-    void clientAreaIsFixedBelowTheMenuBar()
+    // It opens at the form's size, can be maximised, and is never made smaller than the form.
+    void clientAreaOpensAtTheFormSizeBelowTheMenuBar()
     {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
         QCOMPARE(m_window->centralWidget()->y(), m_window->menuBar()->height());
-        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
         QCOMPARE(m_window->size(), QSize(828, 500 + m_window->menuBar()->height()));
-        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!m_window->windowIcon().isNull());
+        m_window->resize(600, 300);
+        QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
+    }
+
+    // Every control's place at three sizes of the window: the form's, wider, and maximised on
+    // a screen of 1920 x 1080. The extra width goes to the two areas and their headings (the
+    // note keeps to the right edge), the extra height to the original area.
+    void layoutAtThreeSizes_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QString>("name");
+        for (const QSize client : {QSize(828, 500), QSize(1100, 500), QSize(1920, 1040)})
+            for (const LayoutEntry& entry : windowLayout())
+                QTest::addRow("%dx%d %s", client.width(), client.height(), qPrintable(entry.name))
+                    << client << entry.name;
+    }
+    void layoutAtThreeSizes()
+    {
+        QFETCH(QSize, client);
+        QFETCH(QString, name);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->resize(client.width(), client.height() + m_window->menuBar()->height());
+        QTRY_COMPARE(m_window->centralWidget()->size(), client);
+
+        const int dx = client.width() - 828;
+        const int dy = client.height() - 500;
+        const LayoutEntry& entry = *layoutEntry(name);
+        QRect expected(entry.x / 15, entry.y / 15, entry.width / 15, entry.height / 15);
+        if (name == u"Frame1" || name == u"RichTextBox1")
+            expected.adjust(0, 0, dx, dy);
+        else if (name == u"Label1(2)")
+            expected.adjust(0, 0, dx, 0);
+        else if (name == u"Label1(3)" || name == u"Text1TEST")
+            expected.adjust(0, dy, dx, dy);
+        else if (name == u"Label3")
+            expected.translate(dx, 0);
+        QCOMPARE(m_window->widgetFor(name)->geometry(), expected);
+    }
+
+    // The size and the maximised state come back in the next run; a place on no screen there
+    // is now does not.
+    void sizeAndPlaceAreRemembered()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"settings.ini"_s);
+        {
+            WindowSettings settings(file);
+            m_window->useSettings(&settings);
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            m_window->resize(1000, 640);
+            m_window->move(20, 30);
+            QVERIFY(m_window->close());
+        }
+        const auto reopened = [&] {
+            m_window = std::make_unique<MainWindow>(*m_form);
+            WindowSettings settings(file);
+            m_window->useSettings(&settings);
+            m_window->useSettings(nullptr);
+        };
+        reopened();
+        QCOMPARE(m_window->size(), QSize(1000, 640));
+        QCOMPARE(m_window->pos(), QPoint(20, 30));
+        QVERIFY(!(m_window->windowState() & Qt::WindowMaximized));
+
+        QSettings(file, QSettings::IniFormat)
+            .setValue(u"window/geometry"_s, QRect(-5000, 9000, 900, 600));
+        QSettings(file, QSettings::IniFormat).setValue(u"window/maximised"_s, true);
+        reopened();
+        QCOMPARE(m_window->size(), QSize(900, 600));
+        QVERIFY(m_window->windowState() & Qt::WindowMaximized);
+        m_window->showNormal();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_window->screen()->availableGeometry().intersects(m_window->frameGeometry()));
     }
 
     void menus_data()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSettings>
+
+class QWidget;
+
+namespace qtui {
+
+// What the window remembers between runs: whether the original area shows line numbers, and
+// the window's size, place and maximised state. Kept in the user's own settings file (on Linux
+// under $XDG_CONFIG_HOME, on Windows under the roaming application data), never beside the
+// program.
+class WindowSettings {
+public:
+    // The user's own settings file, or `file` (a test's private one).
+    explicit WindowSettings(const QString& file = QString());
+
+    bool lineNumbers() const;
+    void setLineNumbers(bool shown);
+
+    // Gives the window its remembered size and place: the place only when it lies on a screen
+    // there is now, the size never below the window's minimum; maximised when it was. Whether
+    // it was given a place (else it is for the caller to place).
+    bool restore(QWidget& window) const;
+    void keep(const QWidget& window);
+
+private:
+    QSettings m_settings;
+};
+
+} // namespace qtui
