@@ -8,6 +8,7 @@
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
 #include "qtui/japanese_translations.h"
+#include "qtui/window_style.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -70,6 +71,7 @@ int run(int argc, char** argv)
     setUpProcess();
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
+    qtui::useWindowStyle();
 
     const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
     const QString programFolder = QCoreApplication::applicationDirPath();
