@@ -7,6 +7,7 @@
 
 #include "app/single_instance_p.h"
 
+class QDeadlineTimer;
 class QLocalSocket;
 
 namespace app {
@@ -27,7 +28,8 @@ public:
     bool claim();
 
     // Second copy only: asks the running copy to come forward, naming the caption it is looking
-    // for. Every wait is bounded; whatever happens, it returns.
+    // for, and waits for its answer, trying again while the running copy is still starting.
+    // Every wait is bounded; whatever happens, it returns.
     void askToComeForward(const QString& caption);
 
     // Where the hand-over socket lives; empty when no folder reachable by this user alone could
@@ -39,6 +41,8 @@ signals:
     void comeForwardRequested(const QString& caption);
 
 private:
+    enum class HandOver { Done, TryAgain };
+    HandOver handOver(const QByteArray& request, const QDeadlineTimer& deadline);
     void acceptConnections();
     void readRequest(QLocalSocket* peer);
 

@@ -71,6 +71,18 @@ QString ourSidText()
     return sid;
 }
 
+// The process at the other end of a connected pipe; 0 when the system does not say.
+ULONG peerProcessId(const QLocalSocket& socket, bool accepted)
+{
+    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+    if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE)
+        return 0;
+    ULONG pid = 0;
+    const BOOL known = accepted ? ::GetNamedPipeClientProcessId(pipe, &pid)
+                                : ::GetNamedPipeServerProcessId(pipe, &pid);
+    return known ? pid : 0;
+}
+
 } // namespace
 
 // Named pipes and the session's named objects have no folder to keep closed: the pipe's access
@@ -136,22 +148,17 @@ InstanceLock::Result InstanceLock::tryLock(const QString& name)
 }
 
 // Nothing to look at before connecting: whoever serves the pipe is asked once connected.
-bool mayBeOurServer(const QString& serverName)
+Server serverAt(const QString& serverName)
 {
-    return !serverName.isEmpty();
+    return serverName.isEmpty() ? Server::NotOurs : Server::MaybeOurs;
 }
 
 // The access list keeps other users from opening our pipe, but anyone may have made a pipe of
 // that name first; so both ends ask who the other process runs as.
 bool peerIsThisUser(const QLocalSocket& socket, bool accepted)
 {
-    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
-    if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE)
-        return false;
-    ULONG pid = 0;
-    const BOOL known = accepted ? ::GetNamedPipeClientProcessId(pipe, &pid)
-                                : ::GetNamedPipeServerProcessId(pipe, &pid);
-    if (!known || pid == 0)
+    const ULONG pid = peerProcessId(socket, accepted);
+    if (pid == 0)
         return false;
     const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process)
@@ -159,6 +166,15 @@ bool peerIsThisUser(const QLocalSocket& socket, bool accepted)
     const std::vector<char> peer = tokenUser(process.get());
     const std::vector<char>& ours = ourUser();
     return !peer.empty() && !ours.empty() && ::EqualSid(sidOf(peer), sidOf(ours));
+}
+
+// Windows lets a process take the foreground only when the foreground process allows it, and the
+// one in front is this copy, which the user just started. Without this the first copy's window
+// came up behind the program that had been in front, which kept the keys.
+void letPeerComeForward(const QLocalSocket& socket)
+{
+    if (const ULONG pid = peerProcessId(socket, false))
+        ::AllowSetForegroundWindow(pid);
 }
 
 // A named pipe goes with the last process that holds it: a copy that crashed leaves nothing.
