@@ -9,7 +9,8 @@
 #   2. starts the editor of `make windows` (PACKAGE_BUILD_DIR, build-windows/) as a user would,
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
-#      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
+#      stays, and leave the first window the active one while another program was in front;
+#      OSKEL_DOUBLE_STARTS (20) double starts at once must lose no hand-over; Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
 #      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
@@ -54,6 +55,11 @@ for name in TEMP TMP; do
         >>"$wine_session_dir/wine.log" 2>&1 || fail "could not set $name in the Wine prefix"
 done
 
+# The same folder also as drive T:, as `subst` gives it: the single-instance test starts one
+# program file under both drive letters.
+ln -s "$temp" "$WINEPREFIX/dosdevices/t:"
+export OSKEL_SECOND_DRIVE=T:
+
 say "the test programs under Wine"
 start=$SECONDS
 tests_status=0
@@ -76,10 +82,21 @@ awk '
 # The packed editor as a user runs it.
 source "$here/packaged-editor.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
+# The readme beside the program names the five data files and where the journals live.
+readme=$(tr -d '\r' <"$(dirname "$editor_program")/readme.txt")
+for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.txt \
+    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock'; do
+    [[ "$readme" == *"$line"* ]] || fail "readme.txt does not say $line"
+done
 editor_start
 window=$(editor_window)
 say "real program: window $window, titled $editor_caption"
 editor_hand_over
+
+editor_comes_to_the_front "$window"
+editor_double_starts "${OSKEL_DOUBLE_STARTS:-20}"
+editor_start
+window=$(editor_window)
 
 database=$(dirname "$editor_program")/special_db.txt
 # Ctrl+W in the window, then a wait of up to ten seconds for special_db.txt to be written (another

@@ -1,5 +1,7 @@
 #include "app/single_instance_p.h"
 
+#include "data/file_identity.h"
+
 #include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QMutex>
@@ -97,8 +99,12 @@ MeetingPlace meetingPlace(const QString& executablePath)
     if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    // Windows names a file in any case; the canonical path comes in the case it is stored in.
-    hash.addData(executablePath.toUtf8());
+    // One file has many spellings on Windows: any case, short names, another drive letter for
+    // the same folder (subst, a mapped share). Its volume's serial number and its index on the
+    // volume are the file's own; only where the system gives none does the path stand in, in
+    // one case.
+    const QByteArray fileId = data::statFile(executablePath).fileId;
+    hash.addData(fileId.isEmpty() ? executablePath.toCaseFolded().toUtf8() : fileId);
     hash.addData(QByteArrayView("\0", 1));
     hash.addData(sid.toUtf8());
     hash.addData(QByteArrayView("\0", 1));
