@@ -27,12 +27,13 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
-	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The Windows build under Wine alone: the test programs cross-built into WINDOWS_TESTS_BUILD, and
 # the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
-test-windows:
-	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
+# The Linux build is there to draw the road's pickers that the Windows ones are compared with.
+test-windows: build
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.

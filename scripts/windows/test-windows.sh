@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# test-windows.sh [TESTS_BUILD_DIR [PACKAGE_BUILD_DIR]]: the Wine stage of `make test`. Installs
+# test-windows.sh [TESTS_BUILD_DIR [PACKAGE_BUILD_DIR [LINUX_BUILD_DIR]]]: the Wine stage of `make test`. Installs
 # what is missing, takes the cached Qt and QScintilla for Windows (building them once where they
 # are not there yet), and in one Wine session on a display of its own:
 #
@@ -23,6 +23,7 @@ source "$here/common.sh"
 source "$here/wine-session.sh"
 tests_build=$(realpath -m "${1:-$windows_top/build-windows-tests}")
 package_build=$(realpath -m "${2:-$windows_top/build-windows}")
+linux_build=$(realpath -m "${3:-$windows_top/build}")
 # Japanese folder names go to Wine on command lines and in the registry: as UTF-8.
 export LC_ALL=C.UTF-8
 
@@ -59,6 +60,20 @@ done
 # program file under both drive letters.
 ln -s "$temp" "$WINEPREFIX/dosdevices/t:"
 export OSKEL_SECOND_DRIVE=T:
+
+# The road's pickers as the Linux build draws them, for the Windows road to be compared with
+# (tests/road/picker_pictures.h); LINUX_BUILD_DIR is that of the Linux stages.
+if [[ -x "$linux_build/tests/test_road" ]]; then
+    pictures=$wine_session_dir/linux-pickers
+    (cd "$linux_build/tests" && OSKEL_ROAD_PICTURES_OUT=$pictures QT_QPA_PLATFORM=offscreen \
+        QT_LOGGING_RULES='qt.qpa.*=false' XDG_STATE_HOME=$wine_session_dir/linux-state \
+        ./test_road >"$wine_session_dir/linux-road.log" 2>&1) ||
+        fail "the Linux road failed: $(tail -n 20 "$wine_session_dir/linux-road.log")"
+    export OSKEL_ROAD_PICTURES_LINUX=Z:$pictures
+    say "the Linux road's pickers drawn, for the Windows road to match"
+else
+    fail "no Linux build in $linux_build to compare the pickers with (run make build first)"
+fi
 
 say "the test programs under Wine"
 start=$SECONDS

@@ -1,3 +1,4 @@
+#include "road/picker_pictures.h"
 #include "road/road_folder.h"
 #include "road/window_driver.h"
 #include "support/modal_answerer.h"
@@ -52,6 +53,10 @@ private slots:
         QVERIFY(driver.widget<QCheckBox>(u"Check2A"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2A_1"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2B_1"_s)->isChecked());
+        picker_pictures::writeOrCompare(editor, {u"Combo2A"_s, u"Combo2A_SEL"_s, u"Combo2A_EP"_s,
+                                                 u"Combo2B_SEL"_s, u"Combo2B_RA"_s});
+        if (QTest::currentTestFailed())
+            return;
 
         const QByteArray original = RoadFolder::fixtureBytes(u"special_db.txt"_s);
         const QByteArray expected = RoadFolder::fixtureBytes(u"expected_special_db.txt"_s);
