@@ -87,8 +87,9 @@ editor_comes_to_the_front() {
     local window=$1 other= i focus
     "$WINE" notepad >/dev/null 2>&1 &
     local notepad=$!
-    for ((i = 0; i < 300 && -z "$other"; i++)); do
+    for ((i = 0; i < 300; i++)); do
         other=$(xdotool search --name 'Notepad|メモ帳' 2>/dev/null | head -n 1) || true
+        [[ -n "$other" ]] && break
         sleep 0.1
     done
     [[ -n "$other" ]] || fail "Notepad's window never showed"
@@ -123,10 +124,11 @@ editor_double_starts() {
         OSKEL_EDITOR_TRACE=1 "$WINE" "$editor_program" >"$two_log" 2>&1 &
         local two=$!
         local i ended= status=0
-        for ((i = 0; i < 600 && -z "$ended"; i++)); do
+        for ((i = 0; i < 600; i++)); do
             kill -0 "$one" 2>/dev/null || ended=$one
             kill -0 "$two" 2>/dev/null || ended=$two
-            [[ -z "$ended" ]] && sleep 0.05
+            [[ -n "$ended" ]] && break
+            sleep 0.05
         done
         [[ -n "$ended" ]] || fail "double start $round: neither copy ended"
         wait "$ended" || status=$?

@@ -53,8 +53,15 @@ private slots:
         QVERIFY(driver.widget<QCheckBox>(u"Check2A"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2A_1"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2B_1"_s)->isChecked());
-        picker_pictures::writeOrCompare(editor, {u"Combo2A"_s, u"Combo2A_SEL"_s, u"Combo2A_EP"_s,
-                                                 u"Combo2B_SEL"_s, u"Combo2B_RA"_s});
+        // The colours the messages name the pickers by: yellow, green, red.
+        const QColor yellow(255, 255, 128);
+        const QColor green(0, 192, 0);
+        const QColor red(192, 0, 0);
+        picker_pictures::writeOrCompare(editor, {{u"Combo2A"_s, yellow, QColor(0, 0, 255)},
+                                                 {u"Combo2A_SEL"_s, green, Qt::black},
+                                                 {u"Combo2A_EP"_s, red, yellow},
+                                                 {u"Combo2B_SEL"_s, green, Qt::black},
+                                                 {u"Combo2B_RA"_s, red, yellow}});
         if (QTest::currentTestFailed())
             return;
 
