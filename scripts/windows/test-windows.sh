@@ -11,7 +11,8 @@
 #      appear with its caption, a second copy must hand over and end with 0 while the first
 #      stays, and leave the first window the active one while another program was in front;
 #      OSKEL_DOUBLE_STARTS (20) double starts at once must lose no hand-over; Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
-#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
+#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0;
+#      at 120 and 144 dots per inch its window must scale whole (scaled-screens.sh).
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -96,6 +97,7 @@ awk '
 
 # The packed editor as a user runs it.
 source "$here/packaged-editor.sh"
+source "$here/scaled-screens.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
 # The readme beside the program names the five data files and where the journals live.
 readme=$(tr -d '\r' <"$(dirname "$editor_program")/readme.txt")
@@ -105,7 +107,8 @@ for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.t
 done
 editor_start
 window=$(editor_window)
-say "real program: window $window, titled $editor_caption"
+read -r base_width base_height < <(editor_window_size "$window")
+say "real program: window $window, titled $editor_caption, ${base_width}x$base_height at 96 dpi"
 editor_hand_over
 
 editor_comes_to_the_front "$window"
@@ -173,6 +176,13 @@ status=0
 wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
+
+# Display scaling of 125 % and 150 %: the window scales whole. The pictures are left in the
+# Windows build folder.
+for dpi in 120 144; do
+    editor_scaled "$dpi" "$base_width" "$base_height" "$package_build"
+done
+editor_set_dpi 96
 
 [[ $tests_status -eq 0 ]] || fail "test programs failed under Wine (their output is above)"
 say "everything passed under Wine"
