@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 40
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TESTS_BUILD ?= build-windows-tests
 
-.PHONY: run test test-windows bench windows build deps clean
+.PHONY: run test test-windows bench bench-windows windows build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
@@ -39,6 +39,11 @@ test-windows: build
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
+
+# The benchmark's start-up rows for the packed editor under Wine, beside the Linux build's on the
+# same display (scripts/windows/bench-windows.sh); not part of `make test`.
+bench-windows: build
+	JOBS=$(JOBS) bash scripts/windows/bench-windows.sh $(BUILD) $(WINDOWS_BUILD)
 
 # The editor cross-built for 64-bit Windows and packed as build-windows/oskel-editor-<version>-
 # windows-x64.zip. Qt and QScintilla for Windows are built once into ~/.cache/oskel-editor/ (about
