@@ -13,9 +13,10 @@ class QLocalSocket;
 namespace app {
 
 // One running copy per program file and user. The first copy holds a lock and listens on a
-// local socket; a second copy finds the lock taken, sends the first copy its caption and ends.
-// The name of both comes from the executable's canonical path and the user, so a copy of the
-// program in another folder is another program.
+// local socket; a second copy finds the lock taken, sends the first copy its caption, waits for
+// its answer and ends. The name of both comes from the program file (its canonical path on
+// Linux, its volume and file index on Windows) and the user, so a copy of the program in
+// another folder is another program.
 class SingleInstance : public QObject {
     Q_OBJECT
 
