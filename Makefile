@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 40
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TESTS_BUILD ?= build-windows-tests
 
-.PHONY: run test test-windows bench windows build deps clean
+.PHONY: run test test-windows bench bench-windows windows build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
@@ -27,17 +27,23 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
-	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The Windows build under Wine alone: the test programs cross-built into WINDOWS_TESTS_BUILD, and
 # the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
-test-windows:
-	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD)
+# The Linux build is there to draw the road's pickers that the Windows ones are compared with.
+test-windows: build
+	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
 # ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
+
+# The benchmark's start-up rows for the packed editor under Wine, beside the Linux build's on the
+# same display (scripts/windows/bench-windows.sh); not part of `make test`.
+bench-windows: build
+	JOBS=$(JOBS) bash scripts/windows/bench-windows.sh $(BUILD) $(WINDOWS_BUILD)
 
 # The editor cross-built for 64-bit Windows and packed as build-windows/oskel-editor-<version>-
 # windows-x64.zip. Qt and QScintilla for Windows are built once into ~/.cache/oskel-editor/ (about

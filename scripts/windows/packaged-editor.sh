@@ -80,3 +80,65 @@ editor_hand_over() {
     kill -0 "$editor_pid" 2>/dev/null || fail "the first copy did not stay"
     say "the first copy came forward and runs on"
 }
+
+# With another program's window in front (Wine's Notepad), a second copy hands over: the first
+# copy's window WINDOW must then hold the keyboard, so that the keys typed next go to it.
+editor_comes_to_the_front() {
+    local window=$1 other= i focus
+    "$WINE" notepad >/dev/null 2>&1 &
+    local notepad=$!
+    for ((i = 0; i < 300; i++)); do
+        other=$(xdotool search --name 'Notepad|メモ帳' 2>/dev/null | head -n 1) || true
+        [[ -n "$other" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$other" ]] || fail "Notepad's window never showed"
+    xdotool windowfocus --sync "$other"
+    [[ "$(xdotool getwindowfocus)" == "$other" ]] || fail "Notepad did not take the keyboard"
+    editor_hand_over
+    for ((i = 0; i < 50; i++)); do
+        focus=$(xdotool getwindowfocus 2>/dev/null) || true
+        [[ "$focus" == "$window" ]] && break
+        sleep 0.1
+    done
+    kill -KILL "$notepad" 2>/dev/null || true
+    wait "$notepad" 2>/dev/null || true
+    [[ "$focus" == "$window" ]] ||
+        fail "after the hand-over the keyboard is with window $focus, not the editor's $window"
+    say "the first copy's window holds the keyboard after the hand-over"
+}
+
+# Ends the running first copy, then ROUNDS times starts two copies at once, as a double
+# double-click does: the copy that ends must end with 0, and the other must come forward for
+# it. Each round's first copy is killed before the next. Reports how many were lost; any loss
+# fails.
+editor_double_starts() {
+    local rounds=$1 round lost=0 begin=$SECONDS
+    kill -KILL "$editor_pid" 2>/dev/null || true
+    wait "$editor_pid" 2>/dev/null || true
+    for ((round = 0; round < rounds; round++)); do
+        local one_log=$wine_session_dir/double-a.log two_log=$wine_session_dir/double-b.log
+        rm -f "$one_log" "$two_log"
+        OSKEL_EDITOR_TRACE=1 "$WINE" "$editor_program" >"$one_log" 2>&1 &
+        local one=$!
+        OSKEL_EDITOR_TRACE=1 "$WINE" "$editor_program" >"$two_log" 2>&1 &
+        local two=$!
+        local i ended= status=0
+        for ((i = 0; i < 600; i++)); do
+            kill -0 "$one" 2>/dev/null || ended=$one
+            kill -0 "$two" 2>/dev/null || ended=$two
+            [[ -n "$ended" ]] && break
+            sleep 0.05
+        done
+        [[ -n "$ended" ]] || fail "double start $round: neither copy ended"
+        wait "$ended" || status=$?
+        [[ $status -eq 0 ]] || fail "double start $round: the second copy ended with $status"
+        editor_pid=$one editor_log=$one_log
+        [[ $ended == "$one" ]] && editor_pid=$two editor_log=$two_log
+        editor_wait_for forward 100 || lost=$((lost + 1))
+        kill -KILL "$editor_pid" 2>/dev/null || true
+        wait "$editor_pid" 2>/dev/null || true
+    done
+    say "double starts: $lost of $rounds hand-overs lost ($((SECONDS - begin)) s)"
+    [[ $lost -eq 0 ]] || fail "$lost of $rounds hand-overs lost"
+}

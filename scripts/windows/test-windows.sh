@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# test-windows.sh [TESTS_BUILD_DIR [PACKAGE_BUILD_DIR]]: the Wine stage of `make test`. Installs
+# test-windows.sh [TESTS_BUILD_DIR [PACKAGE_BUILD_DIR [LINUX_BUILD_DIR]]]: the Wine stage of `make test`. Installs
 # what is missing, takes the cached Qt and QScintilla for Windows (building them once where they
 # are not there yet), and in one Wine session on a display of its own:
 #
@@ -9,10 +9,13 @@
 #   2. starts the editor of `make windows` (PACKAGE_BUILD_DIR, build-windows/) as a user would,
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
-#      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
-#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; a match found with
-#      Ctrl+F, すべて置換 in Ctrl+H and a line reached with Ctrl+G must edit the text where they
-#      say, as Ctrl+W then writes it; Alt+F4 end it with 0.
+#      stays, and leave the first window the active one while another program was in front;
+#      OSKEL_DOUBLE_STARTS (20) double starts at once must lose no hand-over; Ctrl+W must write
+#      special_db.txt back byte for byte; keys typed and the copy killed, a new start must ask
+#      復元確認 and Ctrl+W write the keys; a match found with Ctrl+F, すべて置換 in Ctrl+H and a
+#      line reached with Ctrl+G must edit the text where they say, as Ctrl+W then writes it;
+#      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole
+#      (scaled-screens.sh).
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -24,6 +27,7 @@ source "$here/common.sh"
 source "$here/wine-session.sh"
 tests_build=$(realpath -m "${1:-$windows_top/build-windows-tests}")
 package_build=$(realpath -m "${2:-$windows_top/build-windows}")
+linux_build=$(realpath -m "${3:-$windows_top/build}")
 # Japanese folder names go to Wine on command lines and in the registry: as UTF-8.
 export LC_ALL=C.UTF-8
 
@@ -69,6 +73,25 @@ if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=4m tmpfs "$small_disk"; then
     export OSKEL_SMALL_DISK="$small_disk"
 fi
 
+# The same folder also as drive T:, as `subst` gives it: the single-instance test starts one
+# program file under both drive letters.
+ln -s "$temp" "$WINEPREFIX/dosdevices/t:"
+export OSKEL_SECOND_DRIVE=T:
+
+# The road's pickers as the Linux build draws them, for the Windows road to be compared with
+# (tests/road/picker_pictures.h); LINUX_BUILD_DIR is that of the Linux stages.
+if [[ -x "$linux_build/tests/test_road" ]]; then
+    pictures=$wine_session_dir/linux-pickers
+    (cd "$linux_build/tests" && OSKEL_ROAD_PICTURES_OUT=$pictures QT_QPA_PLATFORM=offscreen \
+        QT_LOGGING_RULES='qt.qpa.*=false' XDG_STATE_HOME=$wine_session_dir/linux-state \
+        ./test_road >"$wine_session_dir/linux-road.log" 2>&1) ||
+        fail "the Linux road failed: $(tail -n 20 "$wine_session_dir/linux-road.log")"
+    export OSKEL_ROAD_PICTURES_LINUX=Z:$pictures
+    say "the Linux road's pickers drawn, for the Windows road to match"
+else
+    fail "no Linux build in $linux_build to compare the pickers with (run make build first)"
+fi
+
 say "the test programs under Wine"
 start=$SECONDS
 tests_status=0
@@ -90,11 +113,24 @@ awk '
 
 # The packed editor as a user runs it.
 source "$here/packaged-editor.sh"
+source "$here/scaled-screens.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
+# The readme beside the program names the five data files and where the journals live.
+readme=$(tr -d '\r' <"$(dirname "$editor_program")/readme.txt")
+for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.txt \
+    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock'; do
+    [[ "$readme" == *"$line"* ]] || fail "readme.txt does not say $line"
+done
 editor_start
 window=$(editor_window)
-say "real program: window $window, titled $editor_caption"
+read -r base_width base_height < <(editor_window_size "$window")
+say "real program: window $window, titled $editor_caption, ${base_width}x$base_height at 96 dpi"
 editor_hand_over
+
+editor_comes_to_the_front "$window"
+editor_double_starts "${OSKEL_DOUBLE_STARTS:-20}"
+editor_start
+window=$(editor_window)
 
 database=$(dirname "$editor_program")/special_db.txt
 # Ctrl+W in the window, then a wait of up to ten seconds for special_db.txt to be written (another
@@ -235,6 +271,13 @@ status=0
 wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
+
+# Display scaling of 125 % and 150 %: the window scales whole. The pictures are left in the
+# Windows build folder.
+for dpi in 120 144; do
+    editor_scaled "$dpi" "$base_width" "$base_height" "$package_build"
+done
+editor_set_dpi 96
 
 [[ $tests_status -eq 0 ]] || fail "test programs failed under Wine (their output is above)"
 say "everything passed under Wine"

@@ -2,7 +2,9 @@
 # try-package.sh ZIP [SCREENSHOT]: runs the packed editor under Wine as a user would. Unpacks
 # ZIP, copies the folder's contents and the made-up data of sample/ into a folder with a
 # Japanese name, starts oskel_editor.exe there on a private display, waits until it says its
-# window is shown, and takes a picture of that window (SCREENSHOT, a PNG). Then starts a second
+# window is shown, goes the road of an edit with mouse and keys (item, event, categories,
+# effects) and takes a picture of that window (SCREENSHOT, a PNG; the README's
+# docs/window-windows.png). Then starts a second
 # copy, which must hand over and end with 0 while the first one stays and comes forward.
 # Every wait is bounded; the session ends every Wine process and the display it started.
 set -euo pipefail
@@ -28,6 +30,32 @@ editor_start
 disown "$editor_pid"
 window=$(editor_window)
 say "window $window: $(xwininfo -id "$window" | sed -n 's/^xwininfo: Window id: [^ ]* //p')"
+
+# The road of an edit, by mouse and keys as a user goes it, so that the picture shows the
+# pickers in their colours: an item, the event, set 1's category and effect, set 2's category
+# and effect. Places are the layout's, in pixels of the client area, which is the window's
+# bottom 828x500 inside the frame Wine draws.
+read -r win_width win_height < <(xdotool getwindowgeometry --shell "$window" |
+    sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd ' ')
+border=$(((win_width - 828) / 2))
+top=$((win_height - border - 500))
+click() { xdotool mousemove --window "$window" $((border + $1)) $((top + $2)) click 1; sleep 0.3; }
+# Opens the picker at X,Y and takes its row ROW (the open list starts on its first row).
+pick() {
+    local row=$3 i
+    click "$1" "$2"
+    sleep 0.3
+    for ((i = 0; i < row; i++)); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.5
+}
+click 60 60           # List1A: the third item
+pick 340 24 3         # Combo2A: 装備時
+pick 380 46 8         # Combo2A_SEL: ステータス変化
+pick 560 46 1         # Combo2A_EP: ＳＴＲ
+pick 380 90 5         # Combo2B_SEL: 対種族追加攻撃力（％）
+pick 560 90 10        # Combo2B_RA: 竜族
+xdotool mousemove --window "$window" 0 0
 
 # Shown is not yet painted: the picture is taken once two in a row are the same.
 previous=

@@ -9,6 +9,7 @@
 #include "app/startup_trace.h"
 #include "qtui/japanese_translations.h"
 #include "qtui/window_settings.h"
+#include "qtui/window_style.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -181,6 +182,7 @@ int run(int argc, char** argv)
     }
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
+    qtui::useWindowStyle();
 
     const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -26,13 +27,27 @@ constexpr quint32 kMaxCaptionBytes = 1024;
 // the first copy nothing.
 constexpr int kRequestTimeoutMs = 1000;
 
-// Everything the second copy waits for, together. It has no window and nothing to lose, so it
-// gives up rather than keep the user waiting.
-constexpr int kHandOverBudgetMs = 600;
+// The first copy's answer to the request: it has the request and will act on it.
+constexpr char kAnswer[] = {'D', 'Z', 'O', 'K'};
+constexpr qsizetype kAnswerSize = sizeof kAnswer;
+
+// Everything the second copy waits for, together, its tries again included: long enough for a
+// first copy that is still starting, or busy loading, to come to its answer (under Wine a start
+// takes several times as long as on Linux). The second copy has
+// no window and nothing to lose, so it gives up then rather than keep the user waiting.
+constexpr int kHandOverBudgetMs = 3000;
+// Between two tries, while the first copy holds its lock but does not answer yet.
+constexpr int kRetryPauseMs = 20;
 
 const QByteArray& magic()
 {
     static const QByteArray bytes(kMagic, kMagicSize);
+    return bytes;
+}
+
+const QByteArray& answerBytes()
+{
+    static const QByteArray bytes(kAnswer, kAnswerSize);
     return bytes;
 }
 
@@ -104,27 +119,62 @@ bool SingleInstance::claim()
 
 void SingleInstance::askToComeForward(const QString& caption)
 {
-    if (!m_secondCopy || !platform::mayBeOurServer(m_place.serverName))
+    if (!m_secondCopy)
         return;
     const QByteArray bytes = request(caption);
     if (bytes.isEmpty())
         return;
 
+    // The first copy takes its lock before it listens: until it listens, this copy tries again.
     const QDeadlineTimer deadline(kHandOverBudgetMs);
+    while (!deadline.hasExpired()) {
+        if (handOver(bytes, deadline) != HandOver::TryAgain)
+            return;
+        QThread::msleep(std::min(kRetryPauseMs, msLeft(deadline)));
+    }
+}
+
+SingleInstance::HandOver SingleInstance::handOver(const QByteArray& bytes,
+                                                  const QDeadlineTimer& deadline)
+{
+    switch (platform::serverAt(m_place.serverName)) {
+    case platform::Server::NotThere:
+        return HandOver::TryAgain; // not listening yet, or never: the time bounds it
+    case platform::Server::NotOurs:
+        return HandOver::Done;
+    case platform::Server::MaybeOurs:
+        break;
+    }
     QLocalSocket socket;
     socket.connectToServer(m_place.serverName);
-    if (!socket.waitForConnected(msLeft(deadline)) || !platform::peerIsThisUser(socket, false)) {
+    if (!socket.waitForConnected(msLeft(deadline)))
+        return HandOver::TryAgain;
+    if (!platform::peerIsThisUser(socket, false)) {
         socket.abort();
-        return;
+        return HandOver::Done;
     }
+    // Before the request: the first copy acts on it at once, and brings its window to the
+    // front only where this copy, the one in front, lets it.
+    platform::letPeerComeForward(socket);
     socket.write(bytes);
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(msLeft(deadline))) {
     }
-    // The first copy hangs up once it has the request; waiting for that lets it act before
-    // this copy is gone.
-    if (socket.bytesToWrite() == 0)
-        socket.waitForDisconnected(msLeft(deadline));
+    if (socket.bytesToWrite() > 0) {
+        socket.abort();
+        return HandOver::TryAgain; // the request never left
+    }
+    // Once the request is out it is never sent again, so the first copy never comes forward
+    // twice for one start: this copy waits for the answer, keeping its end of the connection
+    // open meanwhile (a Windows pipe whose writer is gone loses what it carried), and ends
+    // with or without it.
+    QByteArray answer;
+    while (answer.size() < kAnswerSize) {
+        answer += socket.read(kAnswerSize - answer.size());
+        if (answer.size() == kAnswerSize || !socket.waitForReadyRead(msLeft(deadline)))
+            break;
+    }
     socket.abort();
+    return HandOver::Done;
 }
 
 void SingleInstance::acceptConnections()
@@ -163,8 +213,13 @@ void SingleInstance::readRequest(QLocalSocket* peer)
 
     peer->skip(kHeaderSize);
     const QString caption = QString::fromUtf8(peer->read(length));
-    // Whatever else the peer sent is not read; hanging up tells the second copy we have it.
-    drop(peer);
+    // Whatever else the peer sent is not read. The answer tells the second copy that the
+    // request arrived; the second copy hangs up once it has read it (or the timeout drops the
+    // peer). Hanging up here instead could throw the answer away unread: a Windows pipe whose
+    // server end disconnects loses what its client has not read yet.
+    disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
+    peer->write(answerBytes());
+    peer->flush();
     emit comeForwardRequested(caption);
 }
 

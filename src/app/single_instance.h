@@ -7,14 +7,16 @@
 
 #include "app/single_instance_p.h"
 
+class QDeadlineTimer;
 class QLocalSocket;
 
 namespace app {
 
 // One running copy per program file and user. The first copy holds a lock and listens on a
-// local socket; a second copy finds the lock taken, sends the first copy its caption and ends.
-// The name of both comes from the executable's canonical path and the user, so a copy of the
-// program in another folder is another program.
+// local socket; a second copy finds the lock taken, sends the first copy its caption, waits for
+// its answer and ends. The name of both comes from the program file (its canonical path on
+// Linux, its volume and file index on Windows) and the user, so a copy of the program in
+// another folder is another program.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -27,7 +29,8 @@ public:
     bool claim();
 
     // Second copy only: asks the running copy to come forward, naming the caption it is looking
-    // for. Every wait is bounded; whatever happens, it returns.
+    // for, and waits for its answer, trying again while the running copy is still starting.
+    // Every wait is bounded; whatever happens, it returns.
     void askToComeForward(const QString& caption);
 
     // Where the hand-over socket lives; empty when no folder reachable by this user alone could
@@ -39,6 +42,8 @@ signals:
     void comeForwardRequested(const QString& caption);
 
 private:
+    enum class HandOver { Done, TryAgain };
+    HandOver handOver(const QByteArray& request, const QDeadlineTimer& deadline);
     void acceptConnections();
     void readRequest(QLocalSocket* peer);
 

@@ -40,11 +40,17 @@ private:
     QString m_name;
 };
 
-// Before connecting: whether what stands at `serverName` may be one of ours at all.
-bool mayBeOurServer(const QString& serverName);
+// Before connecting: whether what stands at `serverName` may be one of ours at all, or nothing
+// stands there yet.
+enum class Server { NotThere, MaybeOurs, NotOurs };
+Server serverAt(const QString& serverName);
 // Whether the process at the other end of a connected socket runs as this user (`accepted`: the
 // socket is one the server accepted, else one this copy connected).
 bool peerIsThisUser(const QLocalSocket& socket, bool accepted);
+// Second copy, connected to the first: lets the process at the other end take the foreground,
+// which this copy, started by the user, holds. Windows gives the foreground to a process only
+// when the one in front allows it.
+void letPeerComeForward(const QLocalSocket& socket);
 // Before listening: what a copy that crashed left at the name goes.
 void clearStaleServer(const QString& serverName);
 

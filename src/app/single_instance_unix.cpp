@@ -124,17 +124,22 @@ InstanceLock::Result InstanceLock::tryLock(const QString& name)
 }
 
 // A socket file that another user put there is not one to talk to.
-bool mayBeOurServer(const QString& serverName)
+Server serverAt(const QString& serverName)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(serverName).constData(), &info) == 0 &&
-           S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
+    if (::lstat(QFile::encodeName(serverName).constData(), &info) != 0)
+        return errno == ENOENT ? Server::NotThere : Server::NotOurs;
+    return S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid() ? Server::MaybeOurs
+                                                                : Server::NotOurs;
 }
 
 bool peerIsThisUser(const QLocalSocket& socket, bool)
 {
     return peerUid(socket.socketDescriptor()) == ::geteuid();
 }
+
+// A window manager decides about the front on its own; the first copy asks it itself.
+void letPeerComeForward(const QLocalSocket&) {}
 
 void clearStaleServer(const QString& serverName)
 {

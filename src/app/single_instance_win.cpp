@@ -1,5 +1,7 @@
 #include "app/single_instance_p.h"
 
+#include "data/file_identity.h"
+
 #include <QCryptographicHash>
 #include <QLocalSocket>
 #include <QMutex>
@@ -71,6 +73,18 @@ QString ourSidText()
     return sid;
 }
 
+// The process at the other end of a connected pipe; 0 when the system does not say.
+ULONG peerProcessId(const QLocalSocket& socket, bool accepted)
+{
+    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
+    if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE)
+        return 0;
+    ULONG pid = 0;
+    const BOOL known = accepted ? ::GetNamedPipeClientProcessId(pipe, &pid)
+                                : ::GetNamedPipeServerProcessId(pipe, &pid);
+    return known ? pid : 0;
+}
+
 } // namespace
 
 // Named pipes and the session's named objects have no folder to keep closed: the pipe's access
@@ -85,8 +99,12 @@ MeetingPlace meetingPlace(const QString& executablePath)
     if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    // Windows names a file in any case; the canonical path comes in the case it is stored in.
-    hash.addData(executablePath.toUtf8());
+    // One file has many spellings on Windows: any case, short names, another drive letter for
+    // the same folder (subst, a mapped share). Its volume's serial number and its index on the
+    // volume are the file's own; only where the system gives none does the path stand in, in
+    // one case.
+    const QByteArray fileId = data::statFile(executablePath).fileId;
+    hash.addData(fileId.isEmpty() ? executablePath.toCaseFolded().toUtf8() : fileId);
     hash.addData(QByteArrayView("\0", 1));
     hash.addData(sid.toUtf8());
     hash.addData(QByteArrayView("\0", 1));
@@ -136,22 +154,17 @@ InstanceLock::Result InstanceLock::tryLock(const QString& name)
 }
 
 // Nothing to look at before connecting: whoever serves the pipe is asked once connected.
-bool mayBeOurServer(const QString& serverName)
+Server serverAt(const QString& serverName)
 {
-    return !serverName.isEmpty();
+    return serverName.isEmpty() ? Server::NotOurs : Server::MaybeOurs;
 }
 
 // The access list keeps other users from opening our pipe, but anyone may have made a pipe of
 // that name first; so both ends ask who the other process runs as.
 bool peerIsThisUser(const QLocalSocket& socket, bool accepted)
 {
-    const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
-    if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE)
-        return false;
-    ULONG pid = 0;
-    const BOOL known = accepted ? ::GetNamedPipeClientProcessId(pipe, &pid)
-                                : ::GetNamedPipeServerProcessId(pipe, &pid);
-    if (!known || pid == 0)
+    const ULONG pid = peerProcessId(socket, accepted);
+    if (pid == 0)
         return false;
     const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process)
@@ -159,6 +172,15 @@ bool peerIsThisUser(const QLocalSocket& socket, bool accepted)
     const std::vector<char> peer = tokenUser(process.get());
     const std::vector<char>& ours = ourUser();
     return !peer.empty() && !ours.empty() && ::EqualSid(sidOf(peer), sidOf(ours));
+}
+
+// Windows lets a process take the foreground only when the foreground process allows it, and the
+// one in front is this copy, which the user just started. Without this the first copy's window
+// came up behind the program that had been in front, which kept the keys.
+void letPeerComeForward(const QLocalSocket& socket)
+{
+    if (const ULONG pid = peerProcessId(socket, false))
+        ::AllowSetForegroundWindow(pid);
 }
 
 // A named pipe goes with the last process that holds it: a copy that crashed leaves nothing.

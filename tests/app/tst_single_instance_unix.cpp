@@ -1,8 +1,6 @@
-// Linux only: the second copy of these cases runs in the test's own thread, beside the first, and
-// has given up waiting before the first copy's event loop takes the connection. A Unix socket
-// keeps the request for it; the Windows pipe, under Wine at least, goes with the writer and
-// the request with it (and Qt's local socket on Windows answers waitForBytesWritten with false
-// once the pipe has taken the bytes).
+// Linux only: the second copy of these cases runs in the test's own process, beside the first;
+// on Windows the first copy's mutex and the process's list of the names it holds make a second
+// claim in the same process fail by another road than a second process takes.
 // Where copies meet is a socket file in a folder of the user's own, and the peer's user comes
 // from SO_PEERCRED; the other cases leave such files behind, hand them to another user (chown,
 // fork and setuid) or start a second copy of the Linux program file. The Wine stage of
@@ -20,8 +18,10 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <csignal>
 
@@ -79,13 +79,21 @@ void comeForward(QWidget& window)
 }
 
 // A second copy of `program`, started in this process: it finds the first and asks it to come
-// forward. False when it found no first copy.
+// forward. False when it found no first copy. It asks from a thread of its own, as from a
+// process of its own, while this thread's event loop, the first copy's, turns and can answer.
 bool secondCopyAsks(const QString& program)
 {
     app::SingleInstance second(program);
     if (second.claim())
         return false;
-    second.askToComeForward(kCaption);
+    std::atomic<bool> done = false;
+    std::thread asking([&] {
+        second.askToComeForward(kCaption);
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    asking.join();
     return true;
 }
 

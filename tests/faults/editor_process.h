@@ -106,6 +106,9 @@ public:
     {
         const QDeadlineTimer deadline(timeoutMs);
         for (;;) {
+            // What an event loop has read meanwhile is already in the process's buffer, where
+            // waitForReadyRead would not see it.
+            collect();
             while (m_read < m_lines.size()) {
                 const QString line = m_lines.at(m_read++);
                 if (line.startsWith(prefix))

@@ -226,6 +226,36 @@ private slots:
         QCOMPARE(first.count(u"forward"_s), 1);
     }
 
+    // Started twice at once, as by a double double-click: whichever copy ends is the second, and
+    // the other must come forward for it, every time. OSKEL_DOUBLE_STARTS sets the rounds.
+    void doubleStartsLoseNoHandOver()
+    {
+        const int rounds = qEnvironmentVariableIsSet("OSKEL_DOUBLE_STARTS")
+                               ? qEnvironmentVariableIntValue("OSKEL_DOUBLE_STARTS")
+                               : 20;
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        int lost = 0;
+        for (int round = 0; round < rounds; ++round) {
+            EditorProcess one;
+            EditorProcess two;
+            QVERIFY(one.start(folder));
+            QVERIFY(two.start(folder));
+            const QDeadlineTimer deadline(kStartMs);
+            while (one.isRunning() && two.isRunning() && !deadline.hasExpired())
+                QTest::qWait(5);
+            QVERIFY2(one.isRunning() != two.isRunning(), "not exactly one copy ended");
+            EditorProcess& first = one.isRunning() ? one : two;
+            EditorProcess& second = one.isRunning() ? two : one;
+            QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.process().exitCode(), 0);
+            QCOMPARE(second.count(u"shown"_s), 0);
+            if (!first.waitForLine(u"forward"_s, kAnswerMs))
+                ++lost;
+        }
+        QVERIFY2(lost == 0, qPrintable(u"%1 of %2 hand-overs lost"_s.arg(lost).arg(rounds)));
+    }
+
 private:
     QTemporaryDir m_runtime;
     std::unique_ptr<ProgramFolder> m_folder;

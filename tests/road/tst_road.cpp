@@ -1,3 +1,4 @@
+#include "road/picker_pictures.h"
 #include "road/road_folder.h"
 #include "road/window_driver.h"
 #include "support/modal_answerer.h"
@@ -52,6 +53,17 @@ private slots:
         QVERIFY(driver.widget<QCheckBox>(u"Check2A"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2A_1"_s)->isChecked());
         QVERIFY(driver.widget<QCheckBox>(u"Check2B_1"_s)->isChecked());
+        // The colours the messages name the pickers by: yellow, green, red.
+        const QColor yellow(255, 255, 128);
+        const QColor green(0, 192, 0);
+        const QColor red(192, 0, 0);
+        picker_pictures::writeOrCompare(editor, {{u"Combo2A"_s, yellow, QColor(0, 0, 255)},
+                                                 {u"Combo2A_SEL"_s, green, Qt::black},
+                                                 {u"Combo2A_EP"_s, red, yellow},
+                                                 {u"Combo2B_SEL"_s, green, Qt::black},
+                                                 {u"Combo2B_RA"_s, red, yellow}});
+        if (QTest::currentTestFailed())
+            return;
 
         const QByteArray original = RoadFolder::fixtureBytes(u"special_db.txt"_s);
         const QByteArray expected = RoadFolder::fixtureBytes(u"expected_special_db.txt"_s);

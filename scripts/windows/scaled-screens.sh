@@ -1,0 +1,59 @@
+# shellcheck shell=bash
+# Windows' display scaling for the packed editor, inside a Wine session (sourced after
+# packaged-editor.sh, not run). Windows keeps the scale as dots per inch in the registry's
+# LogPixels: 96 is 100 %, 120 is 125 %, 144 is 150 %. Every Wine process reads it as it starts.
+
+# Sets the scale for the programs started from now on.
+editor_set_dpi() {
+    local dpi=$1 key
+    for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+        "$WINE" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f \
+            >>"$wine_session_dir/wine.log" 2>&1 || fail "could not set LogPixels $dpi in $key"
+    done
+}
+
+# The size of X window WINDOW once it has been the same twice in a row: "WIDTH HEIGHT".
+editor_window_size() {
+    local window=$1 size previous= i
+    for ((i = 0; i < 50; i++)); do
+        size=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' |
+            paste -sd ' ')
+        [[ "$size" == "$previous" ]] && break
+        previous=$size
+        sleep 0.2
+    done
+    echo "$size"
+}
+
+# Starts the editor at DPI and ends it again: its window must be as large as BASE_WIDTH x
+# BASE_HEIGHT (its size at 96) times DPI/96, give or take the frame Wine draws and a pixel of
+# rounding per control; its picture is left in FOLDER as window-DPI.png.
+editor_scaled() {
+    local dpi=$1 base_width=$2 base_height=$3 folder=$4
+    editor_set_dpi "$dpi"
+    editor_start
+    local window width height
+    window=$(editor_window)
+    read -r width height < <(editor_window_size "$window")
+    local want_width=$((base_width * dpi / 96)) want_height=$((base_height * dpi / 96))
+    local slack=$((8 + want_width / 100))
+    import -window "$window" -strip "png:$folder/window-$dpi.png" 2>/dev/null || true
+    xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
+    editor_wait_end
+    ((width >= want_width - slack && width <= want_width + slack)) ||
+        fail "at $dpi dpi the window is $width px wide, not about $want_width"
+    ((height >= want_height - slack && height <= want_height + slack)) ||
+        fail "at $dpi dpi the window is $height px high, not about $want_height"
+    say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled"
+}
+
+# Waits up to ten seconds for the first copy to end; kills it after that.
+editor_wait_end() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$editor_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$editor_pid" 2>/dev/null || true
+    wait "$editor_pid" 2>/dev/null || true
+}
