@@ -394,6 +394,11 @@ QList<ByteCharacter> byteCharacters()
     return characters;
 }
 
+bool canEncodeCp932(char32_t point)
+{
+    return point < 0x10000 && encodeTable().encoded[point] != kNoBytes;
+}
+
 Cp932Encoded encodeCp932(const QString& text)
 {
     return encodeText(text);

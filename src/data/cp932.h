@@ -58,6 +58,8 @@ struct Cp932Encoded {
 // Kept-byte characters are written as their bytes. A character outside the basic plane counts
 // as one character; so does a lone surrogate, and in UTF-8 each byte that starts no character.
 Cp932Encoded encodeCp932(const QString& text);
+// Whether a save can write the code point as itself (a kept-byte character as its byte).
+bool canEncodeCp932(char32_t point);
 Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8);
 
 } // namespace data
