@@ -2,6 +2,7 @@
 
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
+#include "qtui/findings_window.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/window_layout.h"
 #include "ui/dazezer_av.h"
@@ -54,6 +55,11 @@ const std::vector<MenuEntry>& menuEntries()
         {u"MunFileStep1"_s, QString(), {}},
         {u"MunFileQuit"_s, u"終了(&X)"_s, {}},
         {u"mnuEdit"_s, u"編集"_s, {}, true},
+        // The check's entries stay at the end of the menu.
+        {u"mnuEditCheckStep"_s, QString(), {}},
+        {u"mnuEditCheck"_s, u"データベースを検査"_s, QKeySequence(Qt::Key_F7)},
+        {u"mnuEditNextFinding"_s, u"次の検査結果"_s, QKeySequence(Qt::Key_F8)},
+        {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
     };
     return entries;
 }
@@ -140,9 +146,16 @@ void MainWindow::buildMenus()
         action->setShortcut(entry.shortcut);
         m_actions.insert(entry.name, action);
     }
-    // Only the save does something; the other entries are there, and do nothing.
+    // Of the file menu only the save does something; the other entries are there, and do
+    // nothing.
     connect(m_actions.value(u"mnuFileSave"_s), &QAction::triggered, &m_form,
             [this] { m_form.mnuFileSave.click(); });
+    connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->checkText(); });
+    connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->step(1); });
+    connect(m_actions.value(u"mnuEditPreviousFinding"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->step(-1); });
 }
 
 void MainWindow::buildControls()
@@ -264,6 +277,17 @@ QPlainTextEdit* MainWindow::testAreaWidget() const
 QWidget* MainWindow::widgetFor(const QString& controlName) const
 {
     return m_widgets.value(controlName);
+}
+
+FindingsWindow* MainWindow::findingsWindow()
+{
+    if (!m_findings) {
+        m_findings = new FindingsWindow(*m_originalArea, m_form.List1B, this);
+        // F8 and Shift+F8 step on from the list too, which comes forward with each check.
+        m_findings->addActions({m_actions.value(u"mnuEditNextFinding"_s),
+                                m_actions.value(u"mnuEditPreviousFinding"_s)});
+    }
+    return m_findings;
 }
 
 QAction* MainWindow::actionFor(const QString& entryName) const

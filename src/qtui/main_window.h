@@ -17,6 +17,7 @@ class OriginalArea;
 namespace qtui {
 
 struct LayoutEntry;
+class FindingsWindow;
 class ScintillaOriginalArea;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -36,6 +37,9 @@ public:
     QWidget* widgetFor(const QString& controlName) const;
     // A menu entry by its window name ("mnuFileSave", "MunFileQuit"), or nullptr.
     QAction* actionFor(const QString& entryName) const;
+
+    // "検査結果", made when the check is first asked for.
+    FindingsWindow* findingsWindow();
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
@@ -59,6 +63,7 @@ private:
     QPlainTextEdit* m_testAreaWidget = nullptr;
     QHash<QString, QWidget*> m_widgets;
     QHash<QString, QAction*> m_actions;
+    FindingsWindow* m_findings = nullptr;
     bool m_placed = false;
 };
 
