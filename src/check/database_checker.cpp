@@ -6,10 +6,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bitset>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +48,62 @@ const std::unordered_set<std::string_view>& languageWords()
         "item", "event", "return", "if", "elseif", "else", "endif", "while", "endwhile", "var",
     };
     return words;
+}
+
+// An item header with its letters folded as the locate compares them: "ITEM 501" and
+// "item 501" alike.
+std::string folded(std::string_view header)
+{
+    if (std::all_of(header.begin(), header.end(), [](char c) { return uchar(c) < 0x80; })) {
+        std::string lower(header);
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        return lower;
+    }
+    return textOf(header).toCaseFolded().toStdString();
+}
+
+quint32 hashOf(std::string_view key)
+{
+    return quint32(qHash(QByteArrayView(key.data(), qsizetype(key.size()))));
+}
+
+// Blanks out the comments of one line in place, byte for byte, `inComment` telling whether a
+// /* comment runs into it and, after it, out of it. Returns where the comment that runs out of
+// it began, or npos.
+size_t blankComments(std::string& code, bool& inComment)
+{
+    size_t opened = std::string::npos;
+    bool quoted = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (inComment) {
+            if (code[i] == '*' && i + 1 < code.size() && code[i + 1] == '/') {
+                code[i] = code[i + 1] = ' ';
+                ++i;
+                inComment = false;
+                opened = std::string::npos;
+            } else {
+                code[i] = ' ';
+            }
+            continue;
+        }
+        // A slash inside a string ("http://…") begins no comment.
+        if (code[i] == '"')
+            quoted = !quoted;
+        if (quoted || code[i] != '/' || i + 1 >= code.size())
+            continue;
+        if (code[i + 1] == '/') {
+            std::fill(code.begin() + qsizetype(i), code.end(), ' ');
+            break;
+        }
+        if (code[i + 1] == '*') {
+            opened = i;
+            inComment = true;
+            code[i] = code[i + 1] = ' ';
+            ++i;
+        }
+    }
+    return opened;
 }
 
 // One code point of UTF-8 at `at`, and how many bytes it takes; a byte that starts none is
@@ -91,19 +151,23 @@ int unitsBefore(std::string_view line, size_t end)
     return units;
 }
 
+// The order of the list: by place, and at one place by kind.
+bool before(const Finding& a, const Finding& b)
+{
+    return std::tie(a.line, a.column, a.kind) < std::tie(b.line, b.column, b.kind);
+}
+
 struct Opened {
     std::string_view word;
     int line = 0;
     int column = 0;
-    qsizetype offset = 0;
 };
 
 struct Section {
     std::string_view event;
-    QString block;
+    std::string_view block;
     int line = 0;
     int column = 0;
-    qsizetype offset = 0;
     // The ifs and whiles not yet closed, innermost last.
     QList<Opened> open;
 };
@@ -126,12 +190,15 @@ public:
             m_commandBytes.append(command.toUtf8());
         for (const QByteArray& command : m_commandBytes)
             m_commands.insert(viewOf(command));
+        m_knownItems.reserve(size_t(itemHeaders.size()));
         for (const QString& header : itemHeaders)
-            m_knownItems.insert(header.toCaseFolded());
-        for (const data::ByteCharacter& b : data::byteCharacters())
+            m_knownItems.push_back(folded(header.toStdString()));
+        std::sort(m_knownItems.begin(), m_knownItems.end());
+        for (const data::ByteCharacter& b : data::byteCharacters()) {
+            m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
-        QStringList names(vocabulary.events.begin(), vocabulary.events.end());
-        m_eventList = names.join(u'・');
+        }
+        m_eventList = vocabulary.events.join(u'・');
     }
 
     QList<Finding> run();
@@ -143,12 +210,15 @@ private:
     std::string_view codeOf(std::string_view line);
     void readCode(std::string_view code, size_t start);
 
-    void startBlock(QString name, bool item);
+    void startBlock(std::string_view name, bool item);
     void startSection(std::string_view code, size_t nameAt, size_t start);
     void endSection(bool returned);
     void control(std::string_view word, size_t at, size_t start);
     void outside(size_t start, size_t at);
     void addMisspellings();
+    void addDuplicates();
+    // The header of the item block at `offset`.
+    std::string_view headerAt(qsizetype offset) const;
 
     void add(Kind kind, size_t offset, QString subject = {}, QString other = {},
              int otherLine = 0);
@@ -162,11 +232,17 @@ private:
     QSet<QByteArray> m_events;
     QList<QByteArray> m_commandBytes;
     std::unordered_set<std::string_view> m_commands;
-    QSet<QString> m_knownItems;
+    // Sorted: a set of ten thousand short strings costs twice what they do.
+    std::vector<std::string> m_knownItems;
+    // Asked of every character that is not ASCII: one bit each.
+    std::bitset<0x10000> m_isByteCharacter;
     QHash<char16_t, uchar> m_byteOf;
     QString m_eventList;
 
+    // In the order of the text, as they are found line by line; and those known only after
+    // lines that come later (a section's end, a word's count, a header seen again).
     QList<Finding> m_findings;
+    QList<Finding> m_late;
     int m_line = 0;
     size_t m_lineStart = 0;
 
@@ -178,25 +254,38 @@ private:
     // whose lines outside its events are its own business.
     bool m_inBlock = false;
     bool m_itemBlock = false;
-    QString m_block;
+    std::string_view m_block;
     std::optional<Section> m_section;
-    QHash<QString, int> m_firstLineOf;
+    // Big databases hold tens of thousands of blocks: sixteen bytes a header, where it stands
+    // and the hash of its key, sorted by the numbers once the text is read.
+    struct HeaderUse {
+        qsizetype offset;
+        quint32 line;
+        quint32 hash;
+    };
+    std::vector<HeaderUse> m_headers;
+    // One text for each unknown event name, shared by its findings.
+    std::unordered_map<std::string_view, QString> m_eventNames;
     std::unordered_map<std::string_view, WordUse> m_unknownWords;
 };
 
 Opened Checker::here(std::string_view word, size_t offset) const
 {
-    return {word, m_line, columnOf(offset), qsizetype(offset)};
+    return {word, m_line, columnOf(offset)};
 }
 
 void Checker::add(Kind kind, size_t offset, QString subject, QString other, int otherLine)
 {
-    m_findings.append({kind, m_line, columnOf(offset), qsizetype(offset), std::move(subject),
-                       std::move(other), otherLine});
+    m_findings.append(
+        {kind, m_line, columnOf(offset), otherLine, std::move(subject), std::move(other)});
 }
 
 QList<Finding> Checker::run()
 {
+    // Room for a header and a finding every few lines, taken from the system only as it is
+    // written: growing by copies would hold the old and the new array at once.
+    m_headers.reserve(m_text.size() / 64);
+    m_findings.reserve(qsizetype(m_text.size() / 64));
     size_t start = 0;
     while (start < m_text.size()) {
         size_t end = start;
@@ -204,7 +293,12 @@ QList<Finding> Checker::run()
             ++end;
         ++m_line;
         m_lineStart = start;
+        const qsizetype lineFirst = m_findings.size();
         readLine(start, end);
+        // The line's few findings in the order of their columns.
+        for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
+            for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
+                std::swap(m_findings[j], m_findings[j - 1]);
         if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() &&
             m_text[end + 1] == '\n')
             ++end;
@@ -213,11 +307,22 @@ QList<Finding> Checker::run()
     if (m_section)
         endSection(false);
     if (m_inComment)
-        m_findings.append({Kind::UnclosedComment, m_commentStart.line, m_commentStart.column,
-                           m_commentStart.offset, {}, {}});
+        m_late.append(
+            {Kind::UnclosedComment, m_commentStart.line, m_commentStart.column, 0, {}, {}});
     addMisspellings();
-    std::stable_sort(m_findings.begin(), m_findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.offset < b.offset; });
+    addDuplicates();
+
+    // The findings known only later go in among the others from the back, in place: the list
+    // of a large database is as long as its item blocks.
+    std::sort(m_late.begin(), m_late.end(), before);
+    qsizetype from = m_findings.size() - 1;
+    m_findings.resize(m_findings.size() + m_late.size());
+    for (qsizetype to = m_findings.size() - 1, late = m_late.size() - 1; late >= 0; --to) {
+        if (from >= 0 && before(m_late[late], m_findings[from]))
+            m_findings[to] = std::move(m_findings[from--]);
+        else
+            m_findings[to] = std::move(m_late[late--]);
+    }
     return std::move(m_findings);
 }
 
@@ -248,19 +353,17 @@ void Checker::checkCharacters(std::string_view line, size_t start)
             continue;
         }
         const CodePoint c = codePointAt(line, i);
-        const auto byte =
-            c.point < 0x10000 ? m_byteOf.constFind(char16_t(c.point)) : m_byteOf.cend();
-        if (byte != m_byteOf.cend()) {
+        if (c.point < 0x10000 && m_isByteCharacter.test(c.point)) {
             if (unreadable.count++ == 0) {
                 unreadable.at = i;
-                unreadable.subject =
-                    u'x' + QString::number(*byte, 16).toUpper().rightJustified(2, u'0');
+                unreadable.subject = u'x' + QString::number(m_byteOf.value(char16_t(c.point)), 16)
+                                                .toUpper()
+                                                .rightJustified(2, u'0');
             }
         } else if (!data::canEncodeCp932(c.point)) {
             if (unwritable.count++ == 0) {
                 unwritable.at = i;
-                unwritable.subject = c.point == 0xFFFD ? QString(QChar(0xFFFD))
-                                                       : QString::fromUcs4(&c.point, 1);
+                unwritable.subject = QString::fromUcs4(&c.point, 1);
             }
         }
         i += size_t(c.bytes);
@@ -275,34 +378,9 @@ void Checker::checkCharacters(std::string_view line, size_t start)
 std::string_view Checker::codeOf(std::string_view line)
 {
     m_code.assign(line);
-    bool quoted = false;
-    for (size_t i = 0; i < m_code.size(); ++i) {
-        if (m_inComment) {
-            if (m_code[i] == '*' && i + 1 < m_code.size() && m_code[i + 1] == '/') {
-                m_code[i] = m_code[i + 1] = ' ';
-                ++i;
-                m_inComment = false;
-            } else {
-                m_code[i] = ' ';
-            }
-            continue;
-        }
-        // A slash inside a string ("http://…") begins no comment.
-        if (m_code[i] == '"')
-            quoted = !quoted;
-        if (quoted || m_code[i] != '/' || i + 1 >= m_code.size())
-            continue;
-        if (m_code[i + 1] == '/') {
-            std::fill(m_code.begin() + qsizetype(i), m_code.end(), ' ');
-            break;
-        }
-        if (m_code[i + 1] == '*') {
-            m_commentStart = here("/*", m_lineStart + i);
-            m_inComment = true;
-            m_code[i] = m_code[i + 1] = ' ';
-            ++i;
-        }
-    }
+    const size_t opened = blankComments(m_code, m_inComment);
+    if (opened != std::string::npos)
+        m_commentStart = here("/*", m_lineStart + opened);
     return m_code;
 }
 
@@ -337,15 +415,12 @@ void Checker::readCode(std::string_view code, size_t start)
         while (idEnd < last && !isBlank(code[idEnd]))
             ++idEnd;
         if (idEnd == last) {
-            const QString header = textOf(code.substr(0, idEnd));
+            const std::string_view header = line.substr(0, idEnd);
             startBlock(header, true);
-            const QString key = header.toCaseFolded();
-            if (const auto first = m_firstLineOf.constFind(key); first != m_firstLineOf.cend())
-                add(Kind::DuplicateItem, start, header, {}, *first);
-            else
-                m_firstLineOf.insert(key, m_line);
-            if (!m_knownItems.contains(key))
-                add(Kind::UnknownItem, start, header);
+            const std::string key = folded(header);
+            m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
+            if (!std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
+                add(Kind::UnknownItem, start, textOf(header));
             return;
         }
     }
@@ -367,7 +442,7 @@ void Checker::readCode(std::string_view code, size_t start)
         // stand at the start of its line is likelier than a block header.
         if (atLineStart && hasArgument && !word.empty() && !languageWords().contains(word) &&
             !m_commands.contains(word)) {
-            startBlock(textOf(code.substr(0, last)), false);
+            startBlock(line.substr(0, last), false);
             return;
         }
     }
@@ -393,13 +468,13 @@ void Checker::outside(size_t start, size_t at)
         add(Kind::OutsideBlock, start + at);
 }
 
-void Checker::startBlock(QString name, bool item)
+void Checker::startBlock(std::string_view name, bool item)
 {
     if (m_section)
         endSection(false);
     m_inBlock = true;
     m_itemBlock = item;
-    m_block = std::move(name);
+    m_block = name;
 }
 
 void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
@@ -414,10 +489,14 @@ void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
     while (isBlank(code[eventAt]))
         ++eventAt;
     const Opened header = here(name, start + eventAt);
-    m_section = Section{name, m_inBlock ? m_block : QString(), header.line, header.column,
-                        header.offset, {}};
-    if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size()))))
-        add(Kind::UnknownEvent, start + nameAt, textOf(name), m_eventList);
+    m_section =
+        Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
+    if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size())))) {
+        QString& text = m_eventNames[name];
+        if (text.isNull())
+            text = textOf(name);
+        add(Kind::UnknownEvent, start + nameAt, text, m_eventList);
+    }
 }
 
 void Checker::endSection(bool returned)
@@ -425,11 +504,11 @@ void Checker::endSection(bool returned)
     const Section section = std::move(*m_section);
     m_section.reset();
     if (!returned)
-        m_findings.append({Kind::MissingReturn, section.line, section.column, section.offset,
-                           textOf(section.event), section.block});
+        m_late.append({Kind::MissingReturn, section.line, section.column, 0,
+                       textOf(section.event), textOf(section.block)});
     for (const Opened& open : section.open)
-        m_findings.append({Kind::UnbalancedIf, open.line, open.column, open.offset,
-                           textOf(open.word), open.word == "if" ? u"endif"_s : u"endwhile"_s});
+        m_late.append({Kind::UnbalancedIf, open.line, open.column, 0, textOf(open.word),
+                       open.word == "if" ? u"endif"_s : u"endwhile"_s});
 }
 
 void Checker::control(std::string_view word, size_t at, size_t start)
@@ -464,9 +543,57 @@ void Checker::addMisspellings()
             continue;
         for (int i = 0; i < use.count; ++i) {
             const Opened& at = use.first[i];
-            m_findings.append({Kind::LikelyMisspelling, at.line, at.column, at.offset,
-                               textOf(word), QString::fromUtf8(*meant)});
+            m_late.append({Kind::LikelyMisspelling, at.line, at.column, 0, textOf(word),
+                           QString::fromUtf8(*meant)});
         }
+    }
+}
+
+std::string_view Checker::headerAt(qsizetype offset) const
+{
+    // "item", blanks and the id, as readCode() took them from its line: a header line starts
+    // outside any comment.
+    size_t lineEnd = size_t(offset);
+    while (lineEnd < m_text.size() && m_text[lineEnd] != '\n' && m_text[lineEnd] != '\r')
+        ++lineEnd;
+    std::string code(m_text.substr(size_t(offset), lineEnd - size_t(offset)));
+    bool inComment = false;
+    blankComments(code, inComment);
+    size_t end = 4;
+    while (end < code.size() && isBlank(code[end]))
+        ++end;
+    while (end < code.size() && !isBlank(code[end]))
+        ++end;
+    return m_text.substr(size_t(offset), end);
+}
+
+// The headers sorted by the hashes of their keys, in place: a table of tens of thousands of
+// headers would cost more than the list itself. Within a run of one hash, each header is a
+// duplicate of the first before it with the same key.
+void Checker::addDuplicates()
+{
+    std::sort(m_headers.begin(), m_headers.end(), [](const HeaderUse& a, const HeaderUse& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
+    for (size_t run = 0; run < m_headers.size();) {
+        size_t end = run + 1;
+        while (end < m_headers.size() && m_headers[end].hash == m_headers[run].hash)
+            ++end;
+        if (end - run > 1) {
+            std::vector<std::string> keys;
+            for (size_t i = run; i < end; ++i)
+                keys.push_back(folded(headerAt(m_headers[i].offset)));
+            for (size_t i = 1; i < keys.size(); ++i) {
+                const auto first = std::find(keys.begin(), keys.begin() + qsizetype(i), keys[i]);
+                if (first == keys.begin() + qsizetype(i))
+                    continue;
+                const HeaderUse& use = m_headers[run + i];
+                m_late.append({Kind::DuplicateItem, int(use.line), 1,
+                               int(m_headers[run + size_t(first - keys.begin())].line),
+                               textOf(headerAt(use.offset)), {}});
+            }
+        }
+        run = end;
     }
 }
 

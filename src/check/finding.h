@@ -29,15 +29,13 @@ struct Finding {
     // From 1. The column counts characters as the original area does (UTF-16 units).
     int line = 0;
     int column = 0;
-    // Where it points in the UTF-8 text that was checked.
-    qsizetype offset = 0;
+    // The line of the first block of a duplicate item header.
+    int otherLine = 0;
     // What it names: the event, the item header, the word, the control word, the character.
     QString subject;
     // What it names beside: the block of a missing return, the keyword a misspelling probably
     // means, the word that would close an if or a while; for characters, how many on the line.
     QString other;
-    // The line of the first block of a duplicate item header.
-    int otherLine = 0;
 
     friend bool operator==(const Finding&, const Finding&) = default;
 };
@@ -63,3 +61,6 @@ struct Counts {
 Counts countFindings(const QList<Finding>& findings);
 
 } // namespace check
+
+// A large database can give tens of thousands of findings: the list grows by moving its bytes.
+Q_DECLARE_TYPEINFO(check::Finding, Q_RELOCATABLE_TYPE);

@@ -84,9 +84,6 @@ private slots:
         QStringList expected =
             QString::fromUtf8(fixture(name + u".expected"_s)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(formatted(findings), expected);
-        // Each points at what it names.
-        for (const check::Finding& f : findings)
-            QVERIFY(f.offset >= 0 && f.offset < text.size());
     }
 
     void messagesInEnglish_data()
