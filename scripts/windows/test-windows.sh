@@ -10,7 +10,9 @@
 #      from a folder with a Japanese name holding the made-up data of sample/: its window must
 #      appear with its caption, a second copy must hand over and end with 0 while the first
 #      stays, Ctrl+W must write special_db.txt back byte for byte; keys typed and the copy
-#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0.
+#      killed, a new start must ask 復元確認 and Ctrl+W write the keys; Alt+F4 end it with 0;
+#   3. runs the packed oskel_check.exe as a CI step would, on that folder and on a copy with a
+#      fault planted: exit status 0 and 1, and the fault's line.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -76,6 +78,30 @@ awk '
 # The packed editor as a user runs it.
 source "$here/packaged-editor.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
+
+# The console program beside the editor, on the same data, as a CI step runs it: in English, so
+# that the lines read alike whatever the console's code page.
+checker=$(dirname "$editor_program")/oskel_check.exe
+[[ -f "$checker" ]] || fail "no oskel_check.exe in $zip"
+status=0
+timeout 120 "$WINE" "$checker" --english "Z:$(dirname "$editor_program")" \
+    >"$wine_session_dir/check.out" 2>"$wine_session_dir/check.err" || status=$?
+[[ $status -eq 0 ]] || { cat "$wine_session_dir/check.err" >&2; fail "oskel_check.exe on the sample data ended with $status"; }
+tr -d '\r' <"$wine_session_dir/check.err" | grep -q '^0 errors, ' ||
+    fail "oskel_check.exe did not count the findings: $(cat "$wine_session_dir/check.err")"
+faulty="$wine_session_dir/検査 フォルダ"
+mkdir -p "$faulty"
+cp "$windows_top"/sample/* "$faulty"/
+printf 'item 501\r\n\tevent OnAttack:\r\n\tHealHP 10\r\n' >>"$faulty/special_db.txt"
+lines=$(wc -l <"$faulty/special_db.txt")
+status=0
+timeout 120 "$WINE" "$checker" --english "Z:$faulty" >"$wine_session_dir/check.out" \
+    2>"$wine_session_dir/check.err" || status=$?
+[[ $status -eq 1 ]] || fail "oskel_check.exe on a planted missing return ended with $status"
+tr -d '\r' <"$wine_session_dir/check.out" |
+    grep -q "^special_db.txt:$((lines - 1)):2: error: missing-return: event OnAttack of item 501 " ||
+    fail "oskel_check.exe did not name the missing return: $(cat "$wine_session_dir/check.out")"
+say "real program: oskel_check.exe ended with 0 on the sample data and 1 on a missing return"
 editor_start
 window=$(editor_window)
 say "real program: window $window, titled $editor_caption"
