@@ -40,6 +40,11 @@ QString decodeCp932(QByteArrayView bytes);
 // how many bytes of `bytes` it took.
 qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final = true);
 
+// Whether the bytes that decoded into `utf8` (as decodeCp932ToUtf8() gives it) are no code page
+// 932 but valid UTF-8 with text beyond ASCII: a database another editor saved in UTF-8. Their
+// bytes are kept either way; what is typed is still written in code page 932.
+bool decodedFromUtf8(QByteArrayView utf8);
+
 // For names that are only shown and never written back (item files, skill table): duplicate
 // forms read as their characters, and each byte that starts no character becomes U+FFFD.
 QString decodeCp932ForDisplay(QByteArrayView bytes);
