@@ -16,21 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace bench {
 
-namespace {
-
-long residentKilobytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
-
 int runCheckMemoryProbe(const QString& dir)
 {
     QByteArray text;

@@ -30,66 +30,27 @@ const KindRow& rowOf(Kind kind)
     return kKinds[int(kind)];
 }
 
-QString japanese(const Finding& f)
-{
-    const QString& s = f.subject;
-    switch (f.kind) {
-    case Kind::MissingReturn:
-        return f.other.isEmpty()
-                   ? u"ブロックの外のイベント %1 が return で終わっていません"_s.arg(s)
-                   : u"%1 のイベント %2 が return で終わっていません"_s.arg(f.other, s);
-    case Kind::UnclosedComment:
-        return u"/* のコメントが閉じられていません"_s;
-    case Kind::UnbalancedIf:
-        return u"%1 に対応する %2 がありません"_s.arg(s, f.other);
-    case Kind::DuplicateItem:
-        return u"%1 のブロックは %2 行目にもあります"_s.arg(s).arg(f.otherLine);
-    case Kind::UnknownEvent:
-        return u"イベント %1 はイベント表にありません (%2)"_s.arg(s, f.other);
-    case Kind::LikelyMisspelling:
-        return u"%1 は %2 ではありませんか"_s.arg(s, f.other);
-    case Kind::UnknownItem:
-        return u"%1 はアイテムファイルにありません"_s.arg(s);
-    case Kind::OutsideBlock:
-        return u"どのブロックのイベントにも属さない行です"_s;
-    case Kind::UnreadableBytes:
-        return u"コードページ932で読めないバイト %1 があります (この行に %2 個)"_s.arg(s, f.other);
-    case Kind::UnwritableCharacter:
-        return u"コードページ932で保存出来ない文字「%1」があります (この行に %2 個)"_s.arg(
-            s, f.other);
-    }
-    return QString();
-}
+// The messages by kind, in the order of Kind: %1 the subject, %2 what it names beside, %3 the
+// line of the first block.
+struct MessageRow {
+    QStringView japanese;
+    QStringView english;
+};
 
-QString english(const Finding& f)
-{
-    const QString& s = f.subject;
-    switch (f.kind) {
-    case Kind::MissingReturn:
-        return f.other.isEmpty() ? u"event %1 outside any block does not end in return"_s.arg(s)
-                                 : u"event %2 of %1 does not end in return"_s.arg(f.other, s);
-    case Kind::UnclosedComment:
-        return u"/* comment is never closed"_s;
-    case Kind::UnbalancedIf:
-        return u"%1 without %2"_s.arg(s, f.other);
-    case Kind::DuplicateItem:
-        return u"%1 has a block on line %2 already"_s.arg(s).arg(f.otherLine);
-    case Kind::UnknownEvent:
-        return u"event %1 is not in the event table (%2)"_s.arg(s, f.other);
-    case Kind::LikelyMisspelling:
-        return u"%1: did you mean %2?"_s.arg(s, f.other);
-    case Kind::UnknownItem:
-        return u"%1 is in none of the item files"_s.arg(s);
-    case Kind::OutsideBlock:
-        return u"line belongs to no event of any block"_s;
-    case Kind::UnreadableBytes:
-        return u"byte %1 that code page 932 cannot read (%2 on this line)"_s.arg(s, f.other);
-    case Kind::UnwritableCharacter:
-        return u"character \"%1\" that code page 932 cannot save (%2 on this line)"_s.arg(s,
-                                                                                         f.other);
-    }
-    return QString();
-}
+constexpr MessageRow kMessages[] = {
+    {u"%2 のイベント %1 が return で終わっていません", u"event %1 of %2 does not end in return"},
+    {u"/* のコメントが閉じられていません", u"/* comment is never closed"},
+    {u"%1 に対応する %2 がありません", u"%1 without %2"},
+    {u"%1 のブロックは %3 行目にもあります", u"%1 has a block on line %3 already"},
+    {u"イベント %1 はイベント表にありません (%2)", u"event %1 is not in the event table (%2)"},
+    {u"%1 は %2 ではありませんか", u"%1: did you mean %2?"},
+    {u"%1 はアイテムファイルにありません", u"%1 is in none of the item files"},
+    {u"どのブロックのイベントにも属さない行です", u"line belongs to no event of any block"},
+    {u"コードページ932で読めないバイト %1 があります (この行に %2 個)",
+     u"byte %1 that code page 932 cannot read (%2 on this line)"},
+    {u"コードページ932で保存出来ない文字「%1」があります (この行に %2 個)",
+     u"character \"%1\" that code page 932 cannot save (%2 on this line)"},
+};
 
 } // namespace
 
@@ -105,7 +66,26 @@ QLatin1StringView kindName(Kind kind)
 
 QString message(const Finding& finding, Language language)
 {
-    return language == Language::Japanese ? japanese(finding) : english(finding);
+    const bool japanese = language == Language::Japanese;
+    // An event before any block has no block to name.
+    if (finding.kind == Kind::MissingReturn && finding.other.isEmpty())
+        return (japanese ? u"ブロックの外のイベント %1 が return で終わっていません"_s
+                         : u"event %1 outside any block does not end in return"_s)
+            .arg(finding.subject);
+    const MessageRow& row = kMessages[int(finding.kind)];
+    const QStringView form = japanese ? row.japanese : row.english;
+    const QString values[] = {finding.subject, finding.other, QString::number(finding.otherLine)};
+    // In one pass: a subject may hold a "%2" of its own, which stays as it is.
+    QString text;
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        if (form[i] == u'%' && i + 1 < form.size() && form[i + 1] >= u'1' && form[i + 1] <= u'3') {
+            text += values[form[i + 1].unicode() - u'1'];
+            ++i;
+        } else {
+            text += form[i];
+        }
+    }
+    return text;
 }
 
 QLatin1StringView severityName(Severity severity)

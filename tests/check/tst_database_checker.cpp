@@ -30,6 +30,7 @@ QStringList fixtureItems()
     QStringList headers;
     for (int id = 501; id <= 510; ++id)
         headers.append(u"item "_s + QString::number(id));
+    headers.append(u"item %2"_s);
     return headers;
 }
 
@@ -96,9 +97,16 @@ private slots:
         QTest::newRow("misspelling")
             << "item 501\n\tevent OnAttack:\n\tHaelHP 1\nreturn\n"_ba
             << u"3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s;
+        QTest::newRow("missing return before any block")
+            << "\tevent OnAttack:\n"_ba
+            << u"1:2: error: missing-return: event OnAttack outside any block does not end in return"_s;
+        // A header's own "%2" is no place for a value.
         QTest::newRow("duplicate")
-            << "item 501\nitem 501\n"_ba
-            << u"2:1: warning: duplicate-item: item 501 has a block on line 1 already"_s;
+            << "item %2\nitem %2\n"_ba
+            << u"2:1: warning: duplicate-item: item %2 has a block on line 1 already"_s;
+        QTest::newRow("duplicate of another case")
+            << "item 501\nItem 501\n"_ba
+            << u"2:1: warning: duplicate-item: Item 501 has a block on line 1 already"_s;
     }
     void messagesInEnglish()
     {
