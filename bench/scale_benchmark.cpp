@@ -6,13 +6,13 @@
 
 #include "app/editor.h"
 #include "check/database_checker.h"
-#include "script/line_form.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
 #include "data/journal_file.h"
 #include "data/journal_format.h"
 #include "document/processor.h"
 #include "qtui/scintilla_original_area.h"
+#include "script/line_form.h"
 #include "ui/original_area.h"
 
 #include <QApplication>
@@ -597,8 +597,8 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       at(kSaveJournal) / at(kFloorSave), 0, 1.5, u"x"_s, false});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
-    m_targets.append({prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150,
-                      u"ms"_s, counts});
+    m_targets.append(
+        {prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150, u"ms"_s, counts});
     m_targets.append({prefix + u"peak memory of the check / UTF-8 size"_s,
                       at(kCheckMemory) / (at(kUtf8Size) * 1e6 / (1024 * 1024)), 0, 1, u"x"_s,
                       counts});

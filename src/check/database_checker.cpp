@@ -220,8 +220,7 @@ private:
     // The header of the item block at `offset`.
     std::string_view headerAt(qsizetype offset) const;
 
-    void add(Kind kind, size_t offset, QString subject = {}, QString other = {},
-             int otherLine = 0);
+    void add(Kind kind, size_t offset, QString subject = {}, QString other = {}, int otherLine = 0);
     Opened here(std::string_view word, size_t offset) const;
     int columnOf(size_t offset) const
     {
@@ -409,8 +408,9 @@ void Checker::readCode(std::string_view code, size_t start)
     const bool hasArgument = argument > wordEnd && argument < last;
 
     // The locate finds a header whatever the case of its letters, "ITEM 501" too.
-    if (atLineStart && hasArgument && QByteArrayView(word.data(), qsizetype(word.size()))
-                                              .compare("item", Qt::CaseInsensitive) == 0) {
+    if (atLineStart && hasArgument &&
+        QByteArrayView(word.data(), qsizetype(word.size())).compare("item", Qt::CaseInsensitive) ==
+            0) {
         size_t idEnd = argument;
         while (idEnd < last && !isBlank(code[idEnd]))
             ++idEnd;
@@ -504,8 +504,8 @@ void Checker::endSection(bool returned)
     const Section section = std::move(*m_section);
     m_section.reset();
     if (!returned)
-        m_late.append({Kind::MissingReturn, section.line, section.column, 0,
-                       textOf(section.event), textOf(section.block)});
+        m_late.append({Kind::MissingReturn, section.line, section.column, 0, textOf(section.event),
+                       textOf(section.block)});
     for (const Opened& open : section.open)
         m_late.append({Kind::UnbalancedIf, open.line, open.column, 0, textOf(open.word),
                        open.word == "if" ? u"endif"_s : u"endwhile"_s});
@@ -537,8 +537,9 @@ void Checker::addMisspellings()
         if (use.count > 2)
             continue;
         const QByteArrayView bytes(word.data(), qsizetype(word.size()));
-        const auto meant = std::find_if(m_commandBytes.cbegin(), m_commandBytes.cend(),
-                                        [&](const QByteArray& c) { return oneEditApart(bytes, c); });
+        const auto meant =
+            std::find_if(m_commandBytes.cbegin(), m_commandBytes.cend(),
+                         [&](const QByteArray& c) { return oneEditApart(bytes, c); });
         if (meant == m_commandBytes.cend())
             continue;
         for (int i = 0; i < use.count; ++i) {
@@ -588,9 +589,12 @@ void Checker::addDuplicates()
                 if (first == keys.begin() + qsizetype(i))
                     continue;
                 const HeaderUse& use = m_headers[run + i];
-                m_late.append({Kind::DuplicateItem, int(use.line), 1,
+                m_late.append({Kind::DuplicateItem,
+                               int(use.line),
+                               1,
                                int(m_headers[run + size_t(first - keys.begin())].line),
-                               textOf(headerAt(use.offset)), {}});
+                               textOf(headerAt(use.offset)),
+                               {}});
             }
         }
         run = end;

@@ -36,8 +36,8 @@ void readItemFile(const QString& programFolder, int index, ItemList& list, std::
         }
         reader.read(QByteArrayView(piece.constData(), got), got == 0, lines);
         if (lines.size() > capacity) {
-            list.failure = Failure{FailureCode::BadItemFile, name,
-                                   reader.keptLineNumbers()[capacity]};
+            list.failure =
+                Failure{FailureCode::BadItemFile, name, reader.keptLineNumbers()[capacity]};
             return;
         }
     }

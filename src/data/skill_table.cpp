@@ -14,7 +14,8 @@ int lineAt(const QString& text, qsizetype position)
 {
     int line = 1;
     for (qsizetype i = 0; i < position; ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
             ++line;
     }
     return line;

@@ -113,8 +113,9 @@ int main(int argc, char** argv)
         return kClean;
     }
     if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith(u"--"_s))) {
-        print(stderr, english ? u"oskel_check: unknown arguments; see oskel_check --help\n"_s
-                              : u"oskel_check: 引数が不正です (oskel_check --help を参照して下さい)\n"_s);
+        print(stderr,
+              english ? u"oskel_check: unknown arguments; see oskel_check --help\n"_s
+                      : u"oskel_check: 引数が不正です (oskel_check --help を参照して下さい)\n"_s);
         return kUnreadable;
     }
     const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();

@@ -33,8 +33,9 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : KindColumn;
-        return data(column, kSortRole).toULongLong() < other.data(column, kSortRole).toULongLong()
-               || (column == MessageColumn && text(column) < other.text(column));
+        return data(column, kSortRole).toULongLong() <
+                   other.data(column, kSortRole).toULongLong() ||
+               (column == MessageColumn && text(column) < other.text(column));
     }
 };
 
@@ -73,8 +74,8 @@ document::ByteRange lineBytes(QByteArrayView text, int line)
 
 FindingsWindow::FindingsWindow(ui::OriginalArea& area, const ui::ListControl& itemHeaders,
                                QWidget* parent)
-    : QDialog(parent), m_area(area), m_itemHeaders(itemHeaders),
-      m_vocabulary{script::eventNames(), script::lineFirstWords()}
+    : QDialog(parent), m_area(area),
+      m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()}
 {
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
@@ -155,8 +156,8 @@ void FindingsWindow::show(const QList<check::Finding>& findings)
     items.reserve(findings.size());
     for (const check::Finding& f : findings) {
         const check::Severity severity = check::severityOf(f.kind);
-        auto* item = new FindingItem(
-            {QString::number(f.line), severityText(severity), check::message(f)});
+        auto* item =
+            new FindingItem({QString::number(f.line), severityText(severity), check::message(f)});
         const quint64 line = quint64(f.line);
         item->setData(LineColumn, kSortRole, line);
         item->setData(KindColumn, kSortRole, quint64(severity) << 32 | line);
@@ -189,8 +190,8 @@ void FindingsWindow::step(int direction)
     if (count == 0)
         return;
     const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
-    const int next = current < 0 ? (direction > 0 ? 0 : count - 1)
-                                 : (current + direction + count) % count;
+    const int next =
+        current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
     m_list->setCurrentItem(m_list->topLevelItem(next));
     jumpTo(m_list->topLevelItem(next));
 }

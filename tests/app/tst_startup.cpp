@@ -140,10 +140,9 @@ private slots:
         QTest::newRow("skillnametable.dat missing")
             << u"skillnametable.dat"_s << QByteArray() << open << warning
             << missing(u"skillnametable.dat"_s) << true << 1 << 0;
-        QTest::newRow("skill record cut") << u"skillnametable.dat"_s << "A,a,1\r\nB,b\r\n"_ba
-                                          << open << error
-                                          << badFormat + u"\r\nskillnametable.dat の 2 行目"_s
-                                          << true << 2 << 0;
+        QTest::newRow("skill record cut")
+            << u"skillnametable.dat"_s << "A,a,1\r\nB,b\r\n"_ba << open << error
+            << badFormat + u"\r\nskillnametable.dat の 2 行目"_s << true << 2 << 0;
         QTest::newRow("item_consume_db.txt missing")
             << u"item_consume_db.txt"_s << QByteArray() << open << warning
             << missing(u"item_consume_db.txt"_s) << true << 4 << 0;

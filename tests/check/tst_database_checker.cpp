@@ -61,8 +61,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("lineEnd");
-        const QStringList names =
-            QDir(kFixtures).entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+        const QStringList names = QDir(kFixtures).entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
         QVERIFY(!names.isEmpty());
         for (const QString& file : names) {
             const QString name = file.chopped(4);
@@ -123,18 +122,30 @@ private slots:
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
         QTest::addColumn<bool>("apart");
-        QTest::newRow("swapped neighbours") << "HaelHP"_ba << "HealHP"_ba << true;
-        QTest::newRow("swapped at the end") << "HealPH"_ba << "HealHP"_ba << true;
-        QTest::newRow("changed") << "HeelHP"_ba << "HealHP"_ba << true;
-        QTest::newRow("dropped") << "HealH"_ba << "HealHP"_ba << true;
-        QTest::newRow("dropped first") << "ealHP"_ba << "HealHP"_ba << true;
-        QTest::newRow("added") << "HealHPP"_ba << "HealHP"_ba << true;
-        QTest::newRow("equal") << "HealHP"_ba << "HealHP"_ba << false;
-        QTest::newRow("two changed") << "HeelHQ"_ba << "HealHP"_ba << false;
-        QTest::newRow("swapped apart") << "HPalHe"_ba << "HealHP"_ba << false;
-        QTest::newRow("two dropped") << "HeaH"_ba << "HealHP"_ba << false;
-        QTest::newRow("case") << "healHP"_ba << "HealHP"_ba << true;
-        QTest::newRow("empty and one") << ""_ba << "H"_ba << true;
+        QTest::newRow("swapped neighbours") << "HaelHP"_ba
+                                            << "HealHP"_ba << true;
+        QTest::newRow("swapped at the end") << "HealPH"_ba
+                                            << "HealHP"_ba << true;
+        QTest::newRow("changed") << "HeelHP"_ba
+                                 << "HealHP"_ba << true;
+        QTest::newRow("dropped") << "HealH"_ba
+                                 << "HealHP"_ba << true;
+        QTest::newRow("dropped first") << "ealHP"_ba
+                                       << "HealHP"_ba << true;
+        QTest::newRow("added") << "HealHPP"_ba
+                               << "HealHP"_ba << true;
+        QTest::newRow("equal") << "HealHP"_ba
+                               << "HealHP"_ba << false;
+        QTest::newRow("two changed") << "HeelHQ"_ba
+                                     << "HealHP"_ba << false;
+        QTest::newRow("swapped apart") << "HPalHe"_ba
+                                       << "HealHP"_ba << false;
+        QTest::newRow("two dropped") << "HeaH"_ba
+                                     << "HealHP"_ba << false;
+        QTest::newRow("case") << "healHP"_ba
+                              << "HealHP"_ba << true;
+        QTest::newRow("empty and one") << ""_ba
+                                       << "H"_ba << true;
     }
     void oneEditApart()
     {
@@ -148,16 +159,14 @@ private slots:
     // The vocabulary is what the generator can write: the first word of every line form.
     void vocabularyIsTheGeneratorsFirstWords()
     {
-        QCOMPARE(script::eventNames(),
-                 (QStringList{u"OnAttack"_s, u"OnConsume"_s, u"OnStartEquip"_s,
-                              u"OnFinishEquip"_s}));
+        QCOMPARE(script::eventNames(), (QStringList{u"OnAttack"_s, u"OnConsume"_s,
+                                                    u"OnStartEquip"_s, u"OnFinishEquip"_s}));
         const QStringList words = script::lineFirstWords();
         for (const QString& word :
              {u"BodyAttribute"_s, u"AddAttrTolerace"_s, u"SubStateAttack"_s, u"AddExtParam"_s,
-              u"AttrAddDamage"_s, u"RaceSubDamage"_s, u"SizeAddDamage"_s,
-              u"IndestructibleWeapon"_s, u"HealAll"_s, u"SubSPdrain"_s,
-              u"AddMagicAttackReflect"_s, u"EnableSkill"_s, u"DisableSkill"_s, u"Skill"_s,
-              u"AutoSkill"_s})
+              u"AttrAddDamage"_s, u"RaceSubDamage"_s, u"SizeAddDamage"_s, u"IndestructibleWeapon"_s,
+              u"HealAll"_s, u"SubSPdrain"_s, u"AddMagicAttackReflect"_s, u"EnableSkill"_s,
+              u"DisableSkill"_s, u"Skill"_s, u"AutoSkill"_s})
             QVERIFY2(words.contains(word), qPrintable(word));
         for (const QString& word : {u"Add"_s, u"ExtParam"_s, u"User"_s, u"VAR_STRAMOUNT"_s})
             QVERIFY2(!words.contains(word), qPrintable(word));

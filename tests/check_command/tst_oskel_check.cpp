@@ -79,9 +79,8 @@ private slots:
                                           << warnings << u"エラー 0 件、警告 1 件、情報 1 件"_s;
         QTest::newRow("warnings, English")
             << u"warnings"_s << QStringList{u"--english"_s} << 0
-            << QStringList{
-                   u"special_db.txt:3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
-                   u"special_db.txt:5:1: note: unknown-item: item 777 is in none of the item files"_s}
+            << QStringList{u"special_db.txt:3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
+                           u"special_db.txt:5:1: note: unknown-item: item 777 is in none of the item files"_s}
             << u"0 errors, 1 warnings, 1 notes"_s;
     }
     void checksAFolder()

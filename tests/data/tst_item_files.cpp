@@ -102,7 +102,8 @@ private slots:
         QTest::newRow("two fields") << consume << "0,1\r\n"_ba << 9 << 0 << 1;
         QTest::newRow("space before the slash") << consume << " //note\r\n"_ba << 9 << 0 << 1;
         QTest::newRow("spaces only") << equip << "0,1,a\r\n   \r\n"_ba << 9 << 3 << 2;
-        QTest::newRow("lone LF does not end the line") << equip << "0,1\n0,2,a\r\n"_ba << 0 << 3 << 0;
+        QTest::newRow("lone LF does not end the line")
+            << equip << "0,1\n0,2,a\r\n"_ba << 0 << 3 << 0;
         QTest::newRow("consume 999") << consume << itemLines(999) << 0 << 1001 << 0;
         QTest::newRow("consume 1000") << consume << itemLines(1000) << 9 << 0 << 1002;
         QTest::newRow("drop 999") << drop << itemLines(999) << 0 << 1001 << 0;

@@ -34,7 +34,8 @@ private slots:
         editor.showStartupNotices();
         QCOMPARE(answerer.answered(), 1);
         QCOMPARE(answerer.lastTitle(), u"文字コード確認"_s);
-        QVERIFY(answerer.lastText().startsWith(u"special_db.txt は UTF-8 で書かれているようです"_s));
+        QVERIFY(
+            answerer.lastText().startsWith(u"special_db.txt は UTF-8 で書かれているようです"_s));
         QVERIFY(!editor.window().originalArea().isModified());
 
         QVERIFY(editor.save());

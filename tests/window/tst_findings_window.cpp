@@ -19,14 +19,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Japanese before the faults, so that a place in characters and one in bytes differ; LF ends.
-const QString kText = u"// 赤ポーション\n"      // 1
-                      u"item 501\n"             // 2
-                      u"\tevent OnAttack:\n"    // 3: no return (error)
-                      u"\tHaelHP 10\n"          // 4: misspelling (warning)
-                      u"item 501\n"             // 5: duplicate (warning)
-                      u"\tevent OnConsume:\n"   // 6
-                      u"\tHealHP 10\n"          // 7
-                      u"return\n"_s;            // 8
+const QString kText = u"// 赤ポーション\n"    // 1
+                      u"item 501\n"           // 2
+                      u"\tevent OnAttack:\n"  // 3: no return (error)
+                      u"\tHaelHP 10\n"        // 4: misspelling (warning)
+                      u"item 501\n"           // 5: duplicate (warning)
+                      u"\tevent OnConsume:\n" // 6
+                      u"\tHealHP 10\n"        // 7
+                      u"return\n"_s;          // 8
 
 QStringList rowTexts(const QTreeWidget* list)
 {
@@ -68,10 +68,11 @@ private slots:
         QVERIFY(findings->isVisible());
         QVERIFY(!findings->isModal());
         QCOMPARE(findings->windowTitle(), u"検査結果 - エラー 1 件、警告 2 件、情報 0 件"_s);
-        QCOMPARE(rowTexts(findings->list()),
-                 (QStringList{u"3 エラー item 501 のイベント OnAttack が return で終わっていません"_s,
-                              u"4 警告 HaelHP は HealHP ではありませんか"_s,
-                              u"5 警告 item 501 のブロックは 2 行目にもあります"_s}));
+        QCOMPARE(
+            rowTexts(findings->list()),
+            (QStringList{u"3 エラー item 501 のイベント OnAttack が return で終わっていません"_s,
+                         u"4 警告 HaelHP は HealHP ではありませんか"_s,
+                         u"5 警告 item 501 のブロックは 2 行目にもあります"_s}));
         QCOMPARE(m_window->originalArea().text(), kText);
         QVERIFY(!m_window->originalArea().isModified());
 
