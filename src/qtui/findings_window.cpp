@@ -126,6 +126,8 @@ void FindingsWindow::checkText()
     const QByteArray shown = m_area.utf8Text();
     QByteArray text(shown.constData(), shown.size());
     m_changed = false;
+    // A check still running is waited for: it takes a few dozen milliseconds even on a large
+    // database, and what it finds is dropped.
     if (m_worker.joinable())
         m_worker.join();
     const int generation = ++m_generation;
@@ -140,13 +142,13 @@ void FindingsWindow::checkText()
             this,
             [this, findings = std::move(findings), generation] {
                 if (generation == m_generation)
-                    show(findings);
+                    showFindings(findings);
             },
             Qt::QueuedConnection);
     });
 }
 
-void FindingsWindow::show(const QList<check::Finding>& findings)
+void FindingsWindow::showFindings(const QList<check::Finding>& findings)
 {
     m_checking = false;
     m_again->setEnabled(true);

@@ -43,7 +43,7 @@ signals:
     void checked();
 
 private:
-    void show(const QList<check::Finding>& findings);
+    void showFindings(const QList<check::Finding>& findings);
     void jumpTo(const QTreeWidgetItem* item);
 
     ui::OriginalArea& m_area;

@@ -283,8 +283,9 @@ FindingsWindow* MainWindow::findingsWindow()
 {
     if (!m_findings) {
         m_findings = new FindingsWindow(*m_originalArea, m_form.List1B, this);
-        // F8 and Shift+F8 step on from the list too, which comes forward with each check.
-        m_findings->addActions({m_actions.value(u"mnuEditNextFinding"_s),
+        // F7, F8 and Shift+F8 work from the list too, which comes forward with each check.
+        m_findings->addActions({m_actions.value(u"mnuEditCheck"_s),
+                                m_actions.value(u"mnuEditNextFinding"_s),
                                 m_actions.value(u"mnuEditPreviousFinding"_s)});
     }
     return m_findings;

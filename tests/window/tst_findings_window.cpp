@@ -110,7 +110,7 @@ private slots:
     // F8 and Shift+F8 in the main window go through the list in its order, round at its ends.
     void f8StepsThroughTheFindings()
     {
-        check();
+        qtui::FindingsWindow* findings = check();
         activateMainWindow();
         QWidget* area = m_window->originalAreaWidget();
         area->setFocus();
@@ -123,6 +123,12 @@ private slots:
         QCOMPARE(selectedLine(), u"\tevent OnAttack:"_s);
         QTest::keyClick(area, Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(selectedLine(), u"item 501"_s);
+
+        // From the list as well.
+        QApplication::setActiveWindow(findings);
+        QTRY_COMPARE(QApplication::activeWindow(), findings);
+        QTest::keyClick(findings->list(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(selectedLine(), u"\tHaelHP 10"_s);
         QCOMPARE(m_window->originalArea().text(), kText);
     }
 
