@@ -37,8 +37,10 @@ mkdir -p "$folder/translations"
 "$mingw_target-strip" -o "$folder/oskel_editor.exe" "$build/src/app/oskel_editor.exe"
 "$mingw_target-strip" -o "$folder/oskel_check.exe" "$build/src/oskel_check/oskel_check.exe"
 # The check is for scripts and CI steps: a console program, whose output a console shows.
-"$mingw_target-objdump" -p "$folder/oskel_check.exe" | grep -q '^Subsystem.*(Windows CUI)' ||
-    fail "oskel_check.exe is no console program"
+# (The headers read whole first: grep -q would end the pipe early, and pipefail would call that
+# a failure.)
+headers=$("$mingw_target-objdump" -p "$folder/oskel_check.exe")
+grep -q '^Subsystem.*(Windows CUI)' <<<"$headers" || fail "oskel_check.exe is no console program"
 bash "$here/copy-runtime.sh" "$qt" "$folder" Core Gui Widgets Network
 # The copies only: the compiler's runtime DLLs carry their debug information, two thirds of the
 # package otherwise.
