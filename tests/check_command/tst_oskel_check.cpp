@@ -1,3 +1,4 @@
+#include "check_command/console_bytes.h"
 #include "support/test_registry.h"
 
 #include <QProcess>
@@ -8,11 +9,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the program wrote, its line ends made LF.
 struct Run {
     int status = -1;
-    QStringList out;
-    QString err;
+    QByteArray out;
+    QByteArray err;
 };
+
+// The lines as the program writes them, each ended.
+QByteArray linesOf(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += consoleBytes(line) + '\n';
+    return bytes;
+}
 
 // The program as a pre-commit hook starts it, in the folder given (the current one when it is
 // not named), with nothing on its standard input.
@@ -33,10 +44,8 @@ Run runCheck(const QStringList& arguments, const QString& workingFolder = QStrin
     }
     if (process.exitStatus() == QProcess::NormalExit)
         run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput())
-                  .remove(u'\r')
-                  .split(u'\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError()).remove(u'\r');
+    run.out = process.readAllStandardOutput().replace("\r\n", "\n");
+    run.err = process.readAllStandardError().replace("\r\n", "\n");
     return run;
 }
 
@@ -91,8 +100,8 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, summary);
         const Run run = runCheck(options + QStringList{folder(qPrintable(name))});
-        QCOMPARE(run.out, lines);
-        QCOMPARE(run.err, summary + u'\n');
+        QCOMPARE(run.out, linesOf(lines));
+        QCOMPARE(run.err, linesOf({summary}));
         QCOMPARE(run.status, status);
     }
 
@@ -101,7 +110,7 @@ private slots:
     {
         const Run run = runCheck({}, folder("errors"));
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.out.size(), 3);
+        QCOMPARE(run.out.count('\n'), 3);
     }
 
     // The files that the editor would not start on end the check with its own start-up message.
@@ -125,8 +134,8 @@ private slots:
         QFETCH(QString, message);
         const Run run = runCheck({path});
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.out, QStringList());
-        QVERIFY2(run.err.endsWith(message), qPrintable(run.err));
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.endsWith(consoleBytes(message)), run.err.constData());
     }
 
     void helpSaysItAll_data()
@@ -142,21 +151,21 @@ private slots:
         QFETCH(QString, exitStatuses);
         const Run run = runCheck(options);
         QCOMPARE(run.status, 0);
-        const QString help = run.out.join(u'\n');
+        const QByteArray& help = run.out;
         for (const char* kind :
              {"missing-return", "unclosed-comment", "unbalanced-if", "duplicate-item",
               "unknown-event", "likely-misspelling", "unknown-item", "outside-block",
               "unreadable-bytes", "unwritable-character", "--english", "--strict",
               "special_db.txt:"})
-            QVERIFY2(help.contains(QLatin1StringView(kind)), kind);
-        QVERIFY(help.contains(exitStatuses));
+            QVERIFY2(help.contains(kind), kind);
+        QVERIFY(help.contains(consoleBytes(exitStatuses)));
     }
 
     void unknownOptionsAreRefused()
     {
         const Run run = runCheck({u"--fast"_s});
         QCOMPARE(run.status, 2);
-        QVERIFY(run.err.contains(u"--help"_s));
+        QVERIFY(run.err.contains("--help"));
     }
 };
 
