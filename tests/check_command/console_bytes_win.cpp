@@ -4,7 +4,11 @@
 
 QByteArray consoleBytes(const QString& text)
 {
-    const UINT codePage = GetConsoleOutputCP();
+    // A test run without a console starts the program in a console of its own, made without a
+    // window (QProcess's CREATE_NO_WINDOW), which takes the system's OEM code page.
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0)
+        codePage = GetOEMCP();
     if (codePage == 0 || codePage == CP_UTF8 || text.isEmpty())
         return text.toUtf8();
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());

@@ -38,6 +38,7 @@ Run runCheck(const QStringList& arguments, const QString& workingFolder = QStrin
     process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(60000)) {
+        run.err = process.errorString().toUtf8();
         process.kill();
         process.waitForFinished();
         return run;
@@ -109,7 +110,7 @@ private slots:
     void checksTheCurrentFolder()
     {
         const Run run = runCheck({}, folder("errors"));
-        QCOMPARE(run.status, 1);
+        QVERIFY2(run.status == 1, run.err.constData());
         QCOMPARE(run.out.count('\n'), 3);
     }
 
