@@ -39,6 +39,9 @@ logged "$tests_build/configure.log" cmake -S "$windows_top" -B "$tests_build" -G
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-test.sh"
 logged "$tests_build/build.log" cmake --build "$tests_build" --parallel "$(jobs_count)"
 bash "$here/copy-runtime.sh" "$qt" "$tests_build/tests" Core Gui Widgets Network Test
+# oskel_check.exe is started by its tests from other folders than theirs: its DLLs stand beside
+# it, as in the package.
+bash "$here/copy-runtime.sh" "$qt" "$tests_build/src/oskel_check" Core
 
 bash "$here/package.sh" "$package_build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$package_build/CMakeCache.txt")
