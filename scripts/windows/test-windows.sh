@@ -146,7 +146,9 @@ say "real program: killed with unsaved keys"
 editor_pid=$!
 question=
 for ((i = 0; i < 600; i++)); do
-    question=$(xdotool search --name '^復元確認$' 2>/dev/null | head -n 1) || true
+    # Only once it is on the screen: Wine names the X window before it maps it, and focusing a
+    # window that is not viewable yet fails (BadMatch) on a busy machine.
+    question=$(xdotool search --onlyvisible --name '^復元確認$' 2>/dev/null | head -n 1) || true
     [[ -n "$question" ]] && break
     kill -0 "$editor_pid" 2>/dev/null || fail "started again, the editor ended without asking"
     sleep 0.1
