@@ -7,7 +7,9 @@
 //   bench_editor startup DIR                                 one start-up (run as a child)
 //   bench_editor startup-reader DIR                          the same, a screen reader listening
 //   bench_editor floor DIR, operations DIR RUNS              the other children
+//   bench_editor check-memory DIR                            what the check of the database holds
 
+#include "check_probe.h"
 #include "data_set.h"
 #include "scale_benchmark.h"
 #include "startup_probe.h"
@@ -45,6 +47,10 @@ int main(int argc, char** argv)
         return bench::runFloorProbe(args[1], args[0] == u"floor-utf8");
     if ((args.value(0) == u"startup" || args.value(0) == u"startup-reader") && args.size() == 2)
         return bench::runStartupProbe(argc, argv, args[1], args[0] == u"startup-reader");
+    if (args.value(0) == u"check-memory" && args.size() == 2) {
+        QCoreApplication application(argc, argv);
+        return bench::runCheckMemoryProbe(args[1]);
+    }
     if (args.value(0) == u"generate" && args.size() == 3) {
         QCoreApplication application(argc, argv);
         const std::optional<bench::DataSet> set = bench::DataSet::named(args[2]);

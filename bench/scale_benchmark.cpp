@@ -1,9 +1,11 @@
 #include "scale_benchmark.h"
 
+#include "check_probe.h"
 #include "screen_reader.h"
 #include "startup_probe.h"
 
 #include "app/editor.h"
+#include "check/database_checker.h"
 #include "data/cp932.h"
 #include "data/data_file.h"
 #include "data/journal_file.h"
@@ -11,6 +13,7 @@
 #include "document/processor.h"
 #include "document/text_finder.h"
 #include "qtui/scintilla_original_area.h"
+#include "script/line_form.h"
 #include "ui/original_area.h"
 
 #include <QApplication>
@@ -65,6 +68,8 @@ const QString kFindLast = u"find next from the top, match at the end"_s;
 const QString kCount = u"count a word's matches (one block in eight)"_s;
 const QString kReplaceAll = u"replace all of a word, one undo step"_s;
 const QString kGoToLast = u"go to the last line"_s;
+const QString kCheck = u"check the database (F7: copy + check)"_s;
+const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
 
 struct Column {
     const QString& name;
@@ -98,6 +103,8 @@ const std::array kColumns{
     Column{kCount, "ms"},
     Column{kReplaceAll, "ms"},
     Column{kGoToLast, "ms"},
+    Column{kCheck, "ms"},
+    Column{kCheckMemory, "MiB"},
 };
 
 const char* unitOf(const QString& name)
@@ -299,6 +306,10 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         add(set, kStartup, startups[set.name]);
         add(set, kPeak, peaks[set.name]);
         add(set, kStartupReader, readerStartups[set.name]);
+        const double checkMemory = measureCheckMemoryInChild(folderOf(set));
+        if (checkMemory < 0)
+            return false;
+        add(set, kCheckMemory, {checkMemory});
         std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
         const QList<QByteArray> lines =
             runChild({u"operations"_s, folderOf(set),
@@ -415,6 +426,17 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
         return false;
 
     add(set, kAppend, timeAppends(area, editor.window().originalAreaWidget(), block, runs));
+
+    // What F7 has the worker do: a copy of the area's buffer, checked.
+    const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
+    qsizetype findings = 0;
+    add(set, kCheck, timeRuns(m_options.runs, [&] {
+            const QByteArray buffer = area.utf8Text();
+            const QByteArray copy(buffer.constData(), buffer.size());
+            findings = check::checkDatabase(copy, vocabulary, form.List1B.rows()).size();
+        }));
+    if (findings == 0 && set.blocks > 1)
+        return false;
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
@@ -644,6 +666,11 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + u"go to the last line"_s, at(kGoToLast), 0, 5, u"ms"_s, counts});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
+    m_targets.append(
+        {prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150, u"ms"_s, counts});
+    m_targets.append({prefix + u"peak memory of the check / UTF-8 size"_s,
+                      at(kCheckMemory) / (at(kUtf8Size) * 1e6 / (1024 * 1024)), 0, 1, u"x"_s,
+                      counts});
     // Memory: what the nearly empty start-up holds, plus 2.5 times the text in UTF-8.
     const double allowance = 2.5 * at(kUtf8Size) * 1e6 / (1024 * 1024);
     m_targets.append({prefix + u"(peak - nearly-empty peak) / UTF-8 size"_s,
@@ -662,7 +689,7 @@ void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
     // where a straight line through its four points meets zero size: it holds what the series
     // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost
     // that grew faster than the size would bend the points and move the ratio off 8.
-    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave}) {
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave, kCheck}) {
         double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
         for (const DataSet& set : series) {
             const double x = double(set.blocks) / series.first().blocks;

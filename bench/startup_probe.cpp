@@ -39,15 +39,30 @@ protected:
 
 } // namespace
 
-long peakResidentKilobytes()
+namespace {
+
+// A line of /proc/self/status in kilobytes ("VmHWM:"), or -1.
+long statusKilobytes(QByteArrayView field)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+} // namespace
+
+long peakResidentKilobytes()
+{
+    return statusKilobytes("VmHWM:");
+}
+
+long residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
 }
 
 int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader)

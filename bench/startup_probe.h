@@ -33,7 +33,8 @@ StartupCost measureStartup(const QString& dir, bool screenReader = false);
 // The same for the floor probe; milliseconds, or -1.
 double measureFloorInChild(const QString& dir, bool utf8);
 
-// The most memory the calling process has held at once (VmHWM).
+// The most memory the calling process has held at once (VmHWM), and what it holds now (VmRSS).
 long peakResidentKilobytes();
+long residentKilobytes();
 
 } // namespace bench

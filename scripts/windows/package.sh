@@ -5,7 +5,7 @@
 #
 #   BUILD_DIR/oskel-editor-<version>-windows-x64.zip
 #
-# with the program, the DLLs it needs, Qt's platform and style plugins, Qt's Japanese texts in
+# with the program and the console check oskel_check.exe, the DLLs they need, Qt's platform and style plugins, Qt's Japanese texts in
 # translations/ and a readme. Fails when any import of anything shipped is neither in the zip
 # nor part of Windows.
 set -euo pipefail
@@ -35,6 +35,12 @@ mkdir -p "$folder/translations"
 
 # Release carries no debug information; the symbol table goes too.
 "$mingw_target-strip" -o "$folder/oskel_editor.exe" "$build/src/app/oskel_editor.exe"
+"$mingw_target-strip" -o "$folder/oskel_check.exe" "$build/src/oskel_check/oskel_check.exe"
+# The check is for scripts and CI steps: a console program, whose output a console shows.
+# (The headers read whole first: grep -q would end the pipe early, and pipefail would call that
+# a failure.)
+headers=$("$mingw_target-objdump" -p "$folder/oskel_check.exe")
+grep -q '^Subsystem.*(Windows CUI)' <<<"$headers" || fail "oskel_check.exe is no console program"
 bash "$here/copy-runtime.sh" "$qt" "$folder" Core Gui Widgets Network
 # The copies only: the compiler's runtime DLLs carry their debug information, two thirds of the
 # package otherwise.

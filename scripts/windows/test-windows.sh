@@ -16,6 +16,8 @@
 #      line reached with Ctrl+G must edit the text where they say, as Ctrl+W then writes it;
 #      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole
 #      (scaled-screens.sh).
+#   3. runs the packed oskel_check.exe as a CI step would, on that folder and on a copy with a
+#      fault planted: exit status 0 and 1, and the fault's line.
 #
 # The road of one edit (a pick, a block generated and appended with Yes, Ctrl+W, the saved bytes)
 # is the road test among the programs of step 1, driven from inside by QTest on the real windows
@@ -43,6 +45,9 @@ logged "$tests_build/configure.log" cmake -S "$windows_top" -B "$tests_build" -G
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-test.sh"
 logged "$tests_build/build.log" cmake --build "$tests_build" --parallel "$(jobs_count)"
 bash "$here/copy-runtime.sh" "$qt" "$tests_build/tests" Core Gui Widgets Network Test
+# oskel_check.exe is started by its tests from other folders than theirs: its DLLs stand beside
+# it, as in the package.
+bash "$here/copy-runtime.sh" "$qt" "$tests_build/src/oskel_check" Core
 
 bash "$here/package.sh" "$package_build"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$package_build/CMakeCache.txt")
@@ -121,6 +126,30 @@ for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.t
     item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock'; do
     [[ "$readme" == *"$line"* ]] || fail "readme.txt does not say $line"
 done
+
+# The console program beside the editor, on the same data, as a CI step runs it: in English, so
+# that the lines read alike whatever the console's code page.
+checker=$(dirname "$editor_program")/oskel_check.exe
+[[ -f "$checker" ]] || fail "no oskel_check.exe in $zip"
+status=0
+timeout 120 "$WINE" "$checker" --english "Z:$(dirname "$editor_program")" \
+    >"$wine_session_dir/check.out" 2>"$wine_session_dir/check.err" || status=$?
+[[ $status -eq 0 ]] || { cat "$wine_session_dir/check.err" >&2; fail "oskel_check.exe on the sample data ended with $status"; }
+tr -d '\r' <"$wine_session_dir/check.err" | grep -q '^0 errors, ' ||
+    fail "oskel_check.exe did not count the findings: $(cat "$wine_session_dir/check.err")"
+faulty="$wine_session_dir/検査 フォルダ"
+mkdir -p "$faulty"
+cp "$windows_top"/sample/* "$faulty"/
+printf 'item 501\r\n\tevent OnAttack:\r\n\tHealHP 10\r\n' >>"$faulty/special_db.txt"
+lines=$(wc -l <"$faulty/special_db.txt")
+status=0
+timeout 120 "$WINE" "$checker" --english "Z:$faulty" >"$wine_session_dir/check.out" \
+    2>"$wine_session_dir/check.err" || status=$?
+[[ $status -eq 1 ]] || fail "oskel_check.exe on a planted missing return ended with $status"
+tr -d '\r' <"$wine_session_dir/check.out" |
+    grep -q "^special_db.txt:$((lines - 1)):2: error: missing-return: event OnAttack of item 501 " ||
+    fail "oskel_check.exe did not name the missing return: $(cat "$wine_session_dir/check.out")"
+say "real program: oskel_check.exe ended with 0 on the sample data and 1 on a missing return"
 editor_start
 window=$(editor_window)
 read -r base_width base_height < <(editor_window_size "$window")
@@ -182,7 +211,9 @@ database=$moved/special_db.txt
 editor_pid=$!
 question=
 for ((i = 0; i < 600; i++)); do
-    question=$(xdotool search --name '^復元確認$' 2>/dev/null | head -n 1) || true
+    # Only once it is on the screen: Wine names the X window before it maps it, and focusing a
+    # window that is not viewable yet fails (BadMatch) on a busy machine.
+    question=$(xdotool search --onlyvisible --name '^復元確認$' 2>/dev/null | head -n 1) || true
     [[ -n "$question" ]] && break
     kill -0 "$editor_pid" 2>/dev/null || fail "started again, the editor ended without asking"
     sleep 0.1

@@ -126,8 +126,10 @@ std::optional<data::Failure> DatabaseFile::load(ui::OriginalArea& area,
             area.loadUtf8(sizeHint, nextPiece);
         },
         opened, &read);
-    if (!failure)
+    if (!failure) {
         m_last = std::move(read);
+        m_loadedUtf8 = data::decodedFromUtf8(area.utf8Text());
+    }
     return failure;
 }
 

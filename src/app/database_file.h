@@ -37,12 +37,15 @@ public:
     // What special_db.txt was when it was last read or written here; nothing before that.
     const std::optional<data::FileIdentity>& lastIdentity() const { return m_last; }
     const QString& programFolder() const { return m_programFolder; }
+    // The file last loaded is no code page 932 but UTF-8 (data::decodedFromUtf8).
+    bool loadedUtf8() const { return m_loadedUtf8; }
 
 private:
     bool write(ui::OriginalArea& area, ui::MessageBoxes& messages);
 
     QString m_programFolder;
     std::optional<data::FileIdentity> m_last;
+    bool m_loadedUtf8 = false;
 };
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "qtui/japanese_translations.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_style.h"
+#include "ui/texts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,6 +53,21 @@ Editor::~Editor() = default;
 std::optional<data::Failure> Editor::load()
 {
     return loadAll(m_database, m_form, m_window.originalArea());
+}
+
+void Editor::showStartupNotices()
+{
+    if (!m_database.loadedUtf8())
+        return;
+    m_messages.show({
+        .prompt = ui::texts::joinLines({
+            u"special_db.txt は UTF-8 で書かれているようです"_s,
+            u"読み込んだ内容はそのまま保存されますが、"_s,
+            u"入力した文字はコードページ932 (Shift_JIS) で書き込まれます"_s,
+        }),
+        .title = u"文字コード確認"_s,
+        .icon = ui::MessageIcon::Information,
+    });
 }
 
 bool Editor::save()
@@ -228,6 +244,7 @@ int run(int argc, char** argv)
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);
+    editor.showStartupNotices();
     if (askedWhileStarting)
         comeForward();
     return application.exec();

@@ -27,6 +27,10 @@ public:
     // The loading steps of start-up, in order; the first failure, if any.
     std::optional<data::Failure> load();
 
+    // Once the window is shown after a successful load: what the user should know of the files
+    // read (a database in UTF-8).
+    void showStartupNotices();
+
     // The Click of mnuFileSave; whether the file was written.
     bool save();
 

@@ -46,6 +46,10 @@ ui::Message startupErrorMessage(const data::Failure& failure)
         });
         break;
     }
+    // A malformed file says where, so that the user need not search a file of thousands of
+    // lines for the one that stops the start.
+    if (failure.line > 0)
+        message.prompt += u"\r\n"_s + failure.fileName + u" の %1 行目"_s.arg(failure.line);
     return message;
 }
 

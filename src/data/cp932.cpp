@@ -394,6 +394,30 @@ QList<ByteCharacter> byteCharacters()
     return characters;
 }
 
+bool decodedFromUtf8(QByteArrayView utf8)
+{
+    // Code page 932 that fails to read leaves kept bytes, U+F740 to U+F7FC: EF 9D 80 to EF 9F BC.
+    // Without one, the bytes read as code page 932, whatever else they might be.
+    bool kept = false;
+    for (qsizetype i = utf8.indexOf('\xEF'); i >= 0 && i + 2 < utf8.size();
+         i = utf8.indexOf('\xEF', i + 1)) {
+        const uchar second = uchar(utf8[i + 1]);
+        if (second >= 0x9D && second <= 0x9F) {
+            const char32_t point = 0xF000 | (second & 0x3F) << 6 | (uchar(utf8[i + 2]) & 0x3F);
+            if (point >= keptByte(kFirstKeptByte) && point <= keptByte(kLastKeptByte)) {
+                kept = true;
+                break;
+            }
+        }
+    }
+    return kept && encodeCp932FromUtf8(utf8).bytes.isValidUtf8();
+}
+
+bool canEncodeCp932(char32_t point)
+{
+    return point < 0x10000 && encodeTable().encoded[point] != kNoBytes;
+}
+
 Cp932Encoded encodeCp932(const QString& text)
 {
     return encodeText(text);

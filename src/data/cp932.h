@@ -40,6 +40,11 @@ QString decodeCp932(QByteArrayView bytes);
 // how many bytes of `bytes` it took.
 qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final = true);
 
+// Whether the bytes that decoded into `utf8` (as decodeCp932ToUtf8() gives it) are no code page
+// 932 but valid UTF-8 with text beyond ASCII: a database another editor saved in UTF-8. Their
+// bytes are kept either way; what is typed is still written in code page 932.
+bool decodedFromUtf8(QByteArrayView utf8);
+
 // For names that are only shown and never written back (item files, skill table): duplicate
 // forms read as their characters, and each byte that starts no character becomes U+FFFD.
 QString decodeCp932ForDisplay(QByteArrayView bytes);
@@ -58,6 +63,8 @@ struct Cp932Encoded {
 // Kept-byte characters are written as their bytes. A character outside the basic plane counts
 // as one character; so does a lone surrogate, and in UTF-8 each byte that starts no character.
 Cp932Encoded encodeCp932(const QString& text);
+// Whether a save can write the code point as itself (a kept-byte character as its byte).
+bool canEncodeCp932(char32_t point);
 Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8);
 
 } // namespace data

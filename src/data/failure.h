@@ -32,6 +32,8 @@ enum class FailureCode : int {
 struct Failure {
     FailureCode code = FailureCode::InternalError;
     QString fileName;
+    // The line of that file where it went wrong, from 1; 0 when the failure has no line.
+    int line = 0;
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

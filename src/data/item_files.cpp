@@ -36,17 +36,18 @@ void readItemFile(const QString& programFolder, int index, ItemList& list, std::
         }
         reader.read(QByteArrayView(piece.constData(), got), got == 0, lines);
         if (lines.size() > capacity) {
-            list.failure = Failure{FailureCode::BadItemFile, name};
+            list.failure =
+                Failure{FailureCode::BadItemFile, name, reader.keptLineNumbers()[capacity]};
             return;
         }
     }
 
-    for (std::optional<ItemLine>& line : lines) {
-        if (!line) {
-            list.failure = Failure{FailureCode::BadItemFile, name};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i]) {
+            list.failure = Failure{FailureCode::BadItemFile, name, reader.keptLineNumbers()[i]};
             return;
         }
-        list.items.append(std::move(*line));
+        list.items.append(std::move(*lines[i]));
     }
 }
 

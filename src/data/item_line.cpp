@@ -59,7 +59,9 @@ void ItemLineReader::read(QByteArrayView bytes, bool end, QList<std::optional<It
 
 void ItemLineReader::endLine(QList<std::optional<ItemLine>>& lines)
 {
+    ++m_lineNumber;
     if (m_lineBytes > 0 && !m_comment) {
+        m_keptLineNumbers.append(m_lineNumber);
         if (m_commas < 2) {
             lines.append(std::nullopt);
         } else {

@@ -32,6 +32,8 @@ public:
     // fields, or nothing when it has fewer than three. With `end`, the file ends after them, and
     // a last line without a line end is kept like the others.
     void read(QByteArrayView bytes, bool end, QList<std::optional<ItemLine>>& lines);
+    // The line of the file, from 1, of each kept line appended so far.
+    const QList<int>& keptLineNumbers() const { return m_keptLineNumbers; }
 
 private:
     void endLine(QList<std::optional<ItemLine>>& lines);
@@ -43,6 +45,8 @@ private:
     int m_commas = 0;
     // The last piece ended in CR: an LF at the start of this one belongs to that line end.
     bool m_afterCr = false;
+    int m_lineNumber = 0;
+    QList<int> m_keptLineNumbers;
 };
 
 } // namespace data

@@ -24,6 +24,8 @@ public:
     bool atEnd();
     // The next field, or nothing when the text has ended.
     std::optional<QString> next();
+    // Where the next field starts, in characters of the text.
+    qsizetype position() const { return m_pos; }
 
 private:
     bool atLineEnd() const;

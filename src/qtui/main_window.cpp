@@ -4,6 +4,7 @@
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
 #include "qtui/edit_menu.h"
+#include "qtui/findings_window.h"
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/window_layout.h"
@@ -79,6 +80,11 @@ const std::vector<MenuEntry>& menuEntries()
         // Ctrl+A stays with 名前を付けて保存.
         {u"mnuEditSelectAll"_s, u"すべて選択"_s, {}},
         {u"mnuEditLineNumbers"_s, u"行番号を表示"_s, {}},
+        // The check's entries stay at the end of the menu.
+        {u"mnuEditCheckStep"_s, QString(), {}},
+        {u"mnuEditCheck"_s, u"データベースを検査"_s, QKeySequence(Qt::Key_F7)},
+        {u"mnuEditNextFinding"_s, u"次の検査結果"_s, QKeySequence(Qt::Key_F8)},
+        {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
     };
     return entries;
 }
@@ -171,6 +177,12 @@ void MainWindow::buildMenus()
             [this] { m_form.mnuFileSave.click(); });
     // As the close button does, with its question about unsaved edits.
     connect(m_actions.value(u"MunFileQuit"_s), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->checkText(); });
+    connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->step(1); });
+    connect(m_actions.value(u"mnuEditPreviousFinding"_s), &QAction::triggered, this,
+            [this] { findingsWindow()->step(-1); });
 }
 
 void MainWindow::buildControls()
@@ -297,6 +309,18 @@ QPlainTextEdit* MainWindow::testAreaWidget() const
 QWidget* MainWindow::widgetFor(const QString& controlName) const
 {
     return m_widgets.value(controlName);
+}
+
+FindingsWindow* MainWindow::findingsWindow()
+{
+    if (!m_findings) {
+        m_findings = new FindingsWindow(*m_originalArea, m_form.List1B, this);
+        // F7, F8 and Shift+F8 work from the list too, which comes forward with each check.
+        m_findings->addActions({m_actions.value(u"mnuEditCheck"_s),
+                                m_actions.value(u"mnuEditNextFinding"_s),
+                                m_actions.value(u"mnuEditPreviousFinding"_s)});
+    }
+    return m_findings;
 }
 
 QAction* MainWindow::actionFor(const QString& entryName) const

@@ -20,6 +20,7 @@ namespace qtui {
 class EditMenu;
 class FindDialog;
 struct LayoutEntry;
+class FindingsWindow;
 class ScintillaOriginalArea;
 class WindowSettings;
 
@@ -40,6 +41,9 @@ public:
     QWidget* widgetFor(const QString& controlName) const;
     // A menu entry by its window name ("mnuFileSave", "MunFileQuit"), or nullptr.
     QAction* actionFor(const QString& entryName) const;
+
+    // "検査結果", made when the check is first asked for.
+    FindingsWindow* findingsWindow();
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
@@ -72,6 +76,7 @@ private:
     QSet<const QAction*> m_textKeys;
     EditMenu* m_editMenu = nullptr;
     WindowSettings* m_settings = nullptr;
+    FindingsWindow* m_findings = nullptr;
     bool m_placed = false;
 };
 

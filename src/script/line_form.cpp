@@ -2,10 +2,12 @@
 
 #include "catalogue/category.h"
 #include "catalogue/effect_code.h"
+#include "catalogue/table.h"
 #include "script/modifier_words.h"
 #include "ui/edit_set.h"
 
 #include <QList>
+#include <QSet>
 
 #include <string_view>
 
@@ -206,6 +208,98 @@ QString unequipBody(const ui::EditSet& set, const ModifierWords& words)
 bool hasUnequipLine(int categoryRow)
 {
     return !lineForm(categoryRow).unequip.isEmpty();
+}
+
+} // namespace script
+
+namespace script {
+
+namespace {
+
+// The texts a piece can give a line, before the values: a value ends the first word if nothing
+// before it did.
+QStringList pieceTexts(const Piece& piece, int categoryRow)
+{
+    // The generate operation refuses a cancelled effect picker, so the cancel rows start no
+    // line.
+    const auto keywords = [](EffectCode code) {
+        QStringList texts;
+        const catalogue::Table& table = catalogue::effectTable(code);
+        for (qsizetype row = 1; row < table.size(); ++row)
+            texts.append(table[row].keyword);
+        return texts;
+    };
+    switch (piece.source) {
+    case Source::Text:
+        return {QStringView(piece.text.data(), qsizetype(piece.text.size())).toString()};
+    case Source::CategoryKeyword:
+        return {catalogue::categoryTable().at(categoryRow).keyword};
+    case Source::JoinedEffectKeyword:
+        if (const auto code = catalogue::effectCodeOf(categoryRow))
+            return keywords(*code);
+        return {QString()};
+    case Source::Keyword:
+        return keywords(piece.code);
+    case Source::ToggleKeyword:
+        // The toggle category offers the TG picker alone; the EP list has no row chosen then.
+        return keywords(EffectCode::TG);
+    case Source::Direction:
+    case Source::OppositeDirection:
+        return {u"Add"_s, u"Sub"_s};
+    case Source::Switch:
+    case Source::OppositeSwitch:
+        return {u"Enable"_s, u"Disable"_s};
+    case Source::LeftValue:
+    case Source::RightValue:
+    case Source::SwitchDigit:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList lineFirstWords()
+{
+    QSet<QString> words;
+    const QList<LineForm>& forms = lineForms();
+    for (int row = 0; row < forms.size(); ++row) {
+        for (const Pieces* pieces : {&forms[row].effect, &forms[row].unequip}) {
+            // Every start the pieces can give, up to the first value; the first word of each is
+            // what stands before its first space, leading spaces aside.
+            QStringList starts{QString()};
+            for (const Piece& piece : *pieces) {
+                const QStringList texts = pieceTexts(piece, row);
+                if (texts.isEmpty())
+                    break;
+                QStringList longer;
+                for (const QString& start : starts)
+                    for (const QString& text : texts)
+                        longer.append(start + text);
+                starts = longer;
+            }
+            for (const QString& start : starts) {
+                const QString word = start.trimmed().section(u' ', 0, 0);
+                if (!word.isEmpty())
+                    words.insert(word);
+            }
+        }
+    }
+    QStringList sorted(words.begin(), words.end());
+    sorted.sort();
+    return sorted;
+}
+
+QStringList eventNames()
+{
+    QStringList names;
+    for (const catalogue::Row& row : catalogue::eventTable()) {
+        // "event OnAttack:"
+        const QString name = row.keyword.section(u' ', 1).chopped(row.keyword.isEmpty() ? 0 : 1);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
 }
 
 } // namespace script

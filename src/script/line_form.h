@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ui {
 class EditSet;
@@ -21,5 +22,13 @@ QString unequipBody(const ui::EditSet& set, const ModifierWords& words);
 // Whether the category row has an unequip line in set 1: it decides whether a block on the
 // equip event gets its unequip half at all.
 bool hasUnequipLine(int categoryRow);
+
+// Every first word an effect line or a mirror line can start with, for every choice of
+// category, effect item and checkbox ("AddExtParam", "AttrSubDamage", "HealHP" …), each once.
+// The skills come from a file and are no first word of any line.
+QStringList lineFirstWords();
+
+// The event names of the event table's headers: "OnAttack" for "event OnAttack:".
+QStringList eventNames();
 
 } // namespace script

@@ -140,14 +140,15 @@ private slots:
         QTest::newRow("skillnametable.dat missing")
             << u"skillnametable.dat"_s << QByteArray() << open << warning
             << missing(u"skillnametable.dat"_s) << true << 1 << 0;
-        QTest::newRow("skill record cut") << u"skillnametable.dat"_s << "A,a,1\r\nB,b\r\n"_ba
-                                          << open << error << badFormat << true << 2 << 0;
+        QTest::newRow("skill record cut")
+            << u"skillnametable.dat"_s << "A,a,1\r\nB,b\r\n"_ba << open << error
+            << badFormat + u"\r\nskillnametable.dat の 2 行目"_s << true << 2 << 0;
         QTest::newRow("item_consume_db.txt missing")
             << u"item_consume_db.txt"_s << QByteArray() << open << warning
             << missing(u"item_consume_db.txt"_s) << true << 4 << 0;
         QTest::newRow("item line without a comma")
-            << u"item_drop_db.txt"_s << "abc\r\n"_ba << unknown << error << numbered(9) << true << 4
-            << 2;
+            << u"item_drop_db.txt"_s << "// note\r\n\r\nabc\r\n"_ba << unknown << error
+            << numbered(9) + u"\r\nitem_drop_db.txt の 3 行目"_s << true << 4 << 2;
         QTest::newRow("item_equip_db.txt missing")
             << u"item_equip_db.txt"_s << QByteArray() << open << warning
             << missing(u"item_equip_db.txt"_s) << true << 4 << 3;

@@ -170,6 +170,30 @@ private slots:
         QCOMPARE(encoded.firstCharacter, QString(QChar::ReplacementCharacter));
     }
 
+    // The file's bytes as read: a database in UTF-8 is told apart from one in code page 932.
+    void tellsADatabaseInUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("utf8");
+        const QString japanese = u"// 赤ポーションの効果\r\nitem 501\r\n"_s;
+        QTest::newRow("UTF-8 with Japanese") << japanese.toUtf8() << true;
+        QTest::newRow("code page 932 with Japanese") << data::encodeCp932(japanese).bytes << false;
+        QTest::newRow("ASCII") << "item 501\r\nreturn\r\n"_ba << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        // "é" in UTF-8 is two half-width katakana in code page 932: it reads, so it is that.
+        QTest::newRow("UTF-8 that reads as code page 932") << "// caf\xC3\xA9\r\n"_ba << false;
+        // A lead byte before a line end reads as no character of either.
+        QTest::newRow("neither") << "// \x82\xA0\x81\r\n"_ba << false;
+    }
+    void tellsADatabaseInUtf8()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, utf8);
+        QByteArray decoded;
+        data::decodeCp932ToUtf8(file, decoded);
+        QCOMPARE(data::decodedFromUtf8(decoded), utf8);
+    }
+
 private:
     static QByteArray everyByte()
     {

@@ -90,24 +90,26 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // null: the file is missing
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("line"); // of the line that fails, from 1
 
         const QString consume = u"item_consume_db.txt"_s;
         const QString drop = u"item_drop_db.txt"_s;
         const QString equip = u"item_equip_db.txt"_s;
-        QTest::newRow("consume missing") << consume << QByteArray() << 53 << 0;
-        QTest::newRow("drop missing") << drop << QByteArray() << 53 << 1;
-        QTest::newRow("equip missing") << equip << QByteArray() << 53 << 2;
-        QTest::newRow("no comma") << drop << "0,1,a\r\nabc\r\n"_ba << 9 << 2;
-        QTest::newRow("two fields") << consume << "0,1\r\n"_ba << 9 << 0;
-        QTest::newRow("space before the slash") << consume << " //note\r\n"_ba << 9 << 0;
-        QTest::newRow("spaces only") << equip << "0,1,a\r\n   \r\n"_ba << 9 << 3;
-        QTest::newRow("lone LF does not end the line") << equip << "0,1\n0,2,a\r\n"_ba << 0 << 3;
-        QTest::newRow("consume 999") << consume << itemLines(999) << 0 << 1001;
-        QTest::newRow("consume 1000") << consume << itemLines(1000) << 9 << 0;
-        QTest::newRow("drop 999") << drop << itemLines(999) << 0 << 1001;
-        QTest::newRow("drop 1000") << drop << itemLines(1000) << 9 << 1;
-        QTest::newRow("equip 9999") << equip << itemLines(9999) << 0 << 10001;
-        QTest::newRow("equip 10000") << equip << itemLines(10000) << 9 << 2;
+        QTest::newRow("consume missing") << consume << QByteArray() << 53 << 0 << 0;
+        QTest::newRow("drop missing") << drop << QByteArray() << 53 << 1 << 0;
+        QTest::newRow("equip missing") << equip << QByteArray() << 53 << 2 << 0;
+        QTest::newRow("no comma") << drop << "0,1,a\r\nabc\r\n"_ba << 9 << 2 << 2;
+        QTest::newRow("two fields") << consume << "0,1\r\n"_ba << 9 << 0 << 1;
+        QTest::newRow("space before the slash") << consume << " //note\r\n"_ba << 9 << 0 << 1;
+        QTest::newRow("spaces only") << equip << "0,1,a\r\n   \r\n"_ba << 9 << 3 << 2;
+        QTest::newRow("lone LF does not end the line")
+            << equip << "0,1\n0,2,a\r\n"_ba << 0 << 3 << 0;
+        QTest::newRow("consume 999") << consume << itemLines(999) << 0 << 1001 << 0;
+        QTest::newRow("consume 1000") << consume << itemLines(1000) << 9 << 0 << 1002;
+        QTest::newRow("drop 999") << drop << itemLines(999) << 0 << 1001 << 0;
+        QTest::newRow("drop 1000") << drop << itemLines(1000) << 9 << 1 << 1002;
+        QTest::newRow("equip 9999") << equip << itemLines(9999) << 0 << 10001 << 0;
+        QTest::newRow("equip 10000") << equip << itemLines(10000) << 9 << 2 << 10002;
     }
 
     void endsAtTheFirstBadFile()
@@ -116,6 +118,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, code);
         QFETCH(int, rows);
+        QFETCH(int, line);
 
         QTemporaryDir folder;
         for (const QString& name :
@@ -132,7 +135,7 @@ private slots:
         if (code == 0)
             QCOMPARE(failure, std::nullopt);
         else
-            QCOMPARE(failure, (data::Failure{data::FailureCode(code), fileName}));
+            QCOMPARE(failure, (data::Failure{data::FailureCode(code), fileName, line}));
         // Every file before the bad one was read whole; a line table that is too full adds no
         // row at all.
         QCOMPARE(form.List1A.rowCount(), rows);

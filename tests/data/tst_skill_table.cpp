@@ -106,10 +106,13 @@ private slots:
         QTest::addColumn<QString>("file"); // null: the file is missing
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("rows");
-        QTest::newRow("missing") << QString() << 53 << 1;
-        QTest::newRow("last record of two fields") << u"A,剣,1\r\nB,槍\r\n"_s << 62 << 2;
-        QTest::newRow("one field") << u"A"_s << 62 << 1;
-        QTest::newRow("one field after blank lines") << u"A,剣,1\r\n\r\nB\r\n\r\n"_s << 62 << 2;
+        QTest::addColumn<int>("line"); // where the record cut short starts, from 1
+        QTest::newRow("missing") << QString() << 53 << 1 << 0;
+        QTest::newRow("last record of two fields") << u"A,剣,1\r\nB,槍\r\n"_s << 62 << 2 << 2;
+        QTest::newRow("one field") << u"A"_s << 62 << 1 << 1;
+        QTest::newRow("one field after blank lines")
+            << u"A,剣,1\r\n\r\nB\r\n\r\n"_s << 62 << 2 << 3;
+        QTest::newRow("after lone CR and LF ends") << u"A,剣,1\rB,槍,2\nC"_s << 62 << 3 << 3;
     }
 
     void failures()
@@ -117,12 +120,13 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, code);
         QFETCH(int, rows);
+        QFETCH(int, line);
         QTemporaryDir folder;
         if (!file.isNull())
             writeSkillTable(folder, file);
         ui::DazezerAv form;
         QCOMPARE(readSkillTable(folder.path(), form),
-                 (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s}));
+                 (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s, line}));
         for (int set : {1, 2}) {
             QCOMPARE(form.set(set).keywordList(EffectCode::SKILL).rowCount(), rows);
             QCOMPARE(form.set(set).picker(EffectCode::SKILL).rowCount(), rows);

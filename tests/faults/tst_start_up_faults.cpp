@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -153,7 +154,14 @@ private slots:
         QVERIFY(editor.start(folder, wrapper));
         const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
         QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
-        QVERIFY2(expected.contains(*outcome), qPrintable(*outcome));
+        // A malformed data file names its line too; which line the noise hits is the noise's.
+        static const QRegularExpression where(u" / (\\S+) の [1-9][0-9]* 行目$"_s);
+        QString shown = *outcome;
+        if (const QRegularExpressionMatch match = where.match(shown); match.hasMatch()) {
+            QCOMPARE(match.captured(1), fileName);
+            shown.chop(match.capturedLength());
+        }
+        QVERIFY2(expected.contains(shown), qPrintable(*outcome));
         QVERIFY(editor.isRunning());
         const qint64 memory = editor.peakMemoryKiB();
         QVERIFY2(memory < kMemoryKiB, qPrintable(u"%1 KiB"_s.arg(memory)));

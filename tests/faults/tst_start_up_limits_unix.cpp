@@ -101,15 +101,17 @@ private slots:
     void itemFilesOfGigabytesInBoundedMemory_data()
     {
         QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("line"); // that the dialog names
         QByteArray lines;
         for (int i = 1; i <= 1000; ++i)
             lines += "0," + QByteArray::number(i) + ",n,0\r\n";
-        QTest::newRow("a line table's worth of lines first") << lines;
-        QTest::newRow("one line of gigabytes") << QByteArray("x");
+        QTest::newRow("a line table's worth of lines first") << lines << 1000;
+        QTest::newRow("one line of gigabytes") << QByteArray("x") << 1;
     }
     void itemFilesOfGigabytesInBoundedMemory()
     {
         QFETCH(QByteArray, head);
+        QFETCH(int, line);
         ProgramFolder folder;
         QVERIFY(folder.isValid());
         // Sixteen gigabytes for the line table, which must not read past its start; two for the
@@ -121,7 +123,7 @@ private slots:
             folder, {}, kAddressSanitizer ? std::function<void()>{} : addressSpaceLimit(kGiB)));
         const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
         QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
-        QCOMPARE(*outcome, dialog(9));
+        QCOMPARE(*outcome, dialog(9) + u" / item_consume_db.txt の %1 行目"_s.arg(line));
         const qint64 memoryKiB = editor.peakMemoryKiB();
         QVERIFY2(memoryKiB < 512 * 1024, qPrintable(u"%1 KiB"_s.arg(memoryKiB)));
     }

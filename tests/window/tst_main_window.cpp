@@ -289,6 +289,12 @@ private slots:
             << u"mnuFileSaveAsItem"_s << u"名前を付けて保存(&A)"_s << QKeySequence(u"Ctrl+A"_s);
         QTest::newRow("MunFileQuit") << u"MunFileQuit"_s << u"終了(&X)"_s << QKeySequence();
         QTest::newRow("mnuEdit") << u"mnuEdit"_s << u"編集"_s << QKeySequence();
+        QTest::newRow("mnuEditCheck")
+            << u"mnuEditCheck"_s << u"データベースを検査"_s << QKeySequence(u"F7"_s);
+        QTest::newRow("mnuEditNextFinding")
+            << u"mnuEditNextFinding"_s << u"次の検査結果"_s << QKeySequence(u"F8"_s);
+        QTest::newRow("mnuEditPreviousFinding")
+            << u"mnuEditPreviousFinding"_s << u"前の検査結果"_s << QKeySequence(u"Shift+F8"_s);
     }
     void menus()
     {

@@ -1,0 +1,634 @@
+#include "check/database_checker.h"
+
+#include "data/cp932.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <bitset>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace check {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string_view viewOf(QByteArrayView bytes)
+{
+    return {bytes.data(), size_t(bytes.size())};
+}
+
+QString textOf(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// The words of the language itself: never a command the catalogue lacks, never a misspelling.
+const std::unordered_set<std::string_view>& languageWords()
+{
+    static const std::unordered_set<std::string_view> words = {
+        "item", "event", "return", "if", "elseif", "else", "endif", "while", "endwhile", "var",
+    };
+    return words;
+}
+
+// An item header with its letters folded as the locate compares them: "ITEM 501" and
+// "item 501" alike.
+std::string folded(std::string_view header)
+{
+    if (std::all_of(header.begin(), header.end(), [](char c) { return uchar(c) < 0x80; })) {
+        std::string lower(header);
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        return lower;
+    }
+    return textOf(header).toCaseFolded().toStdString();
+}
+
+quint32 hashOf(std::string_view key)
+{
+    return quint32(qHash(QByteArrayView(key.data(), qsizetype(key.size()))));
+}
+
+// Blanks out the comments of one line in place, byte for byte, `inComment` telling whether a
+// /* comment runs into it and, after it, out of it. Returns where the comment that runs out of
+// it began, or npos.
+size_t blankComments(std::string& code, bool& inComment)
+{
+    size_t opened = std::string::npos;
+    bool quoted = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (inComment) {
+            if (code[i] == '*' && i + 1 < code.size() && code[i + 1] == '/') {
+                code[i] = code[i + 1] = ' ';
+                ++i;
+                inComment = false;
+                opened = std::string::npos;
+            } else {
+                code[i] = ' ';
+            }
+            continue;
+        }
+        // A slash inside a string ("http://…") begins no comment.
+        if (code[i] == '"')
+            quoted = !quoted;
+        if (quoted || code[i] != '/' || i + 1 >= code.size())
+            continue;
+        if (code[i + 1] == '/') {
+            std::fill(code.begin() + qsizetype(i), code.end(), ' ');
+            break;
+        }
+        if (code[i + 1] == '*') {
+            opened = i;
+            inComment = true;
+            code[i] = code[i + 1] = ' ';
+            ++i;
+        }
+    }
+    return opened;
+}
+
+// One code point of UTF-8 at `at`, and how many bytes it takes; a byte that starts none is
+// taken alone, as U+FFFD.
+struct CodePoint {
+    char32_t point;
+    int bytes;
+};
+
+CodePoint codePointAt(std::string_view s, size_t at)
+{
+    const auto byte = [&](size_t i) { return uchar(s[i]); };
+    const uchar lead = byte(at);
+    int length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || at + size_t(length) > s.size())
+        return {0xFFFD, 1};
+    char32_t point = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const uchar next = byte(at + size_t(i));
+        if ((next & 0xC0) != 0x80)
+            return {0xFFFD, 1};
+        point = point << 6 | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters either.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[length] || (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF)
+        return {0xFFFD, 1};
+    return {point, length};
+}
+
+// Characters as the original area counts them, UTF-16 units, in the bytes before `end`.
+int unitsBefore(std::string_view line, size_t end)
+{
+    int units = 0;
+    for (size_t i = 0; i < end;) {
+        if (uchar(line[i]) < 0x80) {
+            ++units;
+            ++i;
+            continue;
+        }
+        const CodePoint c = codePointAt(line, i);
+        units += c.point >= 0x10000 ? 2 : 1;
+        i += size_t(c.bytes);
+    }
+    return units;
+}
+
+// The order of the list: by place, and at one place by kind.
+bool before(const Finding& a, const Finding& b)
+{
+    return std::tie(a.line, a.column, a.kind) < std::tie(b.line, b.column, b.kind);
+}
+
+struct Opened {
+    std::string_view word;
+    int line = 0;
+    int column = 0;
+};
+
+struct Section {
+    std::string_view event;
+    std::string_view block;
+    int line = 0;
+    int column = 0;
+    // The ifs and whiles not yet closed, innermost last.
+    QList<Opened> open;
+};
+
+// A word in a section that the catalogue does not know, and where it stood the first two
+// times: a word used more often is a command, never a slip of the keyboard.
+struct WordUse {
+    int count = 0;
+    Opened first[2];
+};
+
+class Checker {
+public:
+    Checker(QByteArrayView text, const Vocabulary& vocabulary, const QStringList& itemHeaders)
+        : m_text(viewOf(text))
+    {
+        for (const QString& event : vocabulary.events)
+            m_events.insert(event.toUtf8());
+        for (const QString& command : vocabulary.commands)
+            m_commandBytes.append(command.toUtf8());
+        for (const QByteArray& command : m_commandBytes)
+            m_commands.insert(viewOf(command));
+        m_knownItems.reserve(size_t(itemHeaders.size()));
+        for (const QString& header : itemHeaders)
+            m_knownItems.push_back(folded(header.toStdString()));
+        std::sort(m_knownItems.begin(), m_knownItems.end());
+        for (const data::ByteCharacter& b : data::byteCharacters()) {
+            m_isByteCharacter.set(b.character);
+            m_byteOf.insert(b.character, b.byte);
+        }
+        m_eventList = vocabulary.events.join(u'・');
+    }
+
+    QList<Finding> run();
+
+private:
+    void readLine(size_t start, size_t end);
+    void checkCharacters(std::string_view line, size_t start);
+    // The line with its comments blanked out, byte for byte, so that offsets stay.
+    std::string_view codeOf(std::string_view line);
+    void readCode(std::string_view code, size_t start);
+
+    void startBlock(std::string_view name, bool item);
+    void startSection(std::string_view code, size_t nameAt, size_t start);
+    void endSection(bool returned);
+    void control(std::string_view word, size_t at, size_t start);
+    void outside(size_t start, size_t at);
+    void addMisspellings();
+    void addDuplicates();
+    // The header of the item block at `offset`.
+    std::string_view headerAt(qsizetype offset) const;
+
+    void add(Kind kind, size_t offset, QString subject = {}, QString other = {}, int otherLine = 0);
+    Opened here(std::string_view word, size_t offset) const;
+    int columnOf(size_t offset) const
+    {
+        return 1 + unitsBefore(m_text.substr(m_lineStart), offset - m_lineStart);
+    }
+
+    std::string_view m_text;
+    QSet<QByteArray> m_events;
+    QList<QByteArray> m_commandBytes;
+    std::unordered_set<std::string_view> m_commands;
+    // Sorted: a set of ten thousand short strings costs twice what they do.
+    std::vector<std::string> m_knownItems;
+    // Asked of every character that is not ASCII: one bit each.
+    std::bitset<0x10000> m_isByteCharacter;
+    QHash<char16_t, uchar> m_byteOf;
+    QString m_eventList;
+
+    // In the order of the text, as they are found line by line; and those known only after
+    // lines that come later (a section's end, a word's count, a header seen again).
+    QList<Finding> m_findings;
+    QList<Finding> m_late;
+    int m_line = 0;
+    size_t m_lineStart = 0;
+
+    bool m_inComment = false;
+    Opened m_commentStart;
+    std::string m_code;
+
+    // The block the line belongs to; an item block or a block of another kind (`Buff "…"`),
+    // whose lines outside its events are its own business.
+    bool m_inBlock = false;
+    bool m_itemBlock = false;
+    std::string_view m_block;
+    std::optional<Section> m_section;
+    // Big databases hold tens of thousands of blocks: sixteen bytes a header, where it stands
+    // and the hash of its key, sorted by the numbers once the text is read.
+    struct HeaderUse {
+        qsizetype offset;
+        quint32 line;
+        quint32 hash;
+    };
+    std::vector<HeaderUse> m_headers;
+    // One text for each unknown event name, shared by its findings.
+    std::unordered_map<std::string_view, QString> m_eventNames;
+    std::unordered_map<std::string_view, WordUse> m_unknownWords;
+};
+
+Opened Checker::here(std::string_view word, size_t offset) const
+{
+    return {word, m_line, columnOf(offset)};
+}
+
+void Checker::add(Kind kind, size_t offset, QString subject, QString other, int otherLine)
+{
+    m_findings.append(
+        {kind, m_line, columnOf(offset), otherLine, std::move(subject), std::move(other)});
+}
+
+QList<Finding> Checker::run()
+{
+    // Room for a header and a finding every few lines, taken from the system only as it is
+    // written: growing by copies would hold the old and the new array at once.
+    m_headers.reserve(m_text.size() / 64);
+    m_findings.reserve(qsizetype(m_text.size() / 64));
+    size_t start = 0;
+    while (start < m_text.size()) {
+        size_t end = start;
+        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
+            ++end;
+        ++m_line;
+        m_lineStart = start;
+        const qsizetype lineFirst = m_findings.size();
+        readLine(start, end);
+        // The line's few findings in the order of their columns.
+        for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
+            for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
+                std::swap(m_findings[j], m_findings[j - 1]);
+        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() &&
+            m_text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    if (m_section)
+        endSection(false);
+    if (m_inComment)
+        m_late.append(
+            {Kind::UnclosedComment, m_commentStart.line, m_commentStart.column, 0, {}, {}});
+    addMisspellings();
+    addDuplicates();
+
+    // The findings known only later go in among the others from the back, in place: the list
+    // of a large database is as long as its item blocks.
+    std::sort(m_late.begin(), m_late.end(), before);
+    qsizetype from = m_findings.size() - 1;
+    m_findings.resize(m_findings.size() + m_late.size());
+    for (qsizetype to = m_findings.size() - 1, late = m_late.size() - 1; late >= 0; --to) {
+        if (from >= 0 && before(m_late[late], m_findings[from]))
+            m_findings[to] = std::move(m_findings[from--]);
+        else
+            m_findings[to] = std::move(m_late[late--]);
+    }
+    return std::move(m_findings);
+}
+
+void Checker::readLine(size_t start, size_t end)
+{
+    const std::string_view line = m_text.substr(start, end - start);
+    bool high = false;
+    bool slash = false;
+    for (const char c : line) {
+        high |= uchar(c) >= 0x80;
+        slash |= c == '/';
+    }
+    if (high)
+        checkCharacters(line, start);
+    readCode(m_inComment || slash ? codeOf(line) : line, start);
+}
+
+void Checker::checkCharacters(std::string_view line, size_t start)
+{
+    struct Seen {
+        size_t at = 0;
+        QString subject;
+        int count = 0;
+    } unreadable, unwritable;
+    for (size_t i = 0; i < line.size();) {
+        if (uchar(line[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const CodePoint c = codePointAt(line, i);
+        if (c.point < 0x10000 && m_isByteCharacter.test(c.point)) {
+            if (unreadable.count++ == 0) {
+                unreadable.at = i;
+                unreadable.subject = u'x' + QString::number(m_byteOf.value(char16_t(c.point)), 16)
+                                                .toUpper()
+                                                .rightJustified(2, u'0');
+            }
+        } else if (!data::canEncodeCp932(c.point)) {
+            if (unwritable.count++ == 0) {
+                unwritable.at = i;
+                unwritable.subject = QString::fromUcs4(&c.point, 1);
+            }
+        }
+        i += size_t(c.bytes);
+    }
+    for (const auto& [kind, seen] : {std::pair{Kind::UnreadableBytes, &unreadable},
+                                     std::pair{Kind::UnwritableCharacter, &unwritable}}) {
+        if (seen->count > 0)
+            add(kind, start + seen->at, seen->subject, QString::number(seen->count));
+    }
+}
+
+std::string_view Checker::codeOf(std::string_view line)
+{
+    m_code.assign(line);
+    const size_t opened = blankComments(m_code, m_inComment);
+    if (opened != std::string::npos)
+        m_commentStart = here("/*", m_lineStart + opened);
+    return m_code;
+}
+
+void Checker::readCode(std::string_view code, size_t start)
+{
+    size_t first = 0;
+    while (first < code.size() && isBlank(code[first]))
+        ++first;
+    size_t last = code.size();
+    while (last > first && isBlank(code[last - 1]))
+        --last;
+    if (first == last)
+        return;
+    size_t wordEnd = first;
+    while (wordEnd < last && isWordByte(code[wordEnd]))
+        ++wordEnd;
+    // The words are kept beyond this line: they are taken from the text itself, where they stand
+    // at the same offsets as in the code.
+    const std::string_view line = m_text.substr(start, code.size());
+    const std::string_view word = line.substr(first, wordEnd - first);
+    const bool atLineStart = first == 0;
+    // What follows the word, if a blank parts them.
+    size_t argument = wordEnd;
+    while (argument < last && isBlank(code[argument]))
+        ++argument;
+    const bool hasArgument = argument > wordEnd && argument < last;
+
+    // The locate finds a header whatever the case of its letters, "ITEM 501" too.
+    if (atLineStart && hasArgument &&
+        QByteArrayView(word.data(), qsizetype(word.size())).compare("item", Qt::CaseInsensitive) ==
+            0) {
+        size_t idEnd = argument;
+        while (idEnd < last && !isBlank(code[idEnd]))
+            ++idEnd;
+        if (idEnd == last) {
+            const std::string_view header = line.substr(0, idEnd);
+            startBlock(header, true);
+            const std::string key = folded(header);
+            m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
+            if (!std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
+                add(Kind::UnknownItem, start, textOf(header));
+            return;
+        }
+    }
+    if (word == "event") {
+        startSection(line.substr(0, last), argument, start);
+        return;
+    }
+    if (word == "return") {
+        // A return inside an if or a while returns early; the section goes on after it.
+        if (!m_section)
+            outside(start, first);
+        else if (m_section->open.isEmpty())
+            endSection(true);
+        return;
+    }
+    if (!m_section || (atLineStart && hasArgument && code[argument] == '"')) {
+        // A word at the start of a line with an argument begins a block of its own kind. In an
+        // event, only one whose argument is a string does: there a command that happens to
+        // stand at the start of its line is likelier than a block header.
+        if (atLineStart && hasArgument && !word.empty() && !languageWords().contains(word) &&
+            !m_commands.contains(word)) {
+            startBlock(line.substr(0, last), false);
+            return;
+        }
+    }
+    if (!m_section) {
+        outside(start, first);
+        return;
+    }
+    if (word.empty() || m_commands.contains(word))
+        return;
+    if (languageWords().contains(word)) {
+        control(word, first, start);
+        return;
+    }
+    WordUse& use = m_unknownWords[word];
+    if (use.count < 2)
+        use.first[use.count] = here(word, start + first);
+    ++use.count;
+}
+
+void Checker::outside(size_t start, size_t at)
+{
+    if (!m_inBlock || m_itemBlock)
+        add(Kind::OutsideBlock, start + at);
+}
+
+void Checker::startBlock(std::string_view name, bool item)
+{
+    if (m_section)
+        endSection(false);
+    m_inBlock = true;
+    m_itemBlock = item;
+    m_block = name;
+}
+
+void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
+{
+    if (m_section)
+        endSection(false);
+    size_t nameEnd = nameAt;
+    while (nameEnd < code.size() && isWordByte(code[nameEnd]))
+        ++nameEnd;
+    const std::string_view name = code.substr(nameAt, nameEnd - nameAt);
+    size_t eventAt = 0;
+    while (isBlank(code[eventAt]))
+        ++eventAt;
+    const Opened header = here(name, start + eventAt);
+    m_section =
+        Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
+    if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size())))) {
+        QString& text = m_eventNames[name];
+        if (text.isNull())
+            text = textOf(name);
+        add(Kind::UnknownEvent, start + nameAt, text, m_eventList);
+    }
+}
+
+void Checker::endSection(bool returned)
+{
+    const Section section = std::move(*m_section);
+    m_section.reset();
+    if (!returned)
+        m_late.append({Kind::MissingReturn, section.line, section.column, 0, textOf(section.event),
+                       textOf(section.block)});
+    for (const Opened& open : section.open)
+        m_late.append({Kind::UnbalancedIf, open.line, open.column, 0, textOf(open.word),
+                       open.word == "if" ? u"endif"_s : u"endwhile"_s});
+}
+
+void Checker::control(std::string_view word, size_t at, size_t start)
+{
+    QList<Opened>& open = m_section->open;
+    const auto unmatched = [&](const QString& opener) {
+        add(Kind::UnbalancedIf, start + at, textOf(word), opener);
+    };
+    if (word == "if" || word == "while") {
+        open.append(here(word, start + at));
+    } else if (word == "elseif" || word == "else") {
+        if (open.isEmpty() || open.last().word != "if")
+            unmatched(u"if"_s);
+    } else if (word == "endif" || word == "endwhile") {
+        const std::string_view opener = word == "endif" ? "if" : "while";
+        if (!open.isEmpty() && open.last().word == opener)
+            open.removeLast();
+        else
+            unmatched(textOf(opener));
+    }
+}
+
+void Checker::addMisspellings()
+{
+    for (const auto& [word, use] : m_unknownWords) {
+        if (use.count > 2)
+            continue;
+        const QByteArrayView bytes(word.data(), qsizetype(word.size()));
+        const auto meant =
+            std::find_if(m_commandBytes.cbegin(), m_commandBytes.cend(),
+                         [&](const QByteArray& c) { return oneEditApart(bytes, c); });
+        if (meant == m_commandBytes.cend())
+            continue;
+        for (int i = 0; i < use.count; ++i) {
+            const Opened& at = use.first[i];
+            m_late.append({Kind::LikelyMisspelling, at.line, at.column, 0, textOf(word),
+                           QString::fromUtf8(*meant)});
+        }
+    }
+}
+
+std::string_view Checker::headerAt(qsizetype offset) const
+{
+    // "item", blanks and the id, as readCode() took them from its line: a header line starts
+    // outside any comment.
+    size_t lineEnd = size_t(offset);
+    while (lineEnd < m_text.size() && m_text[lineEnd] != '\n' && m_text[lineEnd] != '\r')
+        ++lineEnd;
+    std::string code(m_text.substr(size_t(offset), lineEnd - size_t(offset)));
+    bool inComment = false;
+    blankComments(code, inComment);
+    size_t end = 4;
+    while (end < code.size() && isBlank(code[end]))
+        ++end;
+    while (end < code.size() && !isBlank(code[end]))
+        ++end;
+    return m_text.substr(size_t(offset), end);
+}
+
+// The headers sorted by the hashes of their keys, in place: a table of tens of thousands of
+// headers would cost more than the list itself. Within a run of one hash, each header is a
+// duplicate of the first before it with the same key.
+void Checker::addDuplicates()
+{
+    std::sort(m_headers.begin(), m_headers.end(), [](const HeaderUse& a, const HeaderUse& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
+    for (size_t run = 0; run < m_headers.size();) {
+        size_t end = run + 1;
+        while (end < m_headers.size() && m_headers[end].hash == m_headers[run].hash)
+            ++end;
+        if (end - run > 1) {
+            std::vector<std::string> keys;
+            for (size_t i = run; i < end; ++i)
+                keys.push_back(folded(headerAt(m_headers[i].offset)));
+            for (size_t i = 1; i < keys.size(); ++i) {
+                const auto first = std::find(keys.begin(), keys.begin() + qsizetype(i), keys[i]);
+                if (first == keys.begin() + qsizetype(i))
+                    continue;
+                const HeaderUse& use = m_headers[run + i];
+                m_late.append({Kind::DuplicateItem,
+                               int(use.line),
+                               1,
+                               int(m_headers[run + size_t(first - keys.begin())].line),
+                               textOf(headerAt(use.offset)),
+                               {}});
+            }
+        }
+        run = end;
+    }
+}
+
+} // namespace
+
+bool oneEditApart(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() > b.size())
+        std::swap(a, b);
+    if (b.size() - a.size() > 1)
+        return false;
+    qsizetype i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    if (a.size() == b.size()) {
+        if (i == a.size())
+            return false;
+        // One letter changed, or it and the next swapped.
+        if (a.sliced(i + 1) == b.sliced(i + 1))
+            return true;
+        return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+               a.sliced(i + 2) == b.sliced(i + 2);
+    }
+    // One letter added to the shorter.
+    return a.sliced(i) == b.sliced(i + 1);
+}
+
+QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
+                             const QStringList& itemHeaders)
+{
+    return Checker(utf8, vocabulary, itemHeaders).run();
+}
+
+} // namespace check

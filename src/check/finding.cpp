@@ -1,0 +1,131 @@
+#include "check/finding.h"
+
+using namespace Qt::StringLiterals;
+
+namespace check {
+
+namespace {
+
+struct KindRow {
+    Kind kind;
+    Severity severity;
+    QLatin1StringView name;
+};
+
+constexpr KindRow kKinds[] = {
+    {Kind::MissingReturn, Severity::Error, "missing-return"_L1},
+    {Kind::UnclosedComment, Severity::Error, "unclosed-comment"_L1},
+    {Kind::UnbalancedIf, Severity::Error, "unbalanced-if"_L1},
+    {Kind::DuplicateItem, Severity::Warning, "duplicate-item"_L1},
+    {Kind::UnknownEvent, Severity::Warning, "unknown-event"_L1},
+    {Kind::LikelyMisspelling, Severity::Warning, "likely-misspelling"_L1},
+    {Kind::UnknownItem, Severity::Note, "unknown-item"_L1},
+    {Kind::OutsideBlock, Severity::Note, "outside-block"_L1},
+    {Kind::UnreadableBytes, Severity::Note, "unreadable-bytes"_L1},
+    {Kind::UnwritableCharacter, Severity::Note, "unwritable-character"_L1},
+};
+
+const KindRow& rowOf(Kind kind)
+{
+    return kKinds[int(kind)];
+}
+
+// The messages by kind, in the order of Kind: %1 the subject, %2 what it names beside, %3 the
+// line of the first block.
+struct MessageRow {
+    QStringView japanese;
+    QStringView english;
+};
+
+constexpr MessageRow kMessages[] = {
+    {u"%2 のイベント %1 が return で終わっていません", u"event %1 of %2 does not end in return"},
+    {u"/* のコメントが閉じられていません", u"/* comment is never closed"},
+    {u"%1 に対応する %2 がありません", u"%1 without %2"},
+    {u"%1 のブロックは %3 行目にもあります", u"%1 has a block on line %3 already"},
+    {u"イベント %1 はイベント表にありません (%2)", u"event %1 is not in the event table (%2)"},
+    {u"%1 は %2 ではありませんか", u"%1: did you mean %2?"},
+    {u"%1 はアイテムファイルにありません", u"%1 is in none of the item files"},
+    {u"どのブロックのイベントにも属さない行です", u"line belongs to no event of any block"},
+    {u"コードページ932で読めないバイト %1 があります (この行に %2 個)",
+     u"byte %1 that code page 932 cannot read (%2 on this line)"},
+    {u"コードページ932で保存出来ない文字「%1」があります (この行に %2 個)",
+     u"character \"%1\" that code page 932 cannot save (%2 on this line)"},
+};
+
+} // namespace
+
+Severity severityOf(Kind kind)
+{
+    return rowOf(kind).severity;
+}
+
+QLatin1StringView kindName(Kind kind)
+{
+    return rowOf(kind).name;
+}
+
+QString message(const Finding& finding, Language language)
+{
+    const bool japanese = language == Language::Japanese;
+    // An event before any block has no block to name.
+    if (finding.kind == Kind::MissingReturn && finding.other.isEmpty())
+        return (japanese ? u"ブロックの外のイベント %1 が return で終わっていません"_s
+                         : u"event %1 outside any block does not end in return"_s)
+            .arg(finding.subject);
+    const MessageRow& row = kMessages[int(finding.kind)];
+    const QStringView form = japanese ? row.japanese : row.english;
+    const QString values[] = {finding.subject, finding.other, QString::number(finding.otherLine)};
+    // In one pass: a subject may hold a "%2" of its own, which stays as it is.
+    QString text;
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        if (form[i] == u'%' && i + 1 < form.size() && form[i + 1] >= u'1' && form[i + 1] <= u'3') {
+            text += values[form[i + 1].unicode() - u'1'];
+            ++i;
+        } else {
+            text += form[i];
+        }
+    }
+    return text;
+}
+
+QLatin1StringView severityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return "error"_L1;
+    case Severity::Warning:
+        return "warning"_L1;
+    case Severity::Note:
+        break;
+    }
+    return "note"_L1;
+}
+
+QString formatFinding(const Finding& finding, Language language)
+{
+    return u"%1:%2: %3: %4: %5"_s.arg(finding.line)
+        .arg(finding.column)
+        .arg(severityName(severityOf(finding.kind)), kindName(finding.kind),
+             message(finding, language));
+}
+
+Counts countFindings(const QList<Finding>& findings)
+{
+    Counts counts;
+    for (const Finding& f : findings) {
+        switch (severityOf(f.kind)) {
+        case Severity::Error:
+            ++counts.errors;
+            break;
+        case Severity::Warning:
+            ++counts.warnings;
+            break;
+        case Severity::Note:
+            ++counts.notes;
+            break;
+        }
+    }
+    return counts;
+}
+
+} // namespace check

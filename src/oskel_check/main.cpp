@@ -1,0 +1,162 @@
+// oskel_check [--english] [--strict] [FOLDER]: the editor's check of special_db.txt, for a
+// server's own scripts (a pre-commit hook, a CI step). Reads the files as the editor's start-up
+// does, prints one line per finding as compilers do, and says by its exit status whether the
+// database may go live.
+
+#include "app/startup_error.h"
+#include "check/database_checker.h"
+#include "data/data_file.h"
+#include "data/item_files.h"
+#include "data/script_database.h"
+#include "data/skill_table.h"
+#include "oskel_check/console_text.h"
+#include "script/line_form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The exit statuses.
+constexpr int kClean = 0;
+constexpr int kFound = 1;
+constexpr int kUnreadable = 2;
+
+const QString kHelpJapanese = uR"(使い方: oskel_check [--english] [--strict] [フォルダ]
+
+フォルダ (省略時は現在のフォルダ) の special_db.txt を、エディタの起動時と同じく
+アイテムファイル (item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) と
+skillnametable.dat と共に読み込んで検査し、見つけた事を一件一行で書きます:
+
+  special_db.txt:行:桁: error|warning|note: 種類: 内容
+
+種類:
+  missing-return        (error)   return で終わらないイベント
+  unclosed-comment      (error)   閉じられていない /* コメント
+  unbalanced-if         (error)   endif の無い if、endwhile の無い while など
+  duplicate-item        (warning) 同じアイテムの二つ目のブロック
+  unknown-event         (warning) イベント表に無いイベント名
+  likely-misspelling    (warning) 効果の一覧の語に一字違いで、二回以下しか使われない語
+  unknown-item          (note)    どのアイテムファイルにも無いアイテム
+  outside-block         (note)    どのブロックのイベントにも属さない行
+  unreadable-bytes      (note)    コードページ932で読めないバイト
+  unwritable-character  (note)    コードページ932で保存出来ない文字
+
+  --english  内容を英語で書きます
+  --strict   warning も失敗として扱います
+  --help     この説明を表示します
+
+終了コード: 0 error 無し (--strict では warning も無し)、1 error 有り
+(--strict では warning 有りも)、2 ファイルを読めない (エディタの起動エラーと同じ内容を表示)
+)"_s;
+
+const QString kHelpEnglish = uR"(Usage: oskel_check [--english] [--strict] [FOLDER]
+
+Reads special_db.txt of FOLDER (the current folder by default) together with its item files
+(item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) and skillnametable.dat, exactly as
+the editor's start-up reads them, checks it and prints one line per finding:
+
+  special_db.txt:LINE:COLUMN: error|warning|note: KIND: message
+
+Kinds:
+  missing-return        (error)   an event that does not end in return
+  unclosed-comment      (error)   a /* comment that is never closed
+  unbalanced-if         (error)   if without endif, while without endwhile, and so on
+  duplicate-item        (warning) a second block for the same item header
+  unknown-event         (warning) an event name that is not in the event table
+  likely-misspelling    (warning) a word one edit from a catalogue keyword, used at most twice
+  unknown-item          (note)    an item header that is in none of the item files
+  outside-block         (note)    a line that belongs to no event of any block
+  unreadable-bytes      (note)    bytes that code page 932 cannot read
+  unwritable-character  (note)    characters that code page 932 cannot save
+
+  --english  messages in English (Japanese by default)
+  --strict   warnings fail the check too
+  --help     this text
+
+Exit status: 0 no error (with --strict, no warning either); 1 errors (with --strict, warnings
+too); 2 the files cannot be read (with the editor's own start-up message for the failure).
+)"_s;
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = oskelcheck::consoleBytes(text);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+// The editor's start-up dialog for the failure, as lines.
+int unreadable(const data::Failure& failure)
+{
+    const ui::Message message = app::startupErrorMessage(failure);
+    QString text = message.prompt;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    print(stderr, u"%1: %2\n%3\n"_s.arg(failure.fileName, message.title, text));
+    return kUnreadable;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().sliced(1);
+    const bool english = arguments.removeAll(u"--english"_s) > 0;
+    const bool strict = arguments.removeAll(u"--strict"_s) > 0;
+    const check::Language language = english ? check::Language::English : check::Language::Japanese;
+    if (arguments.removeAll(u"--help"_s) > 0) {
+        print(stdout, english ? kHelpEnglish : kHelpJapanese);
+        return kClean;
+    }
+    if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith(u"--"_s))) {
+        print(stderr,
+              english ? u"oskel_check: unknown arguments; see oskel_check --help\n"_s
+                      : u"oskel_check: 引数が不正です (oskel_check --help を参照して下さい)\n"_s);
+        return kUnreadable;
+    }
+    const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();
+    // The reading below then fails as the editor's start-up does, with its message.
+    if (!QFileInfo(folder).isDir()) {
+        print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(folder)
+                              : u"oskel_check: フォルダ %1 がありません\n"_s.arg(folder));
+    }
+
+    // The files in the order of the editor's start-up, each failing as it fails there.
+    QByteArray text;
+    const auto take = [&text](qsizetype sizeHint,
+                              const std::function<bool(QByteArray&)>& nextPiece) {
+        text.reserve(sizeHint);
+        while (nextPiece(text)) {
+        }
+    };
+    if (const auto failure = data::readScriptDatabase(folder, take))
+        return unreadable(*failure);
+    if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
+        return unreadable(*skills.failure);
+    const data::ItemList items = data::readItemFiles(folder);
+    if (items.failure)
+        return unreadable(*items.failure);
+    QStringList headers;
+    for (const data::ItemLine& item : items.items)
+        headers.append(u"item "_s + item.id);
+
+    const QList<check::Finding> findings =
+        check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
+    QString out;
+    for (const check::Finding& finding : findings)
+        out += QString(data::kScriptDatabaseFile) + u':' + check::formatFinding(finding, language) +
+               u'\n';
+    print(stdout, out);
+    const check::Counts counts = check::countFindings(findings);
+    print(stderr, english ? u"%1 errors, %2 warnings, %3 notes\n"_s.arg(counts.errors)
+                                .arg(counts.warnings)
+                                .arg(counts.notes)
+                          : u"エラー %1 件、警告 %2 件、情報 %3 件\n"_s.arg(counts.errors)
+                                .arg(counts.warnings)
+                                .arg(counts.notes));
+    return counts.errors > 0 || (strict && counts.warnings > 0) ? kFound : kClean;
+}

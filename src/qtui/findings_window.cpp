@@ -1,0 +1,219 @@
+#include "qtui/findings_window.h"
+
+#include "document/whole_word.h"
+#include "script/line_form.h"
+#include "ui/list_control.h"
+#include "ui/original_area.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace qtui {
+
+namespace {
+
+enum Column { LineColumn, KindColumn, MessageColumn };
+
+const QString kChanged = u"検査の後で本文が変更されています。再検査して下さい"_s;
+
+// What a row sorts by, in each column: the line as a number, the severity and then the line,
+// the text.
+constexpr int kSortRole = Qt::UserRole;
+
+class FindingItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : KindColumn;
+        return data(column, kSortRole).toULongLong() <
+                   other.data(column, kSortRole).toULongLong() ||
+               (column == MessageColumn && text(column) < other.text(column));
+    }
+};
+
+QString severityText(check::Severity severity)
+{
+    switch (severity) {
+    case check::Severity::Error:
+        return u"エラー"_s;
+    case check::Severity::Warning:
+        return u"警告"_s;
+    case check::Severity::Note:
+        break;
+    }
+    return u"情報"_s;
+}
+
+// Bytes of line `line` (from 1) of the text, without its line end; an invalid range past the
+// last line.
+document::ByteRange lineBytes(QByteArrayView text, int line)
+{
+    qsizetype start = 0;
+    for (int at = 1; at < line; ++at) {
+        while (start < text.size() && text[start] != '\n' && text[start] != '\r')
+            ++start;
+        if (start >= text.size())
+            return {};
+        start += text.sliced(start).startsWith("\r\n") ? 2 : 1;
+    }
+    qsizetype end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    return {start, end};
+}
+
+} // namespace
+
+FindingsWindow::FindingsWindow(ui::OriginalArea& area, const ui::ListControl& itemHeaders,
+                               QWidget* parent)
+    : QDialog(parent), m_area(area),
+      m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()}
+{
+    setObjectName(u"FindingsWindow"_s);
+    setWindowTitle(u"検査結果"_s);
+    setModal(false);
+    resize(640, 320);
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(u"findings"_s);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setHeaderLabels({u"行"_s, u"種類"_s, u"内容"_s});
+    m_list->header()->setStretchLastSection(true);
+    m_list->setSortingEnabled(true);
+    m_list->sortByColumn(KindColumn, Qt::AscendingOrder);
+    connect(m_list, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { jumpTo(item); });
+
+    m_state = new QLabel(this);
+    m_state->setObjectName(u"state"_s);
+    m_again = new QPushButton(u"再検査"_s, this);
+    m_again->setObjectName(u"again"_s);
+    m_again->setAutoDefault(false);
+    connect(m_again, &QPushButton::clicked, this, &FindingsWindow::checkText);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_state, 1);
+    bottom->addWidget(m_again);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(bottom);
+
+    connect(&m_area, &ui::OriginalArea::textChanged, this, [this] {
+        m_changed = true;
+        if (!m_checking)
+            m_state->setText(kChanged);
+    });
+}
+
+FindingsWindow::~FindingsWindow()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void FindingsWindow::checkText()
+{
+    // The copy is the worker's own: the area's buffer changes under the user's typing.
+    const QByteArray shown = m_area.utf8Text();
+    QByteArray text(shown.constData(), shown.size());
+    m_changed = false;
+    // A check still running is waited for: it takes a few dozen milliseconds even on a large
+    // database, and what it finds is dropped.
+    if (m_worker.joinable())
+        m_worker.join();
+    const int generation = ++m_generation;
+    m_checking = true;
+    m_state->setText(u"検査中です…"_s);
+    m_again->setEnabled(false);
+    m_worker = std::thread([this, text = std::move(text), headers = m_itemHeaders.rows(),
+                            vocabulary = m_vocabulary, generation] {
+        QList<check::Finding> findings = check::checkDatabase(text, vocabulary, headers);
+        // Delivered on the window's thread; dropped with the window if it goes first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, findings = std::move(findings), generation] {
+                if (generation == m_generation)
+                    showFindings(findings);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FindingsWindow::showFindings(const QList<check::Finding>& findings)
+{
+    m_checking = false;
+    m_again->setEnabled(true);
+    m_list->setSortingEnabled(false);
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(findings.size());
+    for (const check::Finding& f : findings) {
+        const check::Severity severity = check::severityOf(f.kind);
+        auto* item =
+            new FindingItem({QString::number(f.line), severityText(severity), check::message(f)});
+        const quint64 line = quint64(f.line);
+        item->setData(LineColumn, kSortRole, line);
+        item->setData(KindColumn, kSortRole, quint64(severity) << 32 | line);
+        item->setData(MessageColumn, kSortRole, 0);
+        item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
+    }
+    m_list->addTopLevelItems(items);
+    m_list->setSortingEnabled(true);
+    m_list->resizeColumnToContents(LineColumn);
+    m_list->resizeColumnToContents(KindColumn);
+    if (!items.isEmpty())
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+
+    const check::Counts counts = check::countFindings(findings);
+    setWindowTitle(u"検査結果 - エラー %1 件、警告 %2 件、情報 %3 件"_s.arg(counts.errors)
+                       .arg(counts.warnings)
+                       .arg(counts.notes));
+    m_state->setText(m_changed            ? kChanged
+                     : findings.isEmpty() ? u"何も見つかりませんでした"_s
+                                          : QString());
+    QDialog::show();
+    raise();
+    emit checked();
+}
+
+void FindingsWindow::step(int direction)
+{
+    const int count = m_list->topLevelItemCount();
+    if (count == 0)
+        return;
+    const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const int next =
+        current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
+    m_list->setCurrentItem(m_list->topLevelItem(next));
+    jumpTo(m_list->topLevelItem(next));
+}
+
+void FindingsWindow::jumpTo(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    // By line, in the text as it is now: after an edit the line still names a place, where an
+    // offset of the checked text would name none.
+    const QByteArray text = m_area.utf8Text();
+    const document::ByteRange line =
+        lineBytes(text, int(item->data(LineColumn, kSortRole).toULongLong()));
+    if (!line.isValid())
+        return;
+    const qsizetype start = document::utf16Length(QByteArrayView(text).first(line.start));
+    const qsizetype length =
+        document::utf16Length(QByteArrayView(text).sliced(line.start, line.end - line.start));
+    m_area.setSelection(int(start), int(length));
+    m_area.setFocus();
+}
+
+} // namespace qtui

@@ -1,0 +1,194 @@
+#include "check/database_checker.h"
+#include "script/line_form.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(FIXTURE_DIR "/check/");
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(kFixtures + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s missing", qPrintable(name));
+    return file.readAll();
+}
+
+check::Vocabulary catalogueVocabulary()
+{
+    return {script::eventNames(), script::lineFirstWords()};
+}
+
+QStringList fixtureItems()
+{
+    QStringList headers;
+    for (int id = 501; id <= 510; ++id)
+        headers.append(u"item "_s + QString::number(id));
+    headers.append(u"item %2"_s);
+    return headers;
+}
+
+QStringList formatted(const QList<check::Finding>& findings)
+{
+    QStringList lines;
+    for (const check::Finding& f : findings)
+        lines.append(check::formatFinding(f));
+    return lines;
+}
+
+// The same text with every line end made `end`.
+QByteArray withLineEnds(QByteArray text, QByteArrayView end)
+{
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    return text.replace("\n", end.toByteArray());
+}
+
+} // namespace
+
+class DatabaseCheckerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each fixture NAME.txt is checked against the item headers item 501 to item 510 and gives
+    // the lines of NAME.expected, whatever its line ends are.
+    void findsWhatEachFixtureHolds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("lineEnd");
+        const QStringList names = QDir(kFixtures).entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString& file : names) {
+            const QString name = file.chopped(4);
+            for (const auto& [label, end] : {std::pair{"as written", QByteArray()},
+                                             {"CR LF", "\r\n"_ba},
+                                             {"LF", "\n"_ba},
+                                             {"CR", "\r"_ba}})
+                QTest::addRow("%s, %s", qPrintable(name), label) << name << end;
+        }
+    }
+    void findsWhatEachFixtureHolds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lineEnd);
+        QByteArray text = fixture(name + u".txt"_s);
+        if (!lineEnd.isEmpty())
+            text = withLineEnds(text, lineEnd);
+        const QList<check::Finding> findings =
+            check::checkDatabase(text, catalogueVocabulary(), fixtureItems());
+        QStringList expected =
+            QString::fromUtf8(fixture(name + u".expected"_s)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(formatted(findings), expected);
+    }
+
+    void messagesInEnglish_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing return")
+            << "item 501\n\tevent OnAttack:\n"_ba
+            << u"2:2: error: missing-return: event OnAttack of item 501 does not end in return"_s;
+        QTest::newRow("misspelling")
+            << "item 501\n\tevent OnAttack:\n\tHaelHP 1\nreturn\n"_ba
+            << u"3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s;
+        QTest::newRow("missing return before any block")
+            << "\tevent OnAttack:\n"_ba
+            << u"1:2: error: missing-return: event OnAttack outside any block does not end in return"_s;
+        // A header's own "%2" is no place for a value.
+        QTest::newRow("duplicate")
+            << "item %2\nitem %2\n"_ba
+            << u"2:1: warning: duplicate-item: item %2 has a block on line 1 already"_s;
+        QTest::newRow("duplicate of another case")
+            << "item 501\nItem 501\n"_ba
+            << u"2:1: warning: duplicate-item: Item 501 has a block on line 1 already"_s;
+    }
+    void messagesInEnglish()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        const QList<check::Finding> findings =
+            check::checkDatabase(text, catalogueVocabulary(), fixtureItems());
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(check::formatFinding(findings[0], check::Language::English), expected);
+    }
+
+    void oneEditApart_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("apart");
+        QTest::newRow("swapped neighbours") << "HaelHP"_ba
+                                            << "HealHP"_ba << true;
+        QTest::newRow("swapped at the end") << "HealPH"_ba
+                                            << "HealHP"_ba << true;
+        QTest::newRow("changed") << "HeelHP"_ba
+                                 << "HealHP"_ba << true;
+        QTest::newRow("dropped") << "HealH"_ba
+                                 << "HealHP"_ba << true;
+        QTest::newRow("dropped first") << "ealHP"_ba
+                                       << "HealHP"_ba << true;
+        QTest::newRow("added") << "HealHPP"_ba
+                               << "HealHP"_ba << true;
+        QTest::newRow("equal") << "HealHP"_ba
+                               << "HealHP"_ba << false;
+        QTest::newRow("two changed") << "HeelHQ"_ba
+                                     << "HealHP"_ba << false;
+        QTest::newRow("swapped apart") << "HPalHe"_ba
+                                       << "HealHP"_ba << false;
+        QTest::newRow("two dropped") << "HeaH"_ba
+                                     << "HealHP"_ba << false;
+        QTest::newRow("case") << "healHP"_ba
+                              << "HealHP"_ba << true;
+        QTest::newRow("empty and one") << ""_ba
+                                       << "H"_ba << true;
+    }
+    void oneEditApart()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, apart);
+        QCOMPARE(check::oneEditApart(a, b), apart);
+        QCOMPARE(check::oneEditApart(b, a), apart);
+    }
+
+    // The vocabulary is what the generator can write: the first word of every line form.
+    void vocabularyIsTheGeneratorsFirstWords()
+    {
+        QCOMPARE(script::eventNames(), (QStringList{u"OnAttack"_s, u"OnConsume"_s,
+                                                    u"OnStartEquip"_s, u"OnFinishEquip"_s}));
+        const QStringList words = script::lineFirstWords();
+        for (const QString& word :
+             {u"BodyAttribute"_s, u"AddAttrTolerace"_s, u"SubStateAttack"_s, u"AddExtParam"_s,
+              u"AttrAddDamage"_s, u"RaceSubDamage"_s, u"SizeAddDamage"_s, u"IndestructibleWeapon"_s,
+              u"HealAll"_s, u"SubSPdrain"_s, u"AddMagicAttackReflect"_s, u"EnableSkill"_s,
+              u"DisableSkill"_s, u"Skill"_s, u"AutoSkill"_s})
+            QVERIFY2(words.contains(word), qPrintable(word));
+        for (const QString& word : {u"Add"_s, u"ExtParam"_s, u"User"_s, u"VAR_STRAMOUNT"_s})
+            QVERIFY2(!words.contains(word), qPrintable(word));
+    }
+
+    // Nothing but the text it is given: an empty text and one of blank lines and comments hold
+    // nothing to report.
+    void emptyTextsAreQuiet_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank lines") << "\r\n\n\r \t\r\n"_ba;
+        QTest::newRow("comments") << "// a\n/* b\n c */\n  // d\n"_ba;
+    }
+    void emptyTextsAreQuiet()
+    {
+        QFETCH(QByteArray, text);
+        QCOMPARE(check::checkDatabase(text, catalogueVocabulary(), fixtureItems()),
+                 QList<check::Finding>());
+    }
+};
+
+EDITOR_TEST(DatabaseCheckerTest)
+
+#include "tst_database_checker.moc"
