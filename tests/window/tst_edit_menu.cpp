@@ -87,7 +87,9 @@ private slots:
                               u"切り取り Ctrl+X"_s, u"コピー Ctrl+C"_s, u"貼り付け Ctrl+V"_s,
                               u"削除 Del"_s, u"-"_s, u"検索... Ctrl+F"_s, u"次を検索 F3"_s,
                               u"前を検索 Shift+F3"_s, u"置換... Ctrl+H"_s, u"行へ移動... Ctrl+G"_s,
-                              u"-"_s, u"すべて選択 "_s, u"行番号を表示 "_s}));
+                              u"-"_s, u"すべて選択 "_s, u"行番号を表示 "_s, u"-"_s,
+                              u"データベースを検査 F7"_s, u"次の検査結果 F8"_s,
+                              u"前の検査結果 Shift+F8"_s}));
         QVERIFY(m_window->actionFor(u"mnuEditLineNumbers"_s)->isCheckable());
         QVERIFY(!m_window->actionFor(u"mnuEditLineNumbers"_s)->isChecked());
     }
