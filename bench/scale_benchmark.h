@@ -54,6 +54,7 @@ private:
         bool met() const { return value <= highest && (lowest == 0 || value >= lowest); }
     };
 
+    Target growthTarget(const QList<DataSet>& series, const QString& name, bool perSize) const;
     QString folderOf(const DataSet& set) const;
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
