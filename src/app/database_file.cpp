@@ -131,7 +131,7 @@ bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
 {
     // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
     const QByteArray utf8 = area.utf8Text();
-    const data::Cp932Encoded encoded = data::encodeCp932FromUtf8(utf8);
+    const data::Cp932Encoded& encoded = m_encoder.encode(utf8);
     if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
         return false;
     // Asked last, just before the write, so that no time spent on another question lies between
@@ -141,7 +141,7 @@ bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
         return false;
     data::FileIdentity written;
     if (const std::optional<data::SaveFailure> failure =
-            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written)) {
+            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written, encoded.hash)) {
         // Whatever the failed save left on the disk (the old bytes put back under a new time,
         // a text cut short) is its own doing, not another program's: the next save asks
         // nothing for it.

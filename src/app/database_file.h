@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/cp932.h"
 #include "data/failure.h"
 #include "data/file_identity.h"
 
@@ -41,6 +42,7 @@ public:
 private:
     QString m_programFolder;
     std::optional<data::FileIdentity> m_last;
+    data::Cp932Encoder m_encoder;
 };
 
 } // namespace app

@@ -53,11 +53,24 @@ struct Cp932Encoded {
     int firstLine = 0;
     int firstColumn = 0;
     QString firstCharacter;
+    // ContentHasher's hash of `bytes`; only encodeCp932FromUtf8 and Cp932Encoder fill it.
+    QByteArray hash;
 };
 
 // Kept-byte characters are written as their bytes. A character outside the basic plane counts
 // as one character; so does a lone surrogate, and in UTF-8 each byte that starts no character.
 Cp932Encoded encodeCp932(const QString& text);
 Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8);
+
+// Encodes the original area's UTF-8 for one save after another into bytes it keeps: a buffer of
+// many megabytes taken afresh for every save would cost the system's zeroing of its pages each
+// time. The result holds until the next encode.
+class Cp932Encoder {
+public:
+    const Cp932Encoded& encode(QByteArrayView utf8);
+
+private:
+    Cp932Encoded m_result;
+};
 
 } // namespace data

@@ -1,4 +1,5 @@
 #include "data/cp932.h"
+#include "data/file_identity.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -168,6 +169,30 @@ private slots:
         QCOMPARE(encoded.firstLine, 2);
         QCOMPARE(encoded.firstColumn, 2);
         QCOMPARE(encoded.firstCharacter, QString(QChar::ReplacementCharacter));
+    }
+
+    // One encoder for save after save, as the editor keeps it: a long text, then a shorter one
+    // with an unencodable character, then the long one again. Each result is what a fresh
+    // encoding gives, with the hash of its bytes, also across the blocks in which the bytes are
+    // hashed (runs of ASCII of 100,000 bytes between kanji).
+    void keptEncoderGivesWhatAFreshOneGives()
+    {
+        const QByteArray run(100'000, 'a');
+        const QString longText =
+            u"漢"_s + QString::fromLatin1(run) + u"字\r\n"_s + QString::fromLatin1(run) + u"ｱ"_s;
+        const QString texts[] = {longText, u"item 1\r\n\t€ ☃\r\n"_s, longText};
+        data::Cp932Encoder encoder;
+        for (const QString& text : texts) {
+            const QByteArray utf8 = text.toUtf8();
+            const data::Cp932Encoded expected = data::encodeCp932(text);
+            const data::Cp932Encoded& encoded = encoder.encode(utf8);
+            QCOMPARE(encoded.bytes, expected.bytes);
+            QCOMPARE(encoded.unencodable, expected.unencodable);
+            QCOMPARE(encoded.firstLine, expected.firstLine);
+            QCOMPARE(encoded.firstColumn, expected.firstColumn);
+            QCOMPARE(encoded.firstCharacter, expected.firstCharacter);
+            QCOMPARE(encoded.hash, data::ContentHasher::of(expected.bytes));
+        }
     }
 
 private:
