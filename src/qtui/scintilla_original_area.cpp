@@ -134,8 +134,11 @@ void ScintillaOriginalArea::followCaretLine()
 
 bool ScintillaOriginalArea::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editor->viewport() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+    // The types first: the filter also sees the events of the editor's destruction, when it is a
+    // plain QWidget no more to be asked for its viewport.
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        watched == m_editor->viewport())
         guardClick(static_cast<QMouseEvent*>(event));
     return ui::OriginalArea::eventFilter(watched, event);
 }
