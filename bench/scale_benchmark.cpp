@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -62,6 +63,7 @@ const QString kFirstKeystrokeJournal = u"first keystroke after a save, journal o
 const QString kAppendJournal = u"append one block, journal on"_s;
 const QString kSaveJournal = u"save, journal on"_s;
 const QString kSnapshot = u"copy of the area's buffer (a snapshot base)"_s;
+const QString kSaveEncode = u"save's encoding alone"_s;
 
 struct Column {
     const QString& name;
@@ -91,6 +93,7 @@ const std::array kColumns{
     Column{kAppendJournal, "ms"},
     Column{kSaveJournal, "ms"},
     Column{kSnapshot, "ms"},
+    Column{kSaveEncode, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -162,10 +165,14 @@ public:
     // Also after an untimed step, whose paint must not be counted for the next timed one.
     bool waitForPaint(int timeoutMs = 2000)
     {
+        // Asleep until the next event: with a time limit, processEvents() would spin, and the
+        // spinning would count as the window thread's work. The timer ends the wait at the latest.
         QElapsedTimer waited;
         waited.start();
+        QTimer wake;
+        wake.start(timeoutMs);
         while (!m_painted && waited.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return std::exchange(m_painted, false);
     }
 
@@ -300,6 +307,13 @@ int ScaleBenchmark::run()
             addTargets(scale, empty, scale.name == DataSet::large().name);
     if (!growth.isEmpty())
         addGrowthTargets(growth);
+    if (!m_options.smoke && m_options.sets.isEmpty()) {
+        const DataSet huge = DataSet::growth(66);
+        if (!measureSaves(huge))
+            return 2;
+        sets.append(huge);
+        addSaveTargets(DataSet::large(), huge);
+    }
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
         return 2;
@@ -472,6 +486,10 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
+    data::Cp932Encoder encoder;
+    add(set, kSaveEncode, timeRuns(m_options.runs, [&] {
+            saved = !encoder.encode(area.utf8Text()).bytes.isEmpty() && saved;
+        }));
     return found && saved && painted && measureJournal(set, dir, editor, block) &&
            measureKeys(set, area, runs);
 }
@@ -640,6 +658,43 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + u"(peak - nearly-empty peak) / UTF-8 size"_s,
                       (at(kPeak) - value(empty.name, kPeak)) / (allowance / 2.5), 0, 2.5, u"x"_s,
                       counts});
+}
+
+// The save of a 60 MB database, in this process: the user waits for it on the window thread,
+// from Ctrl+W until the file is whole; beside it, what its encoding alone takes.
+bool ScaleBenchmark::measureSaves(const DataSet& set)
+{
+    const QString dir = folderOf(set);
+    if (!set.write(dir))
+        return false;
+    std::fprintf(stderr, "saves of %s ...\n", qPrintable(set.name));
+    bool ok = true;
+    {
+        app::Editor editor(dir);
+        if (editor.load())
+            return false;
+        editor.window().show();
+        settle();
+        const int runs = qMax(3, m_options.runs / 3);
+        add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
+        const QByteArray utf8 = editor.window().originalArea().utf8Text();
+        add(set, kUtf8Size, {double(utf8.size()) / 1e6});
+        data::Cp932Encoder encoder;
+        add(set, kSaveEncode,
+            timeRuns(runs, [&] { ok = !encoder.encode(utf8).bytes.isEmpty() && ok; }));
+        add(set, kCp932Size, {double(encoder.encode(utf8).bytes.size()) / 1e6});
+    }
+    QDir(dir).removeRecursively();
+    return ok;
+}
+
+// The save's time on the window thread at the two sizes users keep.
+void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
+{
+    m_targets.append(
+        {large.name + u": save, on the window thread"_s, value(large.name, kSave), 0, 15, u"ms"_s});
+    m_targets.append({huge.name + u": save of 60 MB, on the window thread"_s,
+                      value(huge.name, kSave), 0, 100, u"ms"_s});
 }
 
 void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
