@@ -163,7 +163,7 @@ public:
     ~PaintWatch() override { m_view->removeEventFilter(this); }
 
     // Also after an untimed step, whose paint must not be counted for the next timed one.
-    bool waitForPaint(int timeoutMs = 2000)
+    bool waitForPaint(int timeoutMs = 1000)
     {
         // Asleep until the next event: with a time limit, processEvents() would spin, and the
         // spinning would count as the window thread's work. The timer ends the wait at the latest.
@@ -182,7 +182,7 @@ public:
     {
         QList<double> samples;
         settle();
-        waitForPaint(30);
+        m_painted = false;
         for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
             const double start = threadMs();
             step();
