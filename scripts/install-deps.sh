@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
-# and its runtime libraries only build the fuzz targets of `make test`.
+# and its runtime libraries only build the fuzz targets of `make test`. QScintilla is built from
+# Debian's source (scripts/qscintilla-source.sh, with dpkg-dev for `apt-get source`);
+# libqscintilla2-qt6-l10n names its version and brings its translations.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev
+    qt6-base-dev qt6-base-dev-tools
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic
     xvfb xauth
