@@ -329,6 +329,19 @@ template <typename Text> Cp932Encoded encodeText(const Text& text)
     return result;
 }
 
+// The pair for a well-formed three-byte sequence of UTF-8 (U+0800 to U+FFFF, no surrogate) that
+// the code page writes as a pair; 0 for anything else, which takes the general way.
+quint16 threeByteCode(const EncodeTable& t, const uchar* s, qsizetype left)
+{
+    if (left < 3 || (s[0] & 0xF0) != 0xE0 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80)
+        return 0;
+    const uint point = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+    if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    const quint16 code = t.encoded[point];
+    return isPair(code) ? code : 0;
+}
+
 // The script database is mostly ASCII, whose bytes UTF-8 and the code page write alike: runs of
 // it are copied as they stand, and only the other characters are looked up one by one. The
 // bytes are hashed as they are written, block by block while they are still in the cache, so
@@ -354,6 +367,11 @@ void encodeUtf8(QByteArrayView utf8, Cp932Encoded& result)
             std::memcpy(out, s + i, size_t(run));
             out += run;
             i += run;
+        } else if (const quint16 pair = threeByteCode(t, s + i, n - i)) {
+            // Kana and kanji, the database's comments: three bytes of UTF-8 to a pair.
+            *out++ = char(pair >> 8);
+            *out++ = char(pair & 0xFF);
+            i += 3;
         } else {
             const Character c = characterAt(utf8, i);
             const quint16 code = c.point < 0x10000 ? t.encoded[c.point] : kNoBytes;
