@@ -18,7 +18,8 @@ run: build
 # then the Windows build under Wine (the stage `make test-windows` runs alone).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON \
+		-DQSCINTILLA_SOURCE_DIR="$$(bash scripts/qscintilla-source.sh)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -52,7 +53,8 @@ windows:
 	JOBS=$(JOBS) bash scripts/windows/package.sh $(WINDOWS_BUILD)
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQSCINTILLA_SOURCE_DIR="$$(bash scripts/qscintilla-source.sh)"
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:

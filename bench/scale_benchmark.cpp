@@ -25,11 +25,14 @@
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include <unistd.h>
@@ -52,13 +55,13 @@ const QString kPeak = u"peak resident memory of start-up"_s;
 const QString kLocateLast = u"locate the last item"_s;
 const QString kLocateMissing = u"locate a missing item"_s;
 const QString kGenerate = u"generate"_s;
-const QString kAppend = u"append one block"_s;
+const QString kAppend = u"append one block, to its paint"_s;
 const QString kSave = u"save"_s;
 const QString kStartupReader = u"start-up to ready, screen reader on"_s;
-const QString kCaretEnd = u"caret move at the end"_s;
-const QString kKeyEnd = u"keystroke at the end"_s;
-const QString kCaretEndReader = u"caret move at the end, screen reader on"_s;
-const QString kKeyEndReader = u"keystroke at the end, screen reader on"_s;
+const QString kCaretEnd = u"caret move at the end, to its paint"_s;
+const QString kKeyEnd = u"keystroke at the end, to its paint"_s;
+const QString kCaretEndReader = u"caret move at the end, screen reader on, to its paint"_s;
+const QString kKeyEndReader = u"keystroke at the end, screen reader on, to its paint"_s;
 const QString kKeystrokeJournal = u"one keystroke at the end, journal on"_s;
 const QString kFirstKeystrokeJournal = u"first keystroke after a save, journal on"_s;
 const QString kAppendJournal = u"append one block, journal on"_s;
@@ -70,6 +73,7 @@ const QString kReplaceAll = u"replace all of a word, one undo step"_s;
 const QString kGoToLast = u"go to the last line"_s;
 const QString kCheck = u"check the database (F7: copy + check)"_s;
 const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
+const QString kSaveEncode = u"save's encoding alone"_s;
 
 struct Column {
     const QString& name;
@@ -105,6 +109,7 @@ const std::array kColumns{
     Column{kGoToLast, "ms"},
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
+    Column{kSaveEncode, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -164,22 +169,85 @@ void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString())
     QCoreApplication::sendEvent(widget, &release);
 }
 
+// Until the view has painted what a step changed, as the user sees it: Qt may put a widget's
+// paint off to the next frame, after the event processing that settle() does. Counted is the
+// processor time of the window thread, from the step's start to the end of that paint, so that
+// the wait for the frame, when the thread is idle, is not taken for the editor's work.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* view) : m_view(view) { m_view->installEventFilter(this); }
+    ~PaintWatch() override { m_view->removeEventFilter(this); }
+
+    // Also after an untimed step, whose paint must not be counted for the next timed one.
+    bool waitForPaint(int timeoutMs = 1000)
+    {
+        // Asleep until the next event: with a time limit, processEvents() would spin, and the
+        // spinning would count as the window thread's work. The timer ends the wait at the latest.
+        QElapsedTimer waited;
+        waited.start();
+        QTimer wake;
+        wake.start(timeoutMs);
+        while (!m_painted && waited.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return std::exchange(m_painted, false);
+    }
+
+    // Milliseconds of the window thread's processor time for `step` and its paint, `runs`
+    // times after one run that is not counted; `painted` is cleared when a step showed nothing.
+    QList<double> timeRuns(int runs, const std::function<void()>& step, bool& painted)
+    {
+        QList<double> samples;
+        settle();
+        m_painted = false;
+        for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
+            const double start = threadMs();
+            step();
+            painted = waitForPaint() && painted;
+            if (i >= 0)
+                samples.append(threadMs() - start);
+        }
+        return samples;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    static double threadMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    QWidget* m_view;
+    bool m_painted = false;
+};
+
 // What Command1 does once the user has said Yes: the block goes to the end of the text and the
 // caret after it. Each run is taken back untimed, so that every run appends to the same text:
 // blocks appended one after another would run on in one line (the block ends without a line
 // end), which grows longer to lay out with every run.
 QList<double> timeAppends(ui::OriginalArea& area, QsciScintilla* widget, const QString& block,
-                          int runs)
+                          int runs, bool& painted)
 {
+    PaintWatch watch(widget->viewport());
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
-        samples += timeRuns(1, [&] {
-            area.append(block);
-            area.setSelection(area.length(), 0);
-            settle();
-        });
+        samples += watch.timeRuns(
+            1,
+            [&] {
+                area.append(block);
+                area.setSelection(area.length(), 0);
+            },
+            painted);
         widget->undo();
-        settle();
+        watch.waitForPaint();
     }
     return samples;
 }
@@ -255,6 +323,13 @@ int ScaleBenchmark::run()
             addTargets(scale, empty, scale.name == DataSet::large().name);
     if (!growth.isEmpty())
         addGrowthTargets(growth);
+    if (!m_options.smoke && m_options.sets.isEmpty()) {
+        const DataSet huge = DataSet::growth(66);
+        if (!measureSaves(huge))
+            return 2;
+        sets.append(huge);
+        addSaveTargets(DataSet::large(), huge);
+    }
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
         return 2;
@@ -425,7 +500,9 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
     if (!block.startsWith(u"item "_s))
         return false;
 
-    add(set, kAppend, timeAppends(area, editor.window().originalAreaWidget(), block, runs));
+    bool painted = true;
+    add(set, kAppend,
+        timeAppends(area, editor.window().originalAreaWidget(), block, runs, painted));
 
     // What F7 has the worker do: a copy of the area's buffer, checked.
     const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
@@ -440,7 +517,10 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 
     bool saved = true;
     add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
-    return found && saved && measureJournal(set, dir, editor, block) &&
+    add(set, kSaveEncode, timeRuns(m_options.runs, [&] {
+            saved = !data::encodeCp932FromUtf8(area.utf8Text()).bytes.isEmpty() && saved;
+        }));
+    return found && saved && painted && measureJournal(set, dir, editor, block) &&
            measureKeys(set, area, runs) && measureSearch(set, area, form.List1B.row(lastRow));
 }
 
@@ -543,7 +623,7 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         // The writer has the first keystroke's new journal to write (megabytes of base): the
         // appends are measured beside a writer that keeps up with the user, as it does in use.
         journal->waitUntilWritten();
-        appending += timeAppends(area, widget, block, runs);
+        appending += timeAppends(area, widget, block, runs, saved);
         journal->waitUntilWritten();
         saving += timeRuns(1, [&] { saved = editor.save() && saved; });
     }
@@ -579,24 +659,21 @@ bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int
     widget->setFocus();
     area.setSelection(area.length(), 0);
     settle();
+    PaintWatch watch(widget->viewport());
+    bool painted = true;
     int moves = 0;
-    const auto caretMove = [&] {
-        pressKey(widget, ++moves % 2 ? Qt::Key_Up : Qt::Key_Down);
-        settle();
-    };
+    const auto caretMove = [&] { pressKey(widget, ++moves % 2 ? Qt::Key_Up : Qt::Key_Down); };
     const int before = area.length();
     QList<double> keystroke;
     bool typed = true;
     const auto type = [&] {
-        keystroke += timeRuns(1, [&] {
-            pressKey(widget, Qt::Key_X, u"x"_s);
-            settle();
-        });
+        keystroke += watch.timeRuns(
+            1, [&] { pressKey(widget, Qt::Key_X, u"x"_s); }, painted);
         typed = typed && area.length() == before + 1;
         pressKey(widget, Qt::Key_Backspace);
-        settle();
+        watch.waitForPaint();
     };
-    add(set, kCaretEnd, timeRuns(runs, caretMove));
+    add(set, kCaretEnd, watch.timeRuns(runs, caretMove, painted));
     area.setSelection(area.length(), 0);
     for (int i = 0; i < runs; ++i)
         type();
@@ -604,13 +681,13 @@ bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int
 
     if (!listenAsAScreenReader())
         return false;
-    add(set, kCaretEndReader, timeRuns(runs, caretMove));
+    add(set, kCaretEndReader, watch.timeRuns(runs, caretMove, painted));
     area.setSelection(area.length(), 0);
     for (int i = 0; i < runs; ++i)
         type();
     add(set, kKeyEndReader, keystroke);
-    // The screen reader has been told, and the text is what it was.
-    return typed && eventsHeard() >= 2 * runs && area.length() == before;
+    // The screen reader has been told, every step was painted, and the text is what it was.
+    return typed && painted && eventsHeard() >= 2 * runs && area.length() == before;
 }
 
 void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
@@ -642,11 +719,11 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       at(kLocateLast) / floorDatabase, 0, 0.3, u"x"_s, counts});
     m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
                       at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
-    m_targets.append({prefix + u"append one block"_s, at(kAppend), 0, 1, u"ms"_s, counts});
-    m_targets.append({prefix + u"caret move at the end, screen reader on"_s, at(kCaretEndReader), 0,
-                      1, u"ms"_s, counts});
-    m_targets.append({prefix + u"keystroke at the end, screen reader on"_s, at(kKeyEndReader), 0, 1,
-                      u"ms"_s, counts});
+    m_targets.append({prefix + kAppend, at(kAppend), 0, 1, u"ms"_s, counts});
+    m_targets.append({prefix + kCaretEnd, at(kCaretEnd), 0, 5, u"ms"_s, counts});
+    m_targets.append({prefix + kKeyEnd, at(kKeyEnd), 0, 2, u"ms"_s, counts});
+    m_targets.append({prefix + kCaretEndReader, at(kCaretEndReader), 0, 5, u"ms"_s, counts});
+    m_targets.append({prefix + kKeyEndReader, at(kKeyEndReader), 0, 2, u"ms"_s, counts});
     m_targets.append({prefix + u"start-up, screen reader on / start-up"_s,
                       at(kStartupReader) / at(kStartup), 0, 1.1, u"x"_s, counts});
     m_targets.append({prefix + u"one keystroke at the end, journal on"_s, at(kKeystrokeJournal), 0,
@@ -678,35 +755,91 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       counts});
 }
 
+// The save of a 60 MB database, in this process: the user waits for it on the window thread,
+// from Ctrl+W until the file is whole; beside it, what its encoding alone takes.
+bool ScaleBenchmark::measureSaves(const DataSet& set)
+{
+    const QString dir = folderOf(set);
+    if (!set.write(dir))
+        return false;
+    std::fprintf(stderr, "saves of %s ...\n", qPrintable(set.name));
+    bool ok = true;
+    {
+        app::Editor editor(dir);
+        if (editor.load())
+            return false;
+        editor.window().show();
+        settle();
+        const int runs = qMax(3, m_options.runs / 3);
+        add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
+        const QByteArray utf8 = editor.window().originalArea().utf8Text();
+        add(set, kUtf8Size, {double(utf8.size()) / 1e6});
+        add(set, kSaveEncode, timeRuns(runs, [&] {
+                ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok;
+            }));
+        add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
+    }
+    QDir(dir).removeRecursively();
+    return ok;
+}
+
+// The save's time on the window thread at the two sizes users keep.
+void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
+{
+    m_targets.append(
+        {large.name + u": save, on the window thread"_s, value(large.name, kSave), 0, 15, u"ms"_s});
+    m_targets.append({huge.name + u": save of 60 MB, on the window thread"_s,
+                      value(huge.name, kSave), 0, 100, u"ms"_s});
+}
+
 void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
 {
-    const QString first = series.first().name;
-    const QString last = series.last().name;
-    const double factor = double(series.last().blocks) / series.first().blocks;
-    m_targets.append({u"growth: append 8x / 1x"_s, value(last, kAppend) / value(first, kAppend), 0,
-                      1.25, u"x"_s});
-    // Linear growth once the fixed cost is taken off both ends. The fixed cost of a series is
-    // where a straight line through its four points meets zero size: it holds what the series
-    // shares beyond the nearly empty folder (a full screen to paint, its glyphs), and a cost
-    // that grew faster than the size would bend the points and move the ratio off 8.
-    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave, kCheck}) {
-        double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-        for (const DataSet& set : series) {
-            const double x = double(set.blocks) / series.first().blocks;
-            const double y = value(set.name, name);
-            sumX += x;
-            sumY += y;
-            sumXX += x * x;
-            sumXY += x * y;
-        }
-        const double n = double(series.size());
-        const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
-        const double fixed = (sumY - slope * sumX) / n;
-        const double ratio = (value(last, name) - fixed) / (value(first, name) - fixed);
-        m_targets.append(
-            {u"growth: %1 8x / 1x, less fixed cost %2 ms"_s.arg(name).arg(fixed, 0, 'f', 2), ratio,
-             factor - 1, factor + 1, u"x"_s});
+    m_targets.append(growthTarget(series, kAppend, false));
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave, kCheck})
+        m_targets.append(growthTarget(series, name, true));
+}
+
+// "Linear or better": the cost per unit of size at 8x over that at 1x, from the plain values.
+// A fixed cost and a cost that grows slower than the size both make it smaller, so only a cost
+// that grows faster than the size can miss the bound; a ratio taken after subtracting a fitted
+// fixed cost would divide by the small difference of two noisy numbers. The straight-line fit
+// over the whole series is shown beside it, fixed part, part per 1x and how far the points lie
+// from the line (root mean square, in per cent of the mean), so that a bent series is seen.
+// A step whose cost should not grow at all (`perSize` false) is judged by the fitted line
+// instead, at 8x over at 1x: four points weigh less on the noise of a sub-millisecond step than
+// two.
+ScaleBenchmark::Target ScaleBenchmark::growthTarget(const QList<DataSet>& series,
+                                                    const QString& name, bool perSize) const
+{
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (const DataSet& set : series) {
+        const double x = double(set.blocks) / series.first().blocks;
+        const double y = value(set.name, name);
+        sumX += x;
+        sumY += y;
+        sumXX += x * x;
+        sumXY += x * y;
     }
+    const double n = double(series.size());
+    const double slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+    const double fixed = (sumY - slope * sumX) / n;
+    double squares = 0;
+    for (const DataSet& set : series) {
+        const double x = double(set.blocks) / series.first().blocks;
+        const double off = value(set.name, name) - (fixed + slope * x);
+        squares += off * off;
+    }
+    const double residual = sumY > 0 ? 100 * std::sqrt(squares / n) / (sumY / n) : 0;
+    const double factor = double(series.last().blocks) / series.first().blocks;
+    const QString fit = u"(fit %1 + %2 ms/1x, off %3 %)"_s.arg(fixed, 0, 'f', 2)
+                            .arg(slope, 0, 'f', 3)
+                            .arg(residual, 0, 'f', 1);
+    if (!perSize)
+        return {u"growth: %1, 8x / 1x of the fit %2"_s.arg(name, fit),
+                (fixed + factor * slope) / (fixed + slope), 0, 1.25, u"x"_s};
+    return {u"growth: %1 per 1x, 8x / 1x %2"_s.arg(name, fit),
+            value(series.last().name, name) / factor / value(series.first().name, name), 0, 1.25,
+            u"x"_s};
 }
 
 void ScaleBenchmark::print(const QList<DataSet>& sets) const
@@ -714,22 +847,22 @@ void ScaleBenchmark::print(const QList<DataSet>& sets) const
     std::printf("\nScale benchmark: medians of %d run(s)%s; word search path: %s\n\n",
                 m_options.runs, m_options.smoke ? " (smoke run: timings are not judged)" : "",
                 document::wordSearchPath());
-    std::printf("%-46s %-4s", "measure", "unit");
+    std::printf("%-52s %-4s", "measure", "unit");
     for (const DataSet& set : sets)
         std::printf(" %12s", qPrintable(set.name));
     std::printf("\n");
     for (const Column& column : kColumns) {
-        std::printf("%-46s %-4s", qPrintable(column.name), column.unit);
+        std::printf("%-52s %-4s", qPrintable(column.name), column.unit);
         for (const DataSet& set : sets)
             std::printf(" %12.3f", value(set.name, column.name));
         std::printf("\n");
     }
-    std::printf("\n%-80s %10s %16s  %s\n", "target", "value", "limit", "result");
+    std::printf("\n%-92s %10s %16s  %s\n", "target", "value", "limit", "result");
     for (const Target& target : m_targets) {
         const QString limit = target.lowest > 0
                                   ? u"%1 .. %2"_s.arg(target.lowest).arg(target.highest)
                                   : u"<= %1"_s.arg(target.highest);
-        std::printf("%-80s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
+        std::printf("%-92s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
                     qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
                     target.counts ? "" : " (shown only)");
     }

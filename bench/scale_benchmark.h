@@ -54,7 +54,10 @@ private:
         bool met() const { return value <= highest && (lowest == 0 || value >= lowest); }
     };
 
+    Target growthTarget(const QList<DataSet>& series, const QString& name, bool perSize) const;
     QString folderOf(const DataSet& set) const;
+    bool measureSaves(const DataSet& set);
+    void addSaveTargets(const DataSet& large, const DataSet& huge);
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);

@@ -161,7 +161,7 @@ bool DatabaseFile::write(ui::OriginalArea& area, ui::MessageBoxes& messages)
         return false;
     data::FileIdentity written;
     if (const std::optional<data::SaveFailure> failure =
-            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written)) {
+            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written, encoded.hash)) {
         // Whatever the failed save left on the disk (the old bytes put back under a new time,
         // a text cut short) is its own doing, not another program's: the next save asks
         // nothing for it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/cp932.h"
 #include "data/failure.h"
 #include "data/file_identity.h"
 

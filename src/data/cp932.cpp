@@ -1,6 +1,7 @@
 #include "data/cp932.h"
 
 #include "data/cp932_tables.h"
+#include "data/file_identity.h"
 
 #include <algorithm>
 #include <array>
@@ -328,6 +329,77 @@ template <typename Text> Cp932Encoded encodeText(const Text& text)
     return result;
 }
 
+// The pair for a well-formed three-byte sequence of UTF-8 (U+0800 to U+FFFF, no surrogate) that
+// the code page writes as a pair; 0 for anything else, which takes the general way.
+quint16 threeByteCode(const EncodeTable& t, const uchar* s, qsizetype left)
+{
+    if (left < 3 || (s[0] & 0xF0) != 0xE0 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80)
+        return 0;
+    const uint point = (s[0] & 0x0Fu) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+    if (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    const quint16 code = t.encoded[point];
+    return isPair(code) ? code : 0;
+}
+
+// The script database is mostly ASCII, whose bytes UTF-8 and the code page write alike: runs of
+// it are copied as they stand, and only the other characters are looked up one by one. The
+// bytes are hashed as they are written, block by block while they are still in the cache, so
+// that the identity of the saved file costs no second pass over them.
+void encodeUtf8(QByteArrayView utf8, Cp932Encoded& result)
+{
+    const EncodeTable& t = encodeTable();
+    result.unencodable = 0;
+    result.firstLine = 0;
+    result.firstColumn = 0;
+    result.firstCharacter.clear();
+    // Made at the size needed: a buffer kept from save to save would hold the database's size
+    // for the whole run, memory that a large database may not have to spare.
+    result.bytes = QByteArray(maxEncodedSize(utf8), Qt::Uninitialized);
+    char* const start = result.bytes.data();
+    char* out = start;
+    const char* hashed = start;
+    ContentHasher hasher;
+    constexpr qsizetype kHashBlock = 64 * 1024;
+    const auto* s = reinterpret_cast<const uchar*>(utf8.data());
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype run = asciiRun(s + i, qMin(n - i, kHashBlock))) {
+            std::memcpy(out, s + i, size_t(run));
+            out += run;
+            i += run;
+        } else if (const quint16 pair = threeByteCode(t, s + i, n - i)) {
+            // Kana and kanji, the database's comments: three bytes of UTF-8 to a pair.
+            *out++ = char(pair >> 8);
+            *out++ = char(pair & 0xFF);
+            i += 3;
+        } else {
+            const Character c = characterAt(utf8, i);
+            const quint16 code = c.point < 0x10000 ? t.encoded[c.point] : kNoBytes;
+            if (code == kNoBytes) {
+                if (result.unencodable++ == 0) {
+                    locate(utf8, i, result.firstLine, result.firstColumn);
+                    result.firstCharacter = characterText(c);
+                }
+                *out++ = '?';
+            } else if (isPair(code)) {
+                *out++ = char(code >> 8);
+                *out++ = char(code & 0xFF);
+            } else {
+                *out++ = char(code & 0xFF);
+            }
+            i += c.units;
+        }
+        if (out - hashed >= kHashBlock) {
+            hasher.add(QByteArrayView(hashed, out - hashed));
+            hashed = out;
+        }
+    }
+    hasher.add(QByteArrayView(hashed, out - hashed));
+    result.bytes.truncate(out - start);
+    result.hash = hasher.result();
+}
+
 } // namespace
 
 QString decodeCp932(QByteArrayView bytes)
@@ -425,7 +497,9 @@ Cp932Encoded encodeCp932(const QString& text)
 
 Cp932Encoded encodeCp932FromUtf8(QByteArrayView utf8)
 {
-    return encodeText(utf8);
+    Cp932Encoded result;
+    encodeUtf8(utf8, result);
+    return result;
 }
 
 } // namespace data

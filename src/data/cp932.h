@@ -58,6 +58,8 @@ struct Cp932Encoded {
     int firstLine = 0;
     int firstColumn = 0;
     QString firstCharacter;
+    // ContentHasher's hash of `bytes`; only encodeCp932FromUtf8 fills it.
+    QByteArray hash;
 };
 
 // Kept-byte characters are written as their bytes. A character outside the basic plane counts

@@ -119,7 +119,8 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
 }
 
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
-                                               const QByteArray& bytes, FileIdentity* written)
+                                               const QByteArray& bytes, FileIdentity* written,
+                                               const QByteArray& hash)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
     SaveTargetFacts facts = inspectSaveTarget(path);
@@ -135,7 +136,7 @@ std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
         // The file that now stands under the name, whichever way it got there.
         if (written) {
             *written = statFile(path);
-            written->hash = ContentHasher::of(bytes);
+            written->hash = hash.isEmpty() ? ContentHasher::of(bytes) : hash;
         }
         return std::nullopt;
     }

@@ -37,9 +37,11 @@ struct SaveFailure {
 // to: a new file renamed over the old one where that keeps the file what it was; in place where
 // the folder cannot take a new file, other hard links would keep the old text, or the owner
 // could not be kept. A failure leaves the old bytes as they were wherever it can. `written`,
-// when given, receives on success the identity of the file written and of `bytes`.
+// when given, receives on success the identity of the file written and of `bytes`; `hash`, when
+// not empty, is ContentHasher's hash of `bytes`, taken while they were made.
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes,
-                                               FileIdentity* written = nullptr);
+                                               FileIdentity* written = nullptr,
+                                               const QByteArray& hash = QByteArray());
 
 } // namespace data

@@ -7,6 +7,9 @@
 #include "qtui/scintilla_context_menu.h"
 
 #include <QAccessible>
+#include <QMouseEvent>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdint>
@@ -35,6 +38,28 @@ void showByteCharacters(QsciScintilla* editor)
         const QByteArray character = QString(QChar(c.character)).toUtf8();
         const QByteArray label = "x" + QByteArray::number(c.byte, 16).toUpper();
         editor->SendScintilla(Sci::SCI_SETREPRESENTATION, character.constData(), label.constData());
+    }
+}
+
+// A rectangular selection takes, on every line it crosses, the place at the caret's distance
+// from the left, and counts the spaces past a line's end that it would take to get there: from
+// the end of a line of hundreds of thousands of characters to a short line, more than Scintilla
+// allows for (an assertion ends the program). The area holds a plain text box's text, which has
+// no rectangular selection, so the keys that make one do nothing here; Alt with the mouse is
+// taken off in the click guard below.
+void dropRectangularSelectionKeys(QsciScintilla* editor)
+{
+    static constexpr QsciCommand::Command kRectangular[] = {
+        QsciCommand::LineDownRectExtend, QsciCommand::LineUpRectExtend,
+        QsciCommand::CharLeftRectExtend, QsciCommand::CharRightRectExtend,
+        QsciCommand::VCHomeRectExtend,   QsciCommand::LineEndRectExtend,
+        QsciCommand::PageUpRectExtend,   QsciCommand::PageDownRectExtend,
+    };
+    for (QsciCommand::Command command : kRectangular) {
+        if (QsciCommand* found = editor->standardCommands()->find(command)) {
+            found->setKey(0);
+            found->setAlternateKey(0);
+        }
     }
 }
 
@@ -69,6 +94,8 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     m_editor->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     installJapaneseContextMenu(m_editor);
     showByteCharacters(m_editor);
+    dropRectangularSelectionKeys(m_editor);
+    m_editor->viewport()->installEventFilter(this);
 
     // QScintilla answers every insert and delete notification with an accessibility event whose
     // position it counts from the start of the buffer: on a database of several megabytes each
@@ -104,6 +131,44 @@ void ScintillaOriginalArea::followCaretLine()
     const int period = longLine ? 0 : m_caretPeriod;
     if (m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD) != period)
         m_editor->SendScintilla(Sci::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
+}
+
+bool ScintillaOriginalArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The types first: the filter also sees the events of the editor's destruction, when it is a
+    // plain QWidget no more to be asked for its viewport.
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        watched == m_editor->viewport())
+        guardClick(static_cast<QMouseEvent*>(event));
+    return ui::OriginalArea::eventFilter(watched, event);
+}
+
+// Every click asks Scintilla whether it falls inside the selection, and Scintilla answers that
+// as if the caret could stand past the end of a line, counting the spaces from the line's end to
+// the point. Scrolled along a line of hundreds of thousands of characters, a click on a short
+// line counts more of them than Scintilla allows, and an assertion of Debian's build ends the
+// program. The click lands on the end of that short line all the same, and the view would
+// scroll there after it; so the view scrolls first, to bring that end under the pointer.
+void ScintillaOriginalArea::guardClick(QMouseEvent* event)
+{
+    event->setModifiers(event->modifiers() & ~Qt::AltModifier);
+    const long xOffset = m_editor->SendScintilla(Sci::SCI_GETXOFFSET);
+    if (xOffset == 0)
+        return;
+    const QPoint point = event->position().toPoint();
+    const long lineHeight = qMax(1L, m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
+    const long visibleLine =
+        m_editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE) + qMax(0, point.y()) / lineHeight;
+    const long line = m_editor->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
+                                              static_cast<unsigned long>(visibleLine));
+    const long lineEnd =
+        m_editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    const long endX = m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, lineEnd);
+    if (endX >= 0)
+        return;
+    const long shownFrom = qMax(0L, xOffset + endX - point.x());
+    m_editor->SendScintilla(Sci::SCI_SETXOFFSET, static_cast<unsigned long>(shownFrom));
 }
 
 void ScintillaOriginalArea::onModified(int position, int type, int length)

@@ -2,6 +2,7 @@
 
 #include "ui/original_area.h"
 
+class QMouseEvent;
 class QsciScintilla;
 
 namespace qtui {
@@ -54,7 +55,11 @@ public:
 
     QsciScintilla* editor() const { return m_editor; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void guardClick(QMouseEvent* event);
     void onModified(int position, int type, int length);
     void followCaretLine();
     void scrollWithContext();

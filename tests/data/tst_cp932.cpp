@@ -1,4 +1,5 @@
 #include "data/cp932.h"
+#include "data/file_identity.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -192,6 +193,29 @@ private slots:
         QByteArray decoded;
         data::decodeCp932ToUtf8(file, decoded);
         QCOMPARE(data::decodedFromUtf8(decoded), utf8);
+    }
+
+    // The save's encoder, straight from the area's UTF-8, against the encoding of the text as
+    // UTF-16: the same bytes and first unencodable character, and the hash of its bytes, also
+    // across the blocks in which the bytes are hashed (runs of ASCII of 100,000 bytes between
+    // kanji).
+    void utf8EncoderGivesTheBytesAndTheirHash()
+    {
+        const QByteArray run(100'000, 'a');
+        const QString longText =
+            u"漢"_s + QString::fromLatin1(run) + u"字\r\n"_s + QString::fromLatin1(run) + u"ｱ"_s;
+        const QString texts[] = {longText, u"item 1\r\n\t€ ☃\r\n"_s, longText};
+        for (const QString& text : texts) {
+            const QByteArray utf8 = text.toUtf8();
+            const data::Cp932Encoded expected = data::encodeCp932(text);
+            const data::Cp932Encoded encoded = data::encodeCp932FromUtf8(utf8);
+            QCOMPARE(encoded.bytes, expected.bytes);
+            QCOMPARE(encoded.unencodable, expected.unencodable);
+            QCOMPARE(encoded.firstLine, expected.firstLine);
+            QCOMPARE(encoded.firstColumn, expected.firstColumn);
+            QCOMPARE(encoded.firstCharacter, expected.firstCharacter);
+            QCOMPARE(encoded.hash, data::ContentHasher::of(expected.bytes));
+        }
     }
 
 private:

@@ -21,6 +21,14 @@ public:
     QString path() const { return m_dir.path(); }
     QByteArray bytes(const QString& name) const { return readAll(m_dir.filePath(name)); }
 
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+    }
+
     static QByteArray fixtureBytes(const QString& name)
     {
         return readAll(QStringLiteral(FIXTURE_DIR "/road/") + name);

@@ -15,6 +15,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The middle of a line's row in the original area's view, as the user clicks it.
+QPoint lineMiddle(QsciScintilla* area, int line)
+{
+    const long start = area->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+    const int y = int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, start)) +
+                  int(area->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, line)) / 2;
+    return {area->viewport()->width() / 2, y};
+}
+
+void clickLine(QsciScintilla* area, int line)
+{
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, lineMiddle(area, line));
+}
+
+} // namespace
+
 // The road of one edit in the real window, from the program's start-up on a folder of data
 // files to the bytes it saves, driven by mouse and keys only.
 class RoadTest : public QObject {
@@ -123,6 +141,69 @@ private slots:
         QCOMPARE(editor.window().originalAreaWidget()->selectedText(), u"item 1101"_s);
         QVERIFY(!editor.window().originalArea().isModified());
         QCOMPARE(folder.bytes(u"special_db.txt"_s), RoadFolder::fixtureBytes(u"special_db.txt"_s));
+    }
+
+    // A line of 700,000 characters, with short lines around it: scrolled to its end, a click on
+    // a short line, an Alt+Shift+arrow and an Alt+drag onto one ended the program in an
+    // assertion of Scintilla's. The caret goes to the short line's end, typing and selecting
+    // work there, and the save writes every byte.
+    void longLineClickTypeSelectSave_data()
+    {
+        QTest::addColumn<int>("longLine");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+
+    void longLineClickTypeSelectSave()
+    {
+        QFETCH(int, longLine);
+        QByteArrayList lines = {"a"_ba, "b"_ba};
+        lines.insert(longLine, QByteArray(700'000, 'x'));
+        const auto joined = [](const QByteArrayList& parts) { return parts.join("\r\n") + "\r\n"; };
+        RoadFolder folder;
+        folder.write(u"special_db.txt"_s, joined(lines));
+        app::Editor editor(folder.path());
+        WindowDriver driver(editor);
+        driver.start();
+        QsciScintilla* area = editor.window().originalAreaWidget();
+        const int shortLine = longLine == 0 ? 1 : 0;
+        const int otherShortLine = longLine == 2 ? 1 : 2;
+
+        const auto goToLongLineEnd = [&] {
+            clickLine(area, longLine);
+            QTest::keyClick(area, Qt::Key_End);
+            QVERIFY(area->SendScintilla(QsciScintilla::SCI_GETXOFFSET) > area->width());
+        };
+        goToLongLineEnd();
+        clickLine(area, shortLine);
+        QCOMPARE(area->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS),
+                 area->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, shortLine));
+        QTest::keyClicks(area, u"z"_s);
+        lines[shortLine] += 'z';
+
+        goToLongLineEnd();
+        QTest::keyClick(area, longLine == 2 ? Qt::Key_Up : Qt::Key_Down,
+                        Qt::AltModifier | Qt::ShiftModifier);
+        goToLongLineEnd();
+        QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::AltModifier,
+                          lineMiddle(area, longLine));
+        QTest::mouseMove(area->viewport(), lineMiddle(area, otherShortLine));
+        QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::AltModifier,
+                            lineMiddle(area, otherShortLine));
+        goToLongLineEnd();
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          lineMiddle(area, otherShortLine));
+        const auto lineEnd = [area](int line) {
+            return area->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        };
+        QCOMPARE(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART),
+                 lineEnd(qMin(longLine, otherShortLine)));
+        QCOMPARE(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND),
+                 lineEnd(qMax(longLine, otherShortLine)));
+
+        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(folder.bytes(u"special_db.txt"_s), joined(lines));
     }
 
     // Another program writes special_db.txt while the editor holds it: Ctrl+W and the close's
