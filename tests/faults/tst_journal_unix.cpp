@@ -5,6 +5,7 @@
 #include "data/cp932.h"
 #include "data/journal_file.h"
 #include "data/journal_format.h"
+#include "faults/child_process.h"
 #include "faults/editor_process.h"
 #include "support/test_registry.h"
 
@@ -66,37 +67,22 @@ public:
     Child(const QString& folder, const QString& state, const char* answer,
           const std::function<void()>& between = {}, const QStringList& qtOptions = {})
     {
-        if (between)
-            m_process.setChildProcessModifier(between);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
-        environment.insert(u"XDG_STATE_HOME"_s, state);
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(JOURNAL_CHILD),
-                        qtOptions + QStringList{folder, QString::fromLatin1(answer)});
+        m_process.start(qtOptions + QStringList{folder, QString::fromLatin1(answer)},
+                        ChildProcess::environment(state), between);
     }
-    ~Child() { kill(); }
 
     // Everything the child said up to the line that starts with `prefix`, that line last.
     QStringList until(const QString& prefix, int timeoutMs = 20000)
     {
         QStringList said;
         const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (m_buffer.contains('\n')) {
-                const qsizetype end = m_buffer.indexOf('\n');
-                said << QString::fromUtf8(m_buffer.left(end));
-                m_all << said.last();
-                m_buffer.remove(0, end + 1);
-                if (said.last().startsWith(prefix))
-                    return said;
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return said << u"(no %1)"_s.arg(prefix);
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            m_buffer += m_process.readAllStandardOutput();
+        while (const std::optional<QString> line = m_process.nextLine(deadline)) {
+            said << *line;
+            m_all << *line;
+            if (line->startsWith(prefix))
+                return said;
         }
+        return said << u"(no %1)"_s.arg(prefix);
     }
 
     // The journal's line, said before or after the window was shown.
@@ -126,24 +112,17 @@ public:
     }
     qint64 pid() const { return m_process.processId(); }
 
-    void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
+    void send(const QString& command) { m_process.send(command); }
     bool run(const QString& command)
     {
         send(command);
         return until(u"done "_s + command.section(u' ', 0, 0)).last().startsWith(u"done"_s);
     }
 
-    void kill()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void kill() { m_process.kill(); }
 
 private:
-    QProcess m_process;
-    QByteArray m_buffer;
+    ChildProcess m_process;
     QStringList m_all;
 };
 
