@@ -245,6 +245,17 @@ private:
         again.kill();
     }
 
+    // A run on the folder that is killed once `commands` ran, "yes" its answer to any question.
+    void runThenKill(const DataFolder& folder, const QStringList& commands, const QString& state,
+                     const std::function<void()>& between = {})
+    {
+        Child child(folder, state, "yes", between);
+        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+        for (const QString& command : commands)
+            QVERIFY2(child.run(command), qPrintable(command));
+        child.kill();
+    }
+
 private slots:
     void init()
     {
@@ -338,13 +349,9 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray journal = readAll(journalOf(folder));
         Child again(folder, m_state.path(), "no");
         QCOMPARE(again.until(u"shown"_s).last(), u"shown"_s);
@@ -367,14 +374,9 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type abc"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type abc"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         QFile journal(journalOf(folder));
         QVERIFY(journal.resize(journal.size() - 2));
 
@@ -390,13 +392,9 @@ private slots:
     void anotherDatabasesJournalIsNotOffered()
     {
         DataFolder first;
-        {
-            Child child(first, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(first, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray journal = readAll(journalOf(first));
         QVERIFY(!journal.isEmpty());
 
@@ -471,14 +469,9 @@ private slots:
         const QByteArray original = folder.bytes();
         const QString journal =
             disk.path() + u"/oskel-editor/journals/"_s + data::journalFileName(folder.database());
-        {
-            Child child(folder, disk.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type a"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type a"_s, u"written"_s}, disk.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray left = readAll(journal);
         if (readOnly)
             QVERIFY(disk.setReadOnly(true));
@@ -613,13 +606,9 @@ private slots:
             QSKIP("needs root to give a file to the user nobody");
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QString named = journalOf(folder);
         QStringList theirs;
         if (journal)
@@ -710,14 +699,9 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type abc"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type abc"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QString before = folder.database();
         namespace journal = data::journal;
         const QByteArray lostBytes = journal::fileHeader() +
@@ -773,14 +757,9 @@ private slots:
         QVERIFY(giveToNobody(folder.path()) && giveToNobody(state.path()));
         const QString journal =
             state.filePath(u"oskel-editor/journals/"_s) + data::journalFileName(folder.database());
-        {
-            Child child(folder, state.path(), "yes", asNobody());
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type a"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type a"_s, u"written"_s}, state.path(), asNobody());
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFileInfo::exists(journal));
         {
             // Qt 6.4's Fusion style scales its frames' pixmaps on a pool of threads and waits
