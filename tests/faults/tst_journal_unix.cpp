@@ -7,6 +7,7 @@
 #include "data/journal_format.h"
 #include "faults/child_process.h"
 #include "faults/editor_process.h"
+#include "faults/tmpfs_folder.h"
 #include "support/test_registry.h"
 
 #include <QDeadlineTimer>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -128,43 +128,22 @@ private:
 
 // A state folder on a small disk of its own (tmpfs), to be filled or made read-only while the
 // editor runs. Root only: mounted here and unmounted when the test is done, however it ends.
-class SmallDisk {
+class SmallDisk : public TmpfsFolder {
 public:
-    explicit SmallDisk(const char* size = "size=2m")
-    {
-        m_mounted =
-            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, size) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+    explicit SmallDisk(const char* size = "size=2m") : TmpfsFolder(size) {}
 
-    bool isMounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    bool setReadOnly(bool readOnly)
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
-                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
-    }
+    bool setReadOnly(bool readOnly) { return remount(readOnly ? MS_RDONLY : 0); }
     // Writes a filler until the disk is full.
     void fill()
     {
-        QFile filler(m_dir.filePath(u"filler"_s));
+        QFile filler(filePath(u"filler"_s));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         const QByteArray block(4096, 'f');
         while (filler.write(block) == block.size() && filler.flush()) {
         }
     }
-    void makeRoom() { QFile::remove(m_dir.filePath(u"filler"_s)); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
+    void makeRoom() { QFile::remove(filePath(u"filler"_s)); }
 };
 
 // The user nobody, with `processes` as the limit of their processes (threads count as such).

@@ -6,6 +6,7 @@
 
 #include "faults/child_process.h"
 #include "faults/editor_process.h"
+#include "faults/tmpfs_folder.h"
 #include "support/test_registry.h"
 
 #include <QDeadlineTimer>
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -48,26 +48,13 @@ QByteArray database(qint64 size)
     return bytes;
 }
 
-// A tmpfs of its own, mounted for one case and gone after it, also when the case fails.
-class SmallDisk {
+// A small disk for one case.
+class SmallDisk : public TmpfsFolder {
 public:
     explicit SmallDisk(qint64 bytes)
+        : TmpfsFolder("size=" + QByteArray::number(bytes) + ",mode=0755")
     {
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        m_mounted = m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(),
-                                               "tmpfs", 0, options.constData()) == 0;
     }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool isValid() const { return m_mounted; }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-    QString path() const { return m_dir.path(); }
 
     // Takes every byte that is left, down to the last one a write will still take.
     bool fill()
@@ -87,10 +74,6 @@ public:
         ::close(fd);
         return full;
     }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
 };
 
 // The road's item and skill files and a special_db.txt of the case's own in `folder`.
@@ -225,7 +208,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(Way, way);
         SmallDisk disk(16 * kMiB);
-        QVERIFY(disk.isValid());
+        QVERIFY(disk.isMounted());
         const QByteArray old = database(size);
         QVERIFY(makeDataFolder(disk.path(), old));
         if (way == Way::InPlace)
