@@ -29,6 +29,15 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A journal as the editor writes it for `database`, its text `base` and no edits after it.
+QByteArray journalBytes(const QString& database, const QByteArray& base)
+{
+    namespace journal = data::journal;
+    return journal::fileHeader() + journal::databaseRecord(database) +
+           journal::record(journal::RecordType::Identity, {}) +
+           journal::record(journal::RecordType::BaseUtf8, base);
+}
+
 // A program folder with the road's made-up data.
 class DataFolder {
 public:
@@ -405,10 +414,7 @@ private slots:
         // Where the second copy looks, a journal of this folder's database.
         const QString database =
             QFileInfo(folder.filePath(u"special_db.txt"_s)).canonicalFilePath();
-        namespace journal = data::journal;
-        const QByteArray left = journal::fileHeader() + journal::databaseRecord(database) +
-                                journal::record(journal::RecordType::Identity, {}) +
-                                journal::record(journal::RecordType::BaseUtf8, "left behind");
+        const QByteArray left = journalBytes(database, "left behind");
         const QString place = otherState.filePath(u"oskel-editor/journals"_s);
         QVERIFY(QDir().mkpath(place));
         QFile::setPermissions(otherState.filePath(u"oskel-editor"_s),
@@ -682,11 +688,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString before = folder.database();
-        namespace journal = data::journal;
-        const QByteArray lostBytes = journal::fileHeader() +
-                                     journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
-                                     journal::record(journal::RecordType::Identity, {}) +
-                                     journal::record(journal::RecordType::BaseUtf8, "lost");
+        const QByteArray lostBytes = journalBytes(u"/nowhere/special_db.txt"_s, "lost");
         const QString lost = journals() + u'/' + data::journalFileName(u"/nowhere"_s);
         {
             QFile file(lost);
