@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def fail(message):
@@ -93,3 +94,27 @@ def editor_application(pyatspi):
 
 def xdotool(*arguments):
     subprocess.run(["xdotool", *arguments], timeout=10, check=True)
+
+
+def controls(pyatspi, node, depth=0):
+    """Every control below `node`, itself first; the rows of lists and pickers are not walked
+    into (the item lists hold thousands, each a call over the bus)."""
+    if node is None or depth > 12:
+        return
+    yield node
+    if node.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE,
+                          pyatspi.ROLE_TREE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR):
+        return
+    for child in node:
+        yield from controls(pyatspi, child, depth + 1)
+
+
+def wait_for(what, deadline, pause=0.2):
+    """What `what()` gives once it is not None, asked again every `pause` seconds until
+    `deadline` (time.monotonic()); None when it never is."""
+    while time.monotonic() < deadline:
+        found = what()
+        if found is not None:
+            return found
+        time.sleep(pause)
+    return None

@@ -18,38 +18,22 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(TOP, "scripts"))
-from accessible_session import editor_application, fail, run, start_editor, stop  # noqa: E402
+from accessible_session import (controls, editor_application, fail, run, start_editor,  # noqa: E402
+                                stop, wait_for)
 
 AREA_NAME = "オリジナルエリア"
 
 
 def find_area(pyatspi, deadline):
-    """The original area, found by its role and name. Lists are not walked into: the item lists
-    hold thousands of rows, each a call over the bus."""
-    skipped = {pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE,
-               pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR}
-
-    def search(node, depth):
-        if node is None or depth > 12:
-            return None
-        role = node.getRole()
-        if role == pyatspi.ROLE_TEXT and node.name == AREA_NAME:
-            return node
-        if role in skipped:
-            return None
-        for child in node:
-            found = search(child, depth + 1)
-            if found is not None:
-                return found
-        return None
-
-    while time.monotonic() < deadline:
+    """The original area, found by its role and name."""
+    def area():
         application = editor_application(pyatspi)
-        area = search(application, 0) if application is not None else None
-        if area is not None:
-            return area
-        time.sleep(0.3)
-    return None
+        if application is None:
+            return None
+        return next((node for node in controls(pyatspi, application)
+                     if node.getRole() == pyatspi.ROLE_TEXT and node.name == AREA_NAME), None)
+
+    return wait_for(area, deadline, pause=0.3)
 
 
 def inside(program):

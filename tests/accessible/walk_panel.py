@@ -17,7 +17,8 @@ import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(TOP, "scripts"))
-from accessible_session import editor_application, fail, run, start_editor, stop, xdotool  # noqa: E402
+from accessible_session import (controls, editor_application, fail, run, start_editor,  # noqa: E402
+                                stop, wait_for, xdotool)
 
 ITEM_LIST = "設定を行うアイテム"
 
@@ -46,32 +47,10 @@ STEPS = [
 ]
 
 
-def walk(pyatspi, node, depth=0):
-    """Every control of the window; the rows of lists and pickers are not walked into (the item
-    list holds thousands, each a call over the bus)."""
-    if node is None or depth > 12:
-        return
-    yield node
-    if node.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_TABLE,
-                          pyatspi.ROLE_TREE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_MENU_BAR):
-        return
-    for child in node:
-        yield from walk(pyatspi, child, depth + 1)
-
-
 def focused(pyatspi, application):
-    for node in walk(pyatspi, application):
+    for node in controls(pyatspi, application):
         if node.getState().contains(pyatspi.STATE_FOCUSED):
             return node
-    return None
-
-
-def wait_for(what, deadline):
-    while time.monotonic() < deadline:
-        found = what()
-        if found is not None:
-            return found
-        time.sleep(0.2)
     return None
 
 
@@ -84,7 +63,7 @@ def inside(program):
             application = editor_application(pyatspi)
             if application is None:
                 return None
-            for node in walk(pyatspi, application):
+            for node in controls(pyatspi, application):
                 if node.name == ITEM_LIST and node.getRole() == pyatspi.ROLE_LIST:
                     return application, node
             return None

@@ -5,7 +5,9 @@
 #include "data/cp932.h"
 #include "data/journal_file.h"
 #include "data/journal_format.h"
+#include "faults/child_process.h"
 #include "faults/editor_process.h"
+#include "faults/tmpfs_folder.h"
 #include "support/test_registry.h"
 
 #include <QDeadlineTimer>
@@ -13,7 +15,6 @@
 
 #include <cerrno>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +27,15 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A journal as the editor writes it for `database`, its text `base` and no edits after it.
+QByteArray journalBytes(const QString& database, const QByteArray& base)
+{
+    namespace journal = data::journal;
+    return journal::fileHeader() + journal::databaseRecord(database) +
+           journal::record(journal::RecordType::Identity, {}) +
+           journal::record(journal::RecordType::BaseUtf8, base);
 }
 
 // A program folder with the road's made-up data.
@@ -66,37 +76,22 @@ public:
     Child(const QString& folder, const QString& state, const char* answer,
           const std::function<void()>& between = {}, const QStringList& qtOptions = {})
     {
-        if (between)
-            m_process.setChildProcessModifier(between);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
-        environment.insert(u"XDG_STATE_HOME"_s, state);
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(JOURNAL_CHILD),
-                        qtOptions + QStringList{folder, QString::fromLatin1(answer)});
+        m_process.start(qtOptions + QStringList{folder, QString::fromLatin1(answer)},
+                        ChildProcess::environment(state), between);
     }
-    ~Child() { kill(); }
 
     // Everything the child said up to the line that starts with `prefix`, that line last.
     QStringList until(const QString& prefix, int timeoutMs = 20000)
     {
         QStringList said;
         const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (m_buffer.contains('\n')) {
-                const qsizetype end = m_buffer.indexOf('\n');
-                said << QString::fromUtf8(m_buffer.left(end));
-                m_all << said.last();
-                m_buffer.remove(0, end + 1);
-                if (said.last().startsWith(prefix))
-                    return said;
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return said << u"(no %1)"_s.arg(prefix);
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            m_buffer += m_process.readAllStandardOutput();
+        while (const std::optional<QString> line = m_process.nextLine(deadline)) {
+            said << *line;
+            m_all << *line;
+            if (line->startsWith(prefix))
+                return said;
         }
+        return said << u"(no %1)"_s.arg(prefix);
     }
 
     // The journal's line, said before or after the window was shown.
@@ -126,66 +121,38 @@ public:
     }
     qint64 pid() const { return m_process.processId(); }
 
-    void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
+    void send(const QString& command) { m_process.send(command); }
     bool run(const QString& command)
     {
         send(command);
         return until(u"done "_s + command.section(u' ', 0, 0)).last().startsWith(u"done"_s);
     }
 
-    void kill()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void kill() { m_process.kill(); }
 
 private:
-    QProcess m_process;
-    QByteArray m_buffer;
+    ChildProcess m_process;
     QStringList m_all;
 };
 
 // A state folder on a small disk of its own (tmpfs), to be filled or made read-only while the
 // editor runs. Root only: mounted here and unmounted when the test is done, however it ends.
-class SmallDisk {
+class SmallDisk : public TmpfsFolder {
 public:
-    explicit SmallDisk(const char* size = "size=2m")
-    {
-        m_mounted =
-            ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, size) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
+    explicit SmallDisk(const char* size = "size=2m") : TmpfsFolder(size) {}
 
-    bool isMounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    bool setReadOnly(bool readOnly)
-    {
-        return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
-                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
-    }
+    bool setReadOnly(bool readOnly) { return remount(readOnly ? MS_RDONLY : 0); }
     // Writes a filler until the disk is full.
     void fill()
     {
-        QFile filler(m_dir.filePath(u"filler"_s));
+        QFile filler(filePath(u"filler"_s));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         const QByteArray block(4096, 'f');
         while (filler.write(block) == block.size() && filler.flush()) {
         }
     }
-    void makeRoom() { QFile::remove(m_dir.filePath(u"filler"_s)); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
+    void makeRoom() { QFile::remove(filePath(u"filler"_s)); }
 };
 
 // The user nobody, with `processes` as the limit of their processes (threads count as such).
@@ -264,6 +231,17 @@ private:
         QVERIFY(again.run(u"save"_s));
         QVERIFY(again.run(u"written"_s));
         again.kill();
+    }
+
+    // A run on the folder that is killed once `commands` ran, "yes" its answer to any question.
+    void runThenKill(const DataFolder& folder, const QStringList& commands, const QString& state,
+                     const std::function<void()>& between = {})
+    {
+        Child child(folder, state, "yes", between);
+        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+        for (const QString& command : commands)
+            QVERIFY2(child.run(command), qPrintable(command));
+        child.kill();
     }
 
 private slots:
@@ -359,13 +337,9 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray journal = readAll(journalOf(folder));
         Child again(folder, m_state.path(), "no");
         QCOMPARE(again.until(u"shown"_s).last(), u"shown"_s);
@@ -388,14 +362,9 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type abc"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type abc"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         QFile journal(journalOf(folder));
         QVERIFY(journal.resize(journal.size() - 2));
 
@@ -411,13 +380,9 @@ private slots:
     void anotherDatabasesJournalIsNotOffered()
     {
         DataFolder first;
-        {
-            Child child(first, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(first, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray journal = readAll(journalOf(first));
         QVERIFY(!journal.isEmpty());
 
@@ -449,10 +414,7 @@ private slots:
         // Where the second copy looks, a journal of this folder's database.
         const QString database =
             QFileInfo(folder.filePath(u"special_db.txt"_s)).canonicalFilePath();
-        namespace journal = data::journal;
-        const QByteArray left = journal::fileHeader() + journal::databaseRecord(database) +
-                                journal::record(journal::RecordType::Identity, {}) +
-                                journal::record(journal::RecordType::BaseUtf8, "left behind");
+        const QByteArray left = journalBytes(database, "left behind");
         const QString place = otherState.filePath(u"oskel-editor/journals"_s);
         QVERIFY(QDir().mkpath(place));
         QFile::setPermissions(otherState.filePath(u"oskel-editor"_s),
@@ -492,14 +454,9 @@ private slots:
         const QByteArray original = folder.bytes();
         const QString journal =
             disk.path() + u"/oskel-editor/journals/"_s + data::journalFileName(folder.database());
-        {
-            Child child(folder, disk.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type a"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type a"_s, u"written"_s}, disk.path());
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray left = readAll(journal);
         if (readOnly)
             QVERIFY(disk.setReadOnly(true));
@@ -634,13 +591,9 @@ private slots:
             QSKIP("needs root to give a file to the user nobody");
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"type q"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"type q"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QString named = journalOf(folder);
         QStringList theirs;
         if (journal)
@@ -731,20 +684,11 @@ private slots:
     {
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type abc"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type abc"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
         const QString before = folder.database();
-        namespace journal = data::journal;
-        const QByteArray lostBytes = journal::fileHeader() +
-                                     journal::databaseRecord(u"/nowhere/special_db.txt"_s) +
-                                     journal::record(journal::RecordType::Identity, {}) +
-                                     journal::record(journal::RecordType::BaseUtf8, "lost");
+        const QByteArray lostBytes = journalBytes(u"/nowhere/special_db.txt"_s, "lost");
         const QString lost = journals() + u'/' + data::journalFileName(u"/nowhere"_s);
         {
             QFile file(lost);
@@ -794,14 +738,9 @@ private slots:
         QVERIFY(giveToNobody(folder.path()) && giveToNobody(state.path()));
         const QString journal =
             state.filePath(u"oskel-editor/journals/"_s) + data::journalFileName(folder.database());
-        {
-            Child child(folder, state.path(), "yes", asNobody());
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type a"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
-        }
+        runThenKill(folder, {u"end"_s, u"type a"_s, u"written"_s}, state.path(), asNobody());
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFileInfo::exists(journal));
         {
             // Qt 6.4's Fusion style scales its frames' pixmaps on a pool of threads and waits

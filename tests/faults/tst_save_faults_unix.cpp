@@ -4,7 +4,9 @@
 // the bytes on the disk are compared and the process must still answer. Linux only: the disk is
 // a small tmpfs the test mounts itself (as root), and the limits are the system's.
 
+#include "faults/child_process.h"
 #include "faults/editor_process.h"
+#include "faults/tmpfs_folder.h"
 #include "support/test_registry.h"
 
 #include <QDeadlineTimer>
@@ -12,7 +14,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,26 +48,13 @@ QByteArray database(qint64 size)
     return bytes;
 }
 
-// A tmpfs of its own, mounted for one case and gone after it, also when the case fails.
-class SmallDisk {
+// A small disk for one case.
+class SmallDisk : public TmpfsFolder {
 public:
     explicit SmallDisk(qint64 bytes)
+        : TmpfsFolder("size=" + QByteArray::number(bytes) + ",mode=0755")
     {
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        m_mounted = m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(),
-                                               "tmpfs", 0, options.constData()) == 0;
     }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool isValid() const { return m_mounted; }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-    QString path() const { return m_dir.path(); }
 
     // Takes every byte that is left, down to the last one a write will still take.
     bool fill()
@@ -86,10 +74,6 @@ public:
         ::close(fd);
         return full;
     }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
 };
 
 // The road's item and skill files and a special_db.txt of the case's own in `folder`.
@@ -116,24 +100,10 @@ class Child {
 public:
     Child(const QString& folder, const QString& state, const std::function<void()>& inChild = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"OSKEL_EDITOR_TRACE"_s, u"1"_s);
-        environment.insert(u"XDG_STATE_HOME"_s, state);
+        QProcessEnvironment environment = ChildProcess::environment(state);
         environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier(inChild);
-        m_process.start(QStringLiteral(JOURNAL_CHILD), {folder, u"no"_s});
+        m_process.start({folder, u"no"_s}, environment, inChild);
     }
-    ~Child()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
 
     // The lines said up to the one that starts with `prefix`, that line last; "(gone)" or
     // "(no answer)" last when there is none.
@@ -141,27 +111,18 @@ public:
     {
         QStringList said;
         const QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            while (m_buffer.contains('\n')) {
-                const qsizetype end = m_buffer.indexOf('\n');
-                said << QString::fromUtf8(m_buffer.left(end));
-                m_buffer.remove(0, end + 1);
-                if (said.last().startsWith(prefix))
-                    return said;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return said << u"(gone)"_s;
-            if (deadline.hasExpired())
-                return said << u"(no answer)"_s;
-            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-            m_buffer += m_process.readAllStandardOutput();
+        while (const std::optional<QString> line = m_process.nextLine(deadline)) {
+            said << *line;
+            if (line->startsWith(prefix))
+                return said;
         }
+        return said << (m_process.isRunning() ? u"(no answer)"_s : u"(gone)"_s);
     }
 
     // Runs a command; what was said meanwhile, "done COMMAND" last when it ran.
     QStringList run(const QString& command)
     {
-        m_process.write(command.toUtf8() + '\n');
+        m_process.send(command);
         return until(u"done "_s + command.section(u' ', 0, 0));
     }
 
@@ -193,8 +154,7 @@ public:
     qint64 processId() const { return m_process.processId(); }
 
 private:
-    QProcess m_process;
-    QByteArray m_buffer;
+    ChildProcess m_process;
 };
 
 QString messageOf(const QStringList& said, const QString& title)
@@ -248,7 +208,7 @@ private slots:
         QFETCH(qint64, size);
         QFETCH(Way, way);
         SmallDisk disk(16 * kMiB);
-        QVERIFY(disk.isValid());
+        QVERIFY(disk.isMounted());
         const QByteArray old = database(size);
         QVERIFY(makeDataFolder(disk.path(), old));
         if (way == Way::InPlace)
