@@ -44,9 +44,13 @@ def run(script, program, data_folder, timeout=120):
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)
 
+        # -noreset: by default the server resets whenever its last client leaves (the bus
+        # launcher, which only sets a property on the root window), and a client that connects
+        # during the reset is turned away.
         read, write = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as displays:

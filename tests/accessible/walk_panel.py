@@ -70,7 +70,16 @@ def inside(program):
 
         found = wait_for(item_list, time.monotonic() + 30)
         if found is None:
-            fail("the item list did not appear on the accessibility bus")
+            application = editor_application(pyatspi)
+            if editor.poll() is not None:
+                seen = f"the editor ended with {editor.returncode}"
+            elif application is None:
+                names = [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None]
+                seen = f"applications on the bus: {names}"
+            else:
+                seen = "its controls: " + ", ".join(
+                    f"{node.getRoleName()} {node.name!r}" for node in controls(pyatspi, application))
+            fail(f"the item list did not appear on the accessibility bus ({seen})")
         application, items = found
         x, y, width, _ = items.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         # The first row, as the user clicks it.

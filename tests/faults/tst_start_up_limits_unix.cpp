@@ -166,8 +166,9 @@ private slots:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 QSKIP(qPrintable(tool + u" is not installed (scripts/install-deps.sh)"_s));
         QProcess xvfb;
-        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
-                               u"0"_s, u"1280x800x24"_s});
+        // No reset when a client leaves: one that came just then would be turned away.
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-noreset"_s,
+                               u"-screen"_s, u"0"_s, u"1280x800x24"_s});
         const auto stopXvfb = qScopeGuard([&xvfb] {
             xvfb.kill();
             xvfb.waitForFinished(5000);
