@@ -49,7 +49,10 @@ find "$folder" -iname '*.dll' -exec "$mingw_target-strip" --strip-unneeded {} +
 # Qt's Japanese texts from Debian's package, where src/qtui/japanese_translations_win.cpp looks.
 # Debian's QScintilla translations have no Japanese one; the editor's own Japanese context menu
 # stands in for QScintilla's.
-qm=$(dpkg -L qt6-translations-l10n | grep -m1 '/qtbase_ja\.qm$') ||
+# The whole list is read before it is searched: grep stopping at the first match would leave
+# dpkg writing into a closed pipe, which pipefail counts as a failure.
+files=$(dpkg -L qt6-translations-l10n)
+qm=$(grep -m1 '/qtbase_ja\.qm$' <<<"$files") ||
     fail "qt6-translations-l10n holds no qtbase_ja.qm"
 cp -p "$qm" "$folder/translations/"
 
