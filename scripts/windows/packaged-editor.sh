@@ -130,7 +130,8 @@ editor_double_starts() {
             [[ -n "$ended" ]] && break
             sleep 0.05
         done
-        [[ -n "$ended" ]] || fail "double start $round: neither copy ended"
+        [[ -n "$ended" ]] ||
+            fail "double start $round: neither copy ended; they said: $(tr '\n' ' ' <"$one_log") / $(tr '\n' ' ' <"$two_log")"
         wait "$ended" || status=$?
         [[ $status -eq 0 ]] || fail "double start $round: the second copy ended with $status"
         editor_pid=$one editor_log=$one_log

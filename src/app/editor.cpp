@@ -183,6 +183,28 @@ void setUpProcess()
 #endif
 }
 
+namespace {
+
+// The second copy hands over and ends, whatever happens on the way: the hand-over bounds its
+// own waits, but a call into the system's pipes may wait longer than asked (a busy pipe under
+// Wine kept a second copy for good), so a watch ends the process once the hand-over's time is
+// well past. The copy has no window and nothing to keep, so it ends at once, without waiting
+// for the threads that start-up left behind.
+[[noreturn]] void endSecondCopy(SingleInstance& instance, const QString& caption)
+{
+    traceLine(u"second copy"_s);
+    std::thread([] {
+        std::this_thread::sleep_for(SingleInstance::kHandOverBudget + std::chrono::seconds(2));
+        traceLine(u"second copy ended by its watch"_s);
+        std::_Exit(0);
+    }).detach();
+    instance.askToComeForward(caption);
+    traceLine(u"second copy handed over"_s);
+    std::_Exit(0);
+}
+
+} // namespace
+
 int run(int argc, char** argv)
 {
     setUpProcess();
@@ -209,8 +231,7 @@ int run(int argc, char** argv)
     SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     if (!instance.claim()) {
         editor.form().setCaption(u"２重起動"_s);
-        instance.askToComeForward(caption);
-        return 0;
+        endSecondCopy(instance, caption);
     }
 
     // A second copy may ask while this one is still starting: its request can arrive in the

@@ -31,11 +31,6 @@ constexpr int kRequestTimeoutMs = 1000;
 constexpr char kAnswer[] = {'D', 'Z', 'O', 'K'};
 constexpr qsizetype kAnswerSize = sizeof kAnswer;
 
-// Everything the second copy waits for, together, its tries again included: long enough for a
-// first copy that is still starting, or busy loading, to come to its answer (under Wine a start
-// takes several times as long as on Linux). The second copy has
-// no window and nothing to lose, so it gives up then rather than keep the user waiting.
-constexpr int kHandOverBudgetMs = 3000;
 // Between two tries, while the first copy holds its lock but does not answer yet.
 constexpr int kRetryPauseMs = 20;
 
@@ -126,7 +121,7 @@ void SingleInstance::askToComeForward(const QString& caption)
         return;
 
     // The first copy takes its lock before it listens: until it listens, this copy tries again.
-    const QDeadlineTimer deadline(kHandOverBudgetMs);
+    const QDeadlineTimer deadline(SingleInstance::kHandOverBudget);
     while (!deadline.hasExpired()) {
         if (handOver(bytes, deadline) != HandOver::TryAgain)
             return;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 #include "app/single_instance_p.h"
 
 class QDeadlineTimer;
@@ -30,8 +32,14 @@ public:
 
     // Second copy only: asks the running copy to come forward, naming the caption it is looking
     // for, and waits for its answer, trying again while the running copy is still starting.
-    // Every wait is bounded; whatever happens, it returns.
+    // Every wait is bounded by kHandOverBudget; whatever happens, it returns.
     void askToComeForward(const QString& caption);
+
+    // Everything the second copy waits for, together, its tries again included: long enough
+    // for a first copy that is still starting, or busy loading, to come to its answer (under
+    // Wine a start takes several times as long as on Linux). The second copy has no window and
+    // nothing to lose, so it gives up then rather than keep the user waiting.
+    static constexpr std::chrono::milliseconds kHandOverBudget{3000};
 
     // Where the hand-over socket lives; empty when no folder reachable by this user alone could
     // be had (then every copy runs on its own).
