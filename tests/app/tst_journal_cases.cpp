@@ -1,0 +1,100 @@
+#include "app/file_times.h"
+#include "app/journal_harness.h"
+#include "support/test_registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What became of special_db.txt after the journal's last record.
+enum class Change { None, WithAnOlderTime, AfterTheEdits };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ui::MessageAnswer)
+
+// The journal's cases that hold on both platforms, in one process on the real original area:
+// what the start-up question says and which answer it gives by default, and how large the
+// journal may grow. Under Wine as on Linux.
+class JournalCasesTest : public QObject, private JournalHarness {
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void questionSaysWhatHappened_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
+        const auto yes = ui::MessageAnswer::Yes;
+        QTest::newRow("plain") << Change::None << false << QStringList{} << yes;
+        // Another program wrote it, keeping a time from before the edits.
+        QTest::newRow("file changed, an older time")
+            << Change::WithAnOlderTime << false
+            << QStringList{u"special_db.txt はその記録の後に変更されています"_s} << yes;
+        // Saved after the last record: the journal's text is the older one.
+        QTest::newRow("file saved after the edits")
+            << Change::AfterTheEdits << false
+            << QStringList{u"この記録の後（"_s, u"）に保存または変更されています"_s,
+                           u"記録の古い内容"_s}
+            << ui::MessageAnswer::No;
+        QTest::newRow("cut short")
+            << Change::None << true << QStringList{u"読めた所までを復元します"_s} << yes;
+    }
+
+    // Yes restores the text exactly, as a modified text with no undo back past it.
+    void questionSaysWhatHappened()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, cut);
+        QFETCH(QStringList, says);
+        QFETCH(ui::MessageAnswer, defaultAnswer);
+        type("xy");
+        type("z");
+        written();
+        const QByteArray before = areaText();
+        m_journal.reset();
+        if (cut) {
+            QFile file(journalPath());
+            QVERIFY(file.resize(file.size() - 1));
+        }
+        const qint64 loadedAt = modifiedNs(databasePath());
+        if (change != Change::None) {
+            // Past the journal's time even on a coarse clock.
+            QTest::qWait(20);
+            writeFile(databasePath(), "item 3\r\n"_ba);
+        }
+        if (change == Change::WithAnOlderTime)
+            QVERIFY(setModifiedNs(databasePath(), loadedAt));
+
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        const ui::Message& question = m_messages.shown.first();
+        QCOMPARE(question.title, u"復元確認"_s);
+        QCOMPARE(question.icon, ui::MessageIcon::Question);
+        QCOMPARE(question.buttons, ui::MessageButtons::YesNo);
+        QCOMPARE(question.defaultAnswer, defaultAnswer);
+        QVERIFY(question.prompt.startsWith(
+            u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s));
+        QVERIFY(question.prompt.endsWith(u"保存されていなかった編集内容を復元しますか？"_s));
+        for (const QString& line : says)
+            QVERIFY2(question.prompt.contains(line), qPrintable(question.prompt));
+        QCOMPARE(question.prompt.contains(u"変更されています"_s), change != Change::None);
+
+        QCOMPARE(m_area->utf8Text(), cut ? before.chopped(1) : before);
+        QVERIFY(m_area->isModified());
+        QVERIFY(!m_widget->isUndoAvailable());
+        // The journal goes on from the restored text.
+        type("!");
+        written();
+        QCOMPARE(journal().text, m_area->utf8Text());
+    }
+};
+EDITOR_TEST(JournalCasesTest)
+
+#include "tst_journal_cases.moc"
