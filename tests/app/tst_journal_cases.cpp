@@ -94,6 +94,58 @@ private slots:
         written();
         QCOMPARE(journal().text, m_area->utf8Text());
     }
+
+    // A journal that outlived a save (its folder full or read-only at that moment) is older than
+    // the file: the question says when the file was saved, and its default, いいえ, keeps the
+    // saved text; the journal is kept aside, not offered again.
+    void aJournalOlderThanTheSavedFileIsRefusedByDefault()
+    {
+        type("xy");
+        written();
+        const QByteArray left = readFile(journalPath());
+        const qint64 recordedAt = modifiedNs(journalPath());
+        QVERIFY(!left.isEmpty());
+        // Past the journal's time even on a coarse clock.
+        QTest::qWait(20);
+        type("z");
+        QVERIFY(m_database->save(*m_area, m_messages));
+        m_journal->saved();
+        written();
+        QVERIFY(!QFileInfo::exists(journalPath()));
+        const QByteArray saved = readFile(databasePath());
+        QCOMPARE(saved, kLoaded + "xyz");
+        m_journal.reset();
+        // The journal as the failed removal left it, with its own time.
+        writeFile(journalPath(), left);
+        QVERIFY(setModifiedNs(journalPath(), recordedAt));
+
+        const QString savedAt = QDateTime::fromMSecsSinceEpoch(modifiedNs(databasePath()) / 1000000)
+                                    .toString(u"yyyy/MM/dd HH:mm:ss"_s);
+
+        m_messages.shown.clear();
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        const ui::Message& question = m_messages.shown.first();
+        QCOMPARE(question.title, u"復元確認"_s);
+        QCOMPARE(question.defaultAnswer, ui::MessageAnswer::No);
+        QVERIFY2(question.prompt.contains(u"special_db.txt はこの記録の後（"_s + savedAt +
+                                          u"）に保存または変更されています"_s),
+                 qPrintable(question.prompt));
+        QCOMPARE(areaText(), utf8Of(saved));
+        QVERIFY(!m_area->isModified());
+        QVERIFY(!QFileInfo::exists(journalPath()));
+        QVERIFY(m_database->save(*m_area, m_messages));
+        QCOMPARE(readFile(databasePath()), saved);
+        const QStringList aside =
+            QDir(QFileInfo(journalPath()).path()).entryList({u"*.journal"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(journalPath()).path() + u'/' + aside.first()), left);
+
+        m_journal.reset();
+        m_messages.shown.clear();
+        start();
+        QCOMPARE(m_messages.shown.size(), 0);
+    }
 };
 EDITOR_TEST(JournalCasesTest)
 
