@@ -146,6 +146,58 @@ private slots:
         start();
         QCOMPARE(m_messages.shown.size(), 0);
     }
+
+    // A large paste undone and redone over and over: past four times the text and 16 MB the
+    // writer starts again from the text, so the journal never passes that by more than one
+    // batch (the paste), and a restore afterwards gives the text as it was.
+    void theJournalStaysBounded()
+    {
+        constexpr qsizetype kPaste = 1 << 20;
+        QByteArray pasted = QByteArray("pasted line\r\n").repeated(kPaste / 13 + 1);
+        pasted.truncate(kPaste);
+        type(pasted);
+        written();
+        qint64 largest = 0;
+        qint64 last = 0;
+        int renewed = 0;
+        const auto look = [&] {
+            const qint64 size = QFileInfo(journalPath()).size();
+            largest = qMax(largest, size);
+            if (size < last)
+                ++renewed;
+            last = size;
+        };
+        // 16 MB and four texts, a megabyte a redo: started again about every 20 rounds.
+        for (int i = 0; i < 64; ++i) {
+            m_widget->undo();
+            QCoreApplication::sendPostedEvents();
+            written();
+            look();
+            m_widget->redo();
+            QCoreApplication::sendPostedEvents();
+            written();
+            look();
+        }
+        type("z");
+        written();
+        look();
+        QVERIFY(m_messages.shown.isEmpty());
+        qInfo("largest journal: %lld bytes, for a text of %lld bytes, started again %d times",
+              largest, qint64(m_area->utf8Text().size()), renewed);
+        QVERIFY2(renewed >= 2, qPrintable(QString::number(renewed)));
+        const qint64 text = kLoaded.size() + kPaste;
+        QVERIFY(largest <= 4 * text + (16 << 20) + 2 * kPaste);
+        const QByteArray before = areaText();
+        QCOMPARE(before, utf8Of(kLoaded) + pasted + "z");
+
+        m_journal.reset();
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(areaText(), before);
+        QVERIFY(m_database->save(*m_area, m_messages));
+        QCOMPARE(readFile(databasePath()), kLoaded + pasted + "z");
+    }
 };
 EDITOR_TEST(JournalCasesTest)
 
