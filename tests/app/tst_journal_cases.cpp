@@ -89,9 +89,11 @@ private slots:
         QCOMPARE(m_area->utf8Text(), cut ? before.chopped(1) : before);
         QVERIFY(m_area->isModified());
         QVERIFY(!m_widget->isUndoAvailable());
-        // The journal goes on from the restored text.
+        // The journal goes on from the restored text (read once the editor has let it go: on
+        // Windows no other program opens it while it is held).
         type("!");
         written();
+        m_journal.reset();
         QCOMPARE(journal().text, m_area->utf8Text());
     }
 
@@ -102,10 +104,15 @@ private slots:
     {
         type("xy");
         written();
+        m_journal.reset();
         const QByteArray left = readFile(journalPath());
         const qint64 recordedAt = modifiedNs(journalPath());
         QVERIFY(!left.isEmpty());
-        // Past the journal's time even on a coarse clock.
+        // Restored at the next start; then typed on and saved, past the journal's time even on
+        // a coarse clock.
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(areaText(), utf8Of(kLoaded) + "xy");
         QTest::qWait(20);
         type("z");
         QVERIFY(m_database->save(*m_area, m_messages));
@@ -136,12 +143,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(journalPath()));
         QVERIFY(m_database->save(*m_area, m_messages));
         QCOMPARE(readFile(databasePath()), saved);
+        m_journal.reset();
         const QStringList aside =
             QDir(QFileInfo(journalPath()).path()).entryList({u"*.journal"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(QFileInfo(journalPath()).path() + u'/' + aside.first()), left);
 
-        m_journal.reset();
         m_messages.shown.clear();
         start();
         QCOMPARE(m_messages.shown.size(), 0);
