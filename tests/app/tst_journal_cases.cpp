@@ -1,0 +1,211 @@
+#include "app/file_times.h"
+#include "app/journal_harness.h"
+#include "support/test_registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What became of special_db.txt after the journal's last record.
+enum class Change { None, WithAnOlderTime, AfterTheEdits };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(ui::MessageAnswer)
+
+// The journal's cases that hold on both platforms, in one process on the real original area:
+// what the start-up question says and which answer it gives by default, and how large the
+// journal may grow. Under Wine as on Linux.
+class JournalCasesTest : public QObject, private JournalHarness {
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void questionSaysWhatHappened_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
+        const auto yes = ui::MessageAnswer::Yes;
+        QTest::newRow("plain") << Change::None << false << QStringList{} << yes;
+        // Another program wrote it, keeping a time from before the edits.
+        QTest::newRow("file changed, an older time")
+            << Change::WithAnOlderTime << false
+            << QStringList{u"special_db.txt はその記録の後に変更されています"_s} << yes;
+        // Saved after the last record: the journal's text is the older one.
+        QTest::newRow("file saved after the edits")
+            << Change::AfterTheEdits << false
+            << QStringList{u"この記録の後（"_s, u"）に保存または変更されています"_s,
+                           u"記録の古い内容"_s}
+            << ui::MessageAnswer::No;
+        QTest::newRow("cut short")
+            << Change::None << true << QStringList{u"読めた所までを復元します"_s} << yes;
+    }
+
+    // Yes restores the text exactly, as a modified text with no undo back past it.
+    void questionSaysWhatHappened()
+    {
+        QFETCH(Change, change);
+        QFETCH(bool, cut);
+        QFETCH(QStringList, says);
+        QFETCH(ui::MessageAnswer, defaultAnswer);
+        type("xy");
+        type("z");
+        written();
+        const QByteArray before = areaText();
+        m_journal.reset();
+        if (cut) {
+            QFile file(journalPath());
+            QVERIFY(file.resize(file.size() - 1));
+        }
+        const qint64 loadedAt = modifiedNs(databasePath());
+        if (change != Change::None) {
+            // Past the journal's time even on a coarse clock.
+            QTest::qWait(20);
+            writeFile(databasePath(), "item 3\r\n"_ba);
+        }
+        if (change == Change::WithAnOlderTime)
+            QVERIFY(setModifiedNs(databasePath(), loadedAt));
+
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        const ui::Message& question = m_messages.shown.first();
+        QCOMPARE(question.title, u"復元確認"_s);
+        QCOMPARE(question.icon, ui::MessageIcon::Question);
+        QCOMPARE(question.buttons, ui::MessageButtons::YesNo);
+        QCOMPARE(question.defaultAnswer, defaultAnswer);
+        QVERIFY(question.prompt.startsWith(
+            u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s));
+        QVERIFY(question.prompt.endsWith(u"保存されていなかった編集内容を復元しますか？"_s));
+        for (const QString& line : says)
+            QVERIFY2(question.prompt.contains(line), qPrintable(question.prompt));
+        QCOMPARE(question.prompt.contains(u"変更されています"_s), change != Change::None);
+
+        QCOMPARE(m_area->utf8Text(), cut ? before.chopped(1) : before);
+        QVERIFY(m_area->isModified());
+        QVERIFY(!m_widget->isUndoAvailable());
+        // The journal goes on from the restored text (read once the editor has let it go: on
+        // Windows no other program opens it while it is held).
+        type("!");
+        written();
+        m_journal.reset();
+        QCOMPARE(journal().text, m_area->utf8Text());
+    }
+
+    // A journal that outlived a save (its folder full or read-only at that moment) is older than
+    // the file: the question says when the file was saved, and its default, いいえ, keeps the
+    // saved text; the journal is kept aside, not offered again.
+    void aJournalOlderThanTheSavedFileIsRefusedByDefault()
+    {
+        type("xy");
+        written();
+        m_journal.reset();
+        const QByteArray left = readFile(journalPath());
+        const qint64 recordedAt = modifiedNs(journalPath());
+        QVERIFY(!left.isEmpty());
+        // Restored at the next start; then typed on and saved, past the journal's time even on
+        // a coarse clock.
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(areaText(), utf8Of(kLoaded) + "xy");
+        QTest::qWait(20);
+        type("z");
+        QVERIFY(m_database->save(*m_area, m_messages));
+        m_journal->saved();
+        written();
+        QVERIFY(!QFileInfo::exists(journalPath()));
+        const QByteArray saved = readFile(databasePath());
+        QCOMPARE(saved, kLoaded + "xyz");
+        m_journal.reset();
+        // The journal as the failed removal left it, with its own time.
+        writeFile(journalPath(), left);
+        QVERIFY(setModifiedNs(journalPath(), recordedAt));
+
+        const QString savedAt = QDateTime::fromMSecsSinceEpoch(modifiedNs(databasePath()) / 1000000)
+                                    .toString(u"yyyy/MM/dd HH:mm:ss"_s);
+
+        m_messages.shown.clear();
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        const ui::Message& question = m_messages.shown.first();
+        QCOMPARE(question.title, u"復元確認"_s);
+        QCOMPARE(question.defaultAnswer, ui::MessageAnswer::No);
+        QVERIFY2(question.prompt.contains(u"special_db.txt はこの記録の後（"_s + savedAt +
+                                          u"）に保存または変更されています"_s),
+                 qPrintable(question.prompt));
+        QCOMPARE(areaText(), utf8Of(saved));
+        QVERIFY(!m_area->isModified());
+        QVERIFY(!QFileInfo::exists(journalPath()));
+        QVERIFY(m_database->save(*m_area, m_messages));
+        QCOMPARE(readFile(databasePath()), saved);
+        m_journal.reset();
+        const QStringList aside =
+            QDir(QFileInfo(journalPath()).path()).entryList({u"*.journal"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(journalPath()).path() + u'/' + aside.first()), left);
+
+        m_messages.shown.clear();
+        start();
+        QCOMPARE(m_messages.shown.size(), 0);
+    }
+
+    // A large paste undone and redone over and over: past four times the text and 16 MB the
+    // writer starts again from the text, so the journal never passes that by more than one
+    // batch (the paste), and a restore afterwards gives the text as it was.
+    void theJournalStaysBounded()
+    {
+        constexpr qsizetype kPaste = 1 << 20;
+        QByteArray pasted = QByteArray("pasted line\r\n").repeated(kPaste / 13 + 1);
+        pasted.truncate(kPaste);
+        type(pasted);
+        written();
+        qint64 largest = 0;
+        qint64 last = 0;
+        int renewed = 0;
+        const auto look = [&] {
+            const qint64 size = QFileInfo(journalPath()).size();
+            largest = qMax(largest, size);
+            if (size < last)
+                ++renewed;
+            last = size;
+        };
+        // 16 MB and four texts, a megabyte a redo: started again about every 20 rounds.
+        for (int i = 0; i < 64; ++i) {
+            m_widget->undo();
+            QCoreApplication::sendPostedEvents();
+            written();
+            look();
+            m_widget->redo();
+            QCoreApplication::sendPostedEvents();
+            written();
+            look();
+        }
+        type("z");
+        written();
+        look();
+        QVERIFY(m_messages.shown.isEmpty());
+        qInfo("largest journal: %lld bytes, for a text of %lld bytes, started again %d times",
+              largest, qint64(m_area->utf8Text().size()), renewed);
+        QVERIFY2(renewed >= 2, qPrintable(QString::number(renewed)));
+        const qint64 text = kLoaded.size() + kPaste;
+        QVERIFY(largest <= 4 * text + (16 << 20) + 2 * kPaste);
+        const QByteArray before = areaText();
+        QCOMPARE(before, utf8Of(kLoaded) + pasted + "z");
+
+        m_journal.reset();
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(areaText(), before);
+        QVERIFY(m_database->save(*m_area, m_messages));
+        QCOMPARE(readFile(databasePath()), kLoaded + pasted + "z");
+    }
+};
+EDITOR_TEST(JournalCasesTest)
+
+#include "tst_journal_cases.moc"
