@@ -29,7 +29,7 @@ def stop(process):
             process.wait()
 
 
-def run(script, program, data_folder, timeout=120):
+def run(script, program, data_folder, timeout=240):
     if not os.access(program, os.X_OK):
         fail(f"no editor at {program}: build it first (make build)")
     work = tempfile.mkdtemp(prefix="accessible-")

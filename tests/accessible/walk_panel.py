@@ -68,7 +68,8 @@ def inside(program):
                     return application, node
             return None
 
-        found = wait_for(item_list, time.monotonic() + 30)
+        # The sanitizers' build on two busy cores takes tens of seconds to come up.
+        found = wait_for(item_list, time.monotonic() + 90)
         if found is None:
             application = editor_application(pyatspi)
             if editor.poll() is not None:
