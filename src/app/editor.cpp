@@ -17,11 +17,12 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -97,6 +98,37 @@ constexpr int kThreadsQtNeeds = 3;
 
 enum class ThreadTrial { Started, NoThread, PoolStuck };
 
+// Threads that wait for one another: what std::latch does, over a mutex and a condition. MinGW's
+// libstdc++ has no futex and waits on a latch through a pool of its own that can miss a wake-up
+// (GCC 12): a start-up of the Windows build stayed in the thread trial for good, 1 in 30 double
+// starts on a loaded machine.
+class Countdown {
+public:
+    explicit Countdown(std::ptrdiff_t count) : m_left(count) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock lock(m_mutex);
+        if (--m_left <= 0)
+            m_zero.notify_all();
+        else
+            m_zero.wait(lock, [this] { return m_left <= 0; });
+    }
+
+    void countDown(std::ptrdiff_t count)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_left -= count;
+        if (m_left <= 0)
+            m_zero.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_zero;
+    std::ptrdiff_t m_left;
+};
+
 // Whether the threads Qt needs can be had (the user's limit of processes may be reached). Qt
 // waits without end for a thread it could not start: a painting or an image conversion large
 // enough hands its parts to the global pool and waits for them; the screen readers' bridge
@@ -106,13 +138,13 @@ enum class ThreadTrial { Started, NoThread, PoolStuck };
 ThreadTrial tryThreads()
 {
     {
-        std::latch allStarted(kThreadsQtNeeds);
+        Countdown allStarted(kThreadsQtNeeds);
         std::vector<std::jthread> trial;
         try {
             for (int i = 0; i < kThreadsQtNeeds; ++i)
-                trial.emplace_back([&allStarted] { allStarted.arrive_and_wait(); });
+                trial.emplace_back([&allStarted] { allStarted.arriveAndWait(); });
         } catch (const std::system_error&) {
-            allStarted.count_down(kThreadsQtNeeds - std::ptrdiff_t(trial.size()));
+            allStarted.countDown(kThreadsQtNeeds - std::ptrdiff_t(trial.size()));
             return ThreadTrial::NoThread;
         }
     }
