@@ -133,7 +133,8 @@ editor_double_starts() {
         [[ -n "$ended" ]] ||
             fail "double start $round: neither copy ended; they said: $(tr '\n' ' ' <"$one_log") / $(tr '\n' ' ' <"$two_log")"
         wait "$ended" || status=$?
-        [[ $status -eq 0 ]] || fail "double start $round: the second copy ended with $status"
+        [[ $status -eq 0 ]] ||
+            fail "double start $round: the second copy ended with $status; they said: $(tr '\n' ' ' <"$one_log") / $(tr '\n' ' ' <"$two_log")"
         editor_pid=$one editor_log=$one_log
         [[ $ended == "$one" ]] && editor_pid=$two editor_log=$two_log
         editor_wait_for forward 100 || lost=$((lost + 1))
