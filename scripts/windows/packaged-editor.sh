@@ -68,6 +68,22 @@ editor_window() {
     fail "no window titled '$editor_caption' on the display"
 }
 
+# Gives X window TARGET the keyboard and sends it the xdotool command that follows (KEYS...), when
+# there is one. Wine names a window before it maps it, and focusing a window that is not viewable
+# yet fails (BadMatch); a window just mapped takes a moment to get the focus, and keys sent before
+# then are lost. So this tries for up to five seconds and fails only then.
+keys_to() {
+    local target=$1 i
+    shift
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowfocus --sync "$target" 2>/dev/null || true
+        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] && break
+        sleep 0.1
+    done
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] || fail "window $target never took the focus"
+    (($# == 0)) || xdotool "$@"
+}
+
 # A second copy started as the user starts it again: it must hand over and end with 0 within
 # seconds, and the first copy must come forward and stay.
 editor_hand_over() {
@@ -88,13 +104,12 @@ editor_comes_to_the_front() {
     "$WINE" notepad >/dev/null 2>&1 &
     local notepad=$!
     for ((i = 0; i < 300; i++)); do
-        other=$(xdotool search --name 'Notepad|メモ帳' 2>/dev/null | head -n 1) || true
+        other=$(xdotool search --onlyvisible --name 'Notepad|メモ帳' 2>/dev/null | head -n 1) || true
         [[ -n "$other" ]] && break
         sleep 0.1
     done
     [[ -n "$other" ]] || fail "Notepad's window never showed"
-    xdotool windowfocus --sync "$other"
-    [[ "$(xdotool getwindowfocus)" == "$other" ]] || fail "Notepad did not take the keyboard"
+    keys_to "$other"
     editor_hand_over
     for ((i = 0; i < 50; i++)); do
         focus=$(xdotool getwindowfocus 2>/dev/null) || true

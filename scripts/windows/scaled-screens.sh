@@ -38,7 +38,7 @@ editor_scaled() {
     local want_width=$((base_width * dpi / 96)) want_height=$((base_height * dpi / 96))
     local slack=$((8 + want_width / 100))
     import -window "$window" -strip "png:$folder/window-$dpi.png" 2>/dev/null || true
-    xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
+    keys_to "$window" key --clearmodifiers alt+F4
     editor_wait_end
     ((width >= want_width - slack && width <= want_width + slack)) ||
         fail "at $dpi dpi the window is $width px wide, not about $want_width"

@@ -168,7 +168,7 @@ database=$(dirname "$editor_program")/special_db.txt
 save_with_ctrl_w() {
     local before i
     before=$(stat -c '%i %y' "$database")
-    xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+w
+    keys_to "$window" key --clearmodifiers ctrl+w
     for ((i = 0; i < 100; i++)); do
         [[ "$(stat -c '%i %y' "$database")" != "$before" ]] && return 0
         sleep 0.1
@@ -191,7 +191,7 @@ live_journals() {
 }
 journals_before=$(live_journals)
 xdotool mousemove --window "$window" 466 300 click 1
-xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+End type --delay 20 'journal'
+keys_to "$window" key --clearmodifiers ctrl+End type --delay 20 'journal'
 # Past the second within which the journal is on the disk.
 sleep 1.5
 kill -KILL "$editor_pid"
@@ -219,7 +219,7 @@ for ((i = 0; i < 600; i++)); do
     sleep 0.1
 done
 [[ -n "$question" ]] || fail "started again after the kill, the editor did not ask 復元確認"
-xdotool windowfocus --sync "$question" key --clearmodifiers Return
+keys_to "$question" key --clearmodifiers Return
 editor_wait_for shown 600 || fail "after 復元確認 the window never showed"
 window=$(editor_window)
 save_with_ctrl_w || fail "Ctrl+W after the restore wrote no special_db.txt"
@@ -249,17 +249,6 @@ dialog_titled() {
         sleep 0.1
     done
     fail "no dialog titled $title appeared"
-}
-keys_to() {
-    local target=$1 i
-    shift
-    for ((i = 0; i < 50; i++)); do
-        xdotool windowfocus --sync "$target" 2>/dev/null || true
-        [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] && break
-        sleep 0.1
-    done
-    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$target" ]] || fail "window $target never took the focus"
-    xdotool "$@"
 }
 xdotool mousemove --window "$window" 466 300 click 1
 keys_to "$window" key --clearmodifiers ctrl+Home ctrl+f
@@ -292,7 +281,7 @@ sys.stdout.buffer.write(b"\r\n".join(lines))' "$windows_top/sample/special_db.tx
     fail "find, replace all and go to line did not edit special_db.txt where they said"
 say "real program: Ctrl+F found, すべて置換 replaced every match, Ctrl+G reached its line"
 
-xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
+keys_to "$window" key --clearmodifiers alt+F4
 for ((i = 0; i < 200; i++)); do
     kill -0 "$editor_pid" 2>/dev/null || break
     sleep 0.1
