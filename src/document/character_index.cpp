@@ -73,6 +73,11 @@ qsizetype CharacterIndex::byteAt(const ByteReader& read, qsizetype size, qsizety
     Checkpoint from = index < 0 ? Checkpoint{} : m_points[index];
     // Past the last step the position lies within kSpacing bytes of `from`.
     while (size - from.byte > kSpacing) {
+        // So it does before a stored checkpoint that close: counting the step again would
+        // only find that checkpoint.
+        const qsizetype following = index + 1;
+        if (following < m_points.size() && m_points[following].byte - from.byte <= kSpacing)
+            break;
         const Checkpoint next = stepFrom(read, index, from);
         if (next.character > character)
             break;

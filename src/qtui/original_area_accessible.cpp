@@ -153,13 +153,13 @@ OriginalAreaAccessible::segmentAt(int offset, QAccessible::TextBoundaryType boun
     if (!m_buffer || offset < 0 || offset > count)
         return {};
     if (boundaryType == QAccessible::NoBoundary)
-        return {0, count};
+        return {0, count, 0, sendScintilla(Sci::SCI_GETLENGTH)};
     const long byte = m_buffer->byteAt(offset);
     if (boundaryType == QAccessible::CharBoundary) {
         if (offset == count)
             return {};
         const long next = sendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(byte));
-        return {m_buffer->characterAt(byte), m_buffer->characterAt(next)};
+        return {m_buffer->characterAt(byte), m_buffer->characterAt(next), byte, next};
     }
     const long line = sendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(byte));
     const long lineStart =
@@ -169,7 +169,7 @@ OriginalAreaAccessible::segmentAt(int offset, QAccessible::TextBoundaryType boun
     const long end = lineEnd < 0 ? sendScintilla(Sci::SCI_GETLENGTH) : lineEnd;
     const int first = m_buffer->characterAt(lineStart);
     if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary)
-        return {first, m_buffer->characterAt(end)};
+        return {first, m_buffer->characterAt(end), lineStart, end};
 
     const QString lineText = m_buffer->text(lineStart, end);
     QTextBoundaryFinder finder(boundaryType == QAccessible::WordBoundary
@@ -192,7 +192,11 @@ QString OriginalAreaAccessible::textOf(Segment segment, int* startOffset, int* e
 {
     *startOffset = segment.start;
     *endOffset = segment.end;
-    return segment.start < 0 ? QString() : text(segment.start, segment.end);
+    if (segment.start < 0)
+        return QString();
+    if (segment.startByte < 0 || !m_buffer)
+        return text(segment.start, segment.end);
+    return m_buffer->text(segment.startByte, segment.endByte);
 }
 
 // As Qt's own text widgets take them: -1 is the end of the text, -2 the caret.

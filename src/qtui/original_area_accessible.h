@@ -54,9 +54,13 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
+    // In characters, and where known (-1: not) in bytes, so that its text is read without
+    // converting the characters back.
     struct Segment {
         int start = -1;
         int end = -1;
+        long startByte = -1;
+        long endByte = -1;
     };
     Segment segmentAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
     QString textOf(Segment segment, int* startOffset, int* endOffset) const;

@@ -175,6 +175,53 @@ private slots:
         QTEST(end, "end");
     }
 
+    // Far into a text many times the character index's spacing, with characters of one to four
+    // bytes: the caret, the line at it, a character of it and the count are what counting from
+    // the start gives, before and after an edit near the start moves everything behind it.
+    void readsFarIntoALargeText_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("last line") << 2999 << QString();
+        QTest::newRow("middle line") << 1500 << QString();
+        QTest::newRow("last line, kana typed at the start") << 2999 << u"ポーション"_s;
+        QTest::newRow("middle line, a pair typed at the start") << 1500 << u"😀"_s;
+    }
+    void readsFarIntoALargeText()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, typed);
+        QString text;
+        for (int i = 0; i < 3000; ++i)
+            text += u"item %1 // 回復薬😀 ｱｲﾃﾑ \uF7ED\r\n"_s.arg(i);
+        m_area->load(text);
+        settle();
+        QAccessibleInterface* area = QAccessible::queryAccessibleInterface(m_editor.get());
+        QAccessibleTextInterface* read = area->textInterface();
+        QCOMPARE(read->characterCount(), int(text.size())); // the index made on the way
+        if (!typed.isEmpty()) {
+            area->editableTextInterface()->insertText(3, typed);
+            text.insert(3, typed);
+        }
+
+        const int start = int(text.indexOf(u"item %1 "_s.arg(line)));
+        const int end = int(text.indexOf(u'\n', start)) + 1;
+        const int kanji = int(text.indexOf(u'復', start));
+        read->setCursorPosition(kanji);
+        QCOMPARE(read->cursorPosition(), kanji);
+        int first = -2;
+        int last = -2;
+        QCOMPARE(read->textAtOffset(-2, QAccessible::LineBoundary, &first, &last),
+                 text.mid(start, end - start));
+        QCOMPARE(first, start);
+        QCOMPARE(last, end);
+        const int pair = int(text.indexOf(u"😀"_s, start));
+        QCOMPARE(read->textAtOffset(pair, QAccessible::CharBoundary, &first, &last), u"😀"_s);
+        QCOMPARE(first, pair);
+        QCOMPARE(last, pair + 2);
+        QCOMPARE(read->characterCount(), int(text.size()));
+    }
+
     // Where a character stands on the screen, and which character stands at a point: a screen
     // reader's magnifier and its mouse echo go one way and back.
     void characterRectAndOffsetAtPointAgree_data()
