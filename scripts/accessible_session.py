@@ -1,7 +1,7 @@
 """A display and buses of their own for reading the editor as a screen reader does.
 
 run(script, program, data_folder) copies the editor beside a copy of the data files, starts a
-virtual display (Xvfb), and runs `script --inside <copied program>` within a private D-Bus
+virtual display (Xvfb), and runs `script --inside <copied program> [arguments]` within a private D-Bus
 session, whose accessibility bus AT-SPI starts on demand. Everything it starts, it stops; every
 wait is bounded. Needs Debian's at-spi2-core and python3-pyatspi, xvfb and xdotool.
 """
@@ -29,7 +29,7 @@ def stop(process):
             process.wait()
 
 
-def run(script, program, data_folder, timeout=240):
+def run(script, program, data_folder, timeout=240, arguments=()):
     if not os.access(program, os.X_OK):
         fail(f"no editor at {program}: build it first (make build)")
     work = tempfile.mkdtemp(prefix="accessible-")
@@ -68,7 +68,7 @@ def run(script, program, data_folder, timeout=240):
         with open(log_path, "w") as log:
             inner = subprocess.run(
                 ["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inside",
-                 os.path.join(folder, os.path.basename(program))],
+                 os.path.join(folder, os.path.basename(program)), *arguments],
                 env=environment, stderr=log, timeout=timeout)
         if inner.returncode != 0:
             with open(log_path) as log:

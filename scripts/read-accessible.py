@@ -1,19 +1,28 @@
 #!/usr/bin/python3
-"""What a screen reader reads of the original area.
+"""What a screen reader reads of the original area, and how long the reading takes.
 
     scripts/read-accessible.py [BUILD_DIR]
+    scripts/read-accessible.py --time [BUILD_DIR]
 
 Starts the editor of BUILD_DIR (build/) on a copy of the made-up data of sample/, on a virtual
 display (Xvfb) with a D-Bus session and an accessibility bus of its own, finds the original area
 through AT-SPI as Orca does, and prints its role, name, character count, first lines and caret,
 then the text-changed event of one key typed into it (xdotool). Needs Debian's at-spi2-core and
 python3-pyatspi, xvfb and xdotool. Everything it starts, it stops; every wait is bounded.
+
+With --time it starts the editor on the benchmark's large data set instead (written by
+BUILD_DIR's bench_editor) and prints the medians of what a screen reader waits for: finding the
+area from the application, as above, and reading the caret's line (the caret's offset, then the
+line at it), with the caret at the start and at the end of the text.
 """
 
 import os
+import shutil
 import signal
+import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -22,18 +31,62 @@ from accessible_session import (controls, editor_application, fail, run, start_e
                                 stop, wait_for)
 
 AREA_NAME = "オリジナルエリア"
+WALKS = 15
+READS = 300
+
+
+def area_of(pyatspi):
+    """The original area, found by its role and name, as a screen reader walks to it."""
+    application = editor_application(pyatspi)
+    if application is None:
+        return None
+    return next((node for node in controls(pyatspi, application)
+                 if node.getRole() == pyatspi.ROLE_TEXT and node.name == AREA_NAME), None)
 
 
 def find_area(pyatspi, deadline):
-    """The original area, found by its role and name."""
-    def area():
-        application = editor_application(pyatspi)
-        if application is None:
-            return None
-        return next((node for node in controls(pyatspi, application)
-                     if node.getRole() == pyatspi.ROLE_TEXT and node.name == AREA_NAME), None)
+    return wait_for(lambda: area_of(pyatspi), deadline, pause=0.3)
 
-    return wait_for(area, deadline, pause=0.3)
+
+def milliseconds(what, runs):
+    """The median time of `runs` calls of `what`, in milliseconds."""
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        what()
+        times.append((time.perf_counter() - start) * 1000)
+    return statistics.median(times)
+
+
+def timed(program):
+    """Within the D-Bus session: the medians of finding the area and reading the caret's line."""
+    import pyatspi
+
+    editor = start_editor(program)
+    try:
+        area = find_area(pyatspi, time.monotonic() + 60)
+        if area is None:
+            fail("the original area did not appear on the accessibility bus")
+        text = area.queryText()
+        count = wait_for(lambda: text.characterCount or None, time.monotonic() + 60)
+        if count is None:
+            fail("the original area stayed empty")
+        print(f"character count: {count}")
+        print(f"finding the text object: {milliseconds(lambda: area_of(pyatspi), WALKS):.2f} ms")
+        for place, offset in (("start", 0), ("end", count)):
+            text.setCaretOffset(offset)
+            if wait_for(lambda: text.caretOffset == offset or None,
+                        time.monotonic() + 10) is None:
+                fail(f"the caret did not move to {offset}")
+
+            def read():
+                text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+
+            print(f"reading the caret's line, caret at the {place}: "
+                  f"{milliseconds(read, READS):.3f} ms")
+        return 0
+    finally:
+        stop(editor)
 
 
 def inside(program):
@@ -104,10 +157,30 @@ def inside(program):
         stop(editor)
 
 
+def time_large(build):
+    """The timing run on a fresh copy of the benchmark's large data set."""
+    data = tempfile.mkdtemp(prefix="accessible-data-")
+    try:
+        generator = os.path.join(build, "bench", "bench_editor")
+        if subprocess.run([generator, "generate", data, "large"], timeout=120,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).returncode != 0:
+            fail(f"{generator} could not write the large data set")
+        return run(__file__, os.path.join(build, "src", "app", "oskel_editor"), data,
+                   arguments=["--time"])
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
-        sys.exit(inside(sys.argv[2]))
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))
+    if len(sys.argv) >= 3 and sys.argv[1] == "--inside":
+        sys.exit(timed(sys.argv[2]) if sys.argv[3:] == ["--time"] else inside(sys.argv[2]))
+    arguments = sys.argv[1:]
+    timing = arguments[:1] == ["--time"]
+    if timing:
+        arguments = arguments[1:]
+    build = os.path.abspath(arguments[0] if arguments else os.path.join(TOP, "build"))
+    if timing:
+        sys.exit(time_large(build))
     sys.exit(run(__file__, os.path.join(build, "src", "app", "oskel_editor"),
                  os.path.join(TOP, "sample")))
