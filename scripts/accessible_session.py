@@ -1,8 +1,8 @@
 """A display and buses of their own for reading the editor as a screen reader does.
 
 run(script, program, data_folder) copies the editor beside a copy of the data files, starts a
-virtual display (Xvfb), and runs `script --inside <copied program> [arguments]` within a private D-Bus
-session, whose accessibility bus AT-SPI starts on demand. Everything it starts, it stops; every
+virtual display (Xvfb), and runs `script --inside <copied program> [arguments]` within a private
+D-Bus session, whose accessibility bus AT-SPI starts on demand. Everything it starts, it stops; every
 wait is bounded. Needs Debian's at-spi2-core and python3-pyatspi, xvfb and xdotool.
 """
 

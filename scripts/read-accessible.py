@@ -11,9 +11,12 @@ then the text-changed event of one key typed into it (xdotool). Needs Debian's a
 python3-pyatspi, xvfb and xdotool. Everything it starts, it stops; every wait is bounded.
 
 With --time it starts the editor on the benchmark's large data set instead (written by
-BUILD_DIR's bench_editor) and prints the medians of what a screen reader waits for: finding the
-area from the application, as above, and reading the caret's line (the caret's offset, then the
-line at it), with the caret at the start and at the end of the text.
+BUILD_DIR's bench_editor), waits until the item list is filled, and prints the medians of what a
+screen reader waits for: finding the area from the application, as above, and reading the
+caret's line (the caret's offset, then the line at it), with the caret at the start and at the
+end of the text. Beside them it prints what one call costs that does no work of the editor's
+(the application's role: the bus and Qt's bridge) and one call to the bus's own registry (the
+desktop's role: the bus alone), the floor under every call a screen reader makes.
 """
 
 import os
@@ -31,6 +34,7 @@ from accessible_session import (controls, editor_application, fail, run, start_e
                                 stop, wait_for)
 
 AREA_NAME = "オリジナルエリア"
+ITEM_LIST = "設定を行うアイテム"
 WALKS = 15
 READS = 300
 
@@ -58,6 +62,12 @@ def milliseconds(what, runs):
     return statistics.median(times)
 
 
+def item_rows(pyatspi):
+    application = editor_application(pyatspi)
+    return next((node.childCount for node in controls(pyatspi, application)
+                 if node.getRole() == pyatspi.ROLE_LIST and node.name == ITEM_LIST), 0)
+
+
 def timed(program):
     """Within the D-Bus session: the medians of finding the area and reading the caret's line."""
     import pyatspi
@@ -72,6 +82,20 @@ def timed(program):
         if count is None:
             fail("the original area stayed empty")
         print(f"character count: {count}")
+        # The lists fill after the window shows; a reader meets the window once they are.
+        counts = [item_rows(pyatspi)]
+
+        def filled():
+            counts.append(item_rows(pyatspi))
+            return True if counts[-1] > 0 and counts[-1] == counts[-2] else None
+
+        if wait_for(filled, time.monotonic() + 60, pause=0.5) is None:
+            fail("the item list was not filled")
+        application = editor_application(pyatspi)
+        desktop = pyatspi.Registry.getDesktop(0)
+        print(f"one call that does no work of the editor's: "
+              f"{milliseconds(lambda: application.getRole(), READS):.3f} ms; "
+              f"one to the bus's registry: {milliseconds(lambda: desktop.getRole(), READS):.3f} ms")
         print(f"finding the text object: {milliseconds(lambda: area_of(pyatspi), WALKS):.2f} ms")
         for place, offset in (("start", 0), ("end", count)):
             text.setCaretOffset(offset)
