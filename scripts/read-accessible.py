@@ -19,6 +19,7 @@ end of the text. Beside them it prints what one call costs that does no work of 
 desktop's role: the bus alone), the floor under every call a screen reader makes.
 """
 
+import contextlib
 import os
 import shutil
 import signal
@@ -52,6 +53,20 @@ def find_area(pyatspi, deadline):
     return wait_for(lambda: area_of(pyatspi), deadline, pause=0.3)
 
 
+@contextlib.contextmanager
+def started_area(pyatspi, program, seconds):
+    """The editor started, and its original area once it is on the bus; the editor is stopped
+    after."""
+    editor = start_editor(program)
+    try:
+        area = find_area(pyatspi, time.monotonic() + seconds)
+        if area is None:
+            fail("the original area did not appear on the accessibility bus")
+        yield area
+    finally:
+        stop(editor)
+
+
 def milliseconds(what, runs):
     """The median time of `runs` calls of `what`, in milliseconds."""
     times = []
@@ -72,11 +87,7 @@ def timed(program):
     """Within the D-Bus session: the medians of finding the area and reading the caret's line."""
     import pyatspi
 
-    editor = start_editor(program)
-    try:
-        area = find_area(pyatspi, time.monotonic() + 60)
-        if area is None:
-            fail("the original area did not appear on the accessibility bus")
+    with started_area(pyatspi, program, 60) as area:
         text = area.queryText()
         count = wait_for(lambda: text.characterCount or None, time.monotonic() + 60)
         if count is None:
@@ -109,8 +120,6 @@ def timed(program):
             print(f"reading the caret's line, caret at the {place}: "
                   f"{milliseconds(read, READS):.3f} ms")
         return 0
-    finally:
-        stop(editor)
 
 
 def inside(program):
@@ -118,11 +127,7 @@ def inside(program):
     import pyatspi
     from gi.repository import GLib
 
-    editor = start_editor(program)
-    try:
-        area = find_area(pyatspi, time.monotonic() + 30)
-        if area is None:
-            fail("the original area did not appear on the accessibility bus")
+    with started_area(pyatspi, program, 30) as area:
         text = area.queryText()
         print(f"role: {area.getRoleName()}")
         print(f"name: {area.name}")
@@ -177,8 +182,6 @@ def inside(program):
         content, start, end = text.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_LINE_START)
         print(f"line 1 now [{start}, {end}): {content!r}; caret: {text.caretOffset}")
         return 0 if any("insert" in line for line in heard) else 1
-    finally:
-        stop(editor)
 
 
 def time_large(build):
