@@ -73,8 +73,8 @@ qsizetype CharacterIndex::byteAt(const ByteReader& read, qsizetype size, qsizety
     Checkpoint from = index < 0 ? Checkpoint{} : m_points[index];
     // Past the last step the position lies within kSpacing bytes of `from`.
     while (size - from.byte > kSpacing) {
-        // So it does before a stored checkpoint that close: counting the step again would
-        // only find that checkpoint.
+        // So it does when the next stored checkpoint lies no more than a step away: the
+        // position stands before it, and counting the step again would only find it.
         const qsizetype following = index + 1;
         if (following < m_points.size() && m_points[following].byte - from.byte <= kSpacing)
             break;
