@@ -3,6 +3,8 @@
 # packaged-editor.sh, not run). Windows keeps the scale as dots per inch in the registry's
 # LogPixels: 96 is 100 %, 120 is 125 %, 144 is 150 %. Every Wine process reads it as it starts.
 
+scaled_screens_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # Sets the scale for the programs started from now on.
 editor_set_dpi() {
     local dpi=$1 key
@@ -25,18 +27,35 @@ editor_window_size() {
     echo "$size"
 }
 
+# The picture of X window WINDOW as the user sees it, into FILE (PPM): shown is not yet painted,
+# so it is taken once two in a row are the same.
+editor_picture() {
+    local window=$1 file=$2 current previous= i
+    for ((i = 0; i < 50; i++)); do
+        import -window "$window" "ppm:$file.next" 2>/dev/null || fail "could not take a picture of window $window"
+        current=$(sha256sum <"$file.next")
+        [[ "$current" == "$previous" ]] && break
+        previous=$current
+        sleep 0.2
+    done
+    mv "$file.next" "$file"
+}
+
 # Starts the editor at DPI and ends it again: its window must be as large as BASE_WIDTH x
 # BASE_HEIGHT (its size at 96) times DPI/96, give or take the frame Wine draws and a pixel of
-# rounding per control; its picture is left in FOLDER as window-DPI.png.
+# rounding per control, and show every control of BASE_PICTURE (the window at 96) in proportion,
+# its text as large and as whole (scaled_controls.py); the pictures are left in FOLDER as
+# window-DPI.png, the controls found in window-DPI.txt.
 editor_scaled() {
-    local dpi=$1 base_width=$2 base_height=$3 folder=$4
+    local dpi=$1 base_width=$2 base_height=$3 base_picture=$4 folder=$5
     editor_set_dpi "$dpi"
     editor_start
-    local window width height
+    local window width height picture=$wine_session_dir/window-$dpi.ppm
     window=$(editor_window)
     read -r width height < <(editor_window_size "$window")
     local want_width=$((base_width * dpi / 96)) want_height=$((base_height * dpi / 96))
     local slack=$((8 + want_width / 100))
+    editor_picture "$window" "$picture"
     import -window "$window" -strip "png:$folder/window-$dpi.png" 2>/dev/null || true
     keys_to "$window" key --clearmodifiers alt+F4
     editor_wait_end
@@ -44,7 +63,11 @@ editor_scaled() {
         fail "at $dpi dpi the window is $width px wide, not about $want_width"
     ((height >= want_height - slack && height <= want_height + slack)) ||
         fail "at $dpi dpi the window is $height px high, not about $want_height"
-    say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled"
+    local factor
+    factor=$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')
+    python3 "$scaled_screens_dir/scaled_controls.py" "$base_picture" "$picture" "$factor" >"$folder/window-$dpi.txt" ||
+        fail "at $dpi dpi not every control is in proportion: $(grep -v '^ok' "$folder/window-$dpi.txt")"
+    say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled; $(tail -n 1 "$folder/window-$dpi.txt")"
 }
 
 # Waits up to ten seconds for the first copy to end; kills it after that.

@@ -14,8 +14,8 @@
 #      special_db.txt back byte for byte; keys typed and the copy killed, a new start must ask
 #      復元確認 and Ctrl+W write the keys; a match found with Ctrl+F, すべて置換 in Ctrl+H and a
 #      line reached with Ctrl+G must edit the text where they say, as Ctrl+W then writes it;
-#      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole
-#      (scaled-screens.sh).
+#      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole, every
+#      control in proportion and its text at its point size, nothing cut off (scaled-screens.sh).
 #   3. runs the packed oskel_check.exe as a CI step would, on that folder and on a copy with a
 #      fault planted: exit status 0 and 1, and the fault's line.
 #
@@ -154,6 +154,9 @@ editor_start
 window=$(editor_window)
 read -r base_width base_height < <(editor_window_size "$window")
 say "real program: window $window, titled $editor_caption, ${base_width}x$base_height at 96 dpi"
+# As it opens, before any key: the scaled windows below are compared with it control by control.
+base_picture=$wine_session_dir/window-96.ppm
+editor_picture "$window" "$base_picture"
 editor_hand_over
 
 editor_comes_to_the_front "$window"
@@ -295,7 +298,7 @@ say "real program: Alt+F4 ended it with 0"
 # Display scaling of 125 % and 150 %: the window scales whole. The pictures are left in the
 # Windows build folder.
 for dpi in 120 144; do
-    editor_scaled "$dpi" "$base_width" "$base_height" "$package_build"
+    editor_scaled "$dpi" "$base_width" "$base_height" "$base_picture" "$package_build"
 done
 editor_set_dpi 96
 

@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""scaled_controls.py BASE.ppm SCALED.ppm FACTOR: whether the editor's window in SCALED (a
+picture taken at FACTOR times the dots per inch of BASE, 96) shows every control of BASE in
+proportion, as a user would see it.
+
+The controls are found in the pictures themselves, by what a user sees: the pickers, text boxes,
+lists, bands and the test area each have a fill of their own colour (the yellow event picker,
+the green category pickers, the dark red effect pickers, the cyan value boxes, the blue item list
+and band, the black band, the dark grey test area), and the buttons have their edges. For each
+control found in BASE the one at the same place in SCALED must be there, FACTOR times as far from
+the window's first control and FACTOR times as large, within a pixel or two of rounding; the
+text drawn inside it (its ink) must be FACTOR times as wide and as high, so that the fonts keep
+their point sizes and nothing is cut off that was whole at 96; and no caption may touch its
+control's edge. Prints one line per control and exits 1 on any miss, 2 on a picture it cannot
+read. Python's standard library only: the Wine stage has no imaging module.
+"""
+
+import statistics
+import sys
+
+
+class Picture:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        fields = []
+        at = 0
+        # P6: magic, width, height, maximum, each separated by white space, then the pixels.
+        while len(fields) < 4:
+            while data[at : at + 1].isspace():
+                at += 1
+            if data[at : at + 1] == b"#":
+                at = data.index(b"\n", at)
+                continue
+            end = at
+            while not data[end : end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError(f"{path} is not an 8-bit PPM picture")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[at + 1 : at + 1 + self.width * self.height * 3]
+        if len(self.pixels) != self.width * self.height * 3:
+            raise ValueError(f"{path} is cut short")
+
+    def rgb(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.pixels[i], self.pixels[i + 1], self.pixels[i + 2]
+
+
+# The fills by which the controls are told apart, each with the colour family its pixels fall in
+# (the Fusion style shades a picker's fill, so a family is a range, not one value).
+def yellow(r, g, b):
+    # Its edge is a darker olive, its fill shaded towards white.
+    return r > 150 and abs(r - g) < 15 and b < r - 30
+
+
+def green(r, g, b):
+    return g > r + 40 and g > b + 40 and abs(r - b) < 40
+
+
+def dark_red(r, g, b):
+    return r > g + 60 and r > b + 60 and abs(g - b) < 40 and g < 120
+
+
+def cyan(r, g, b):
+    return r < 80 and g > 200 and b > 200
+
+
+def blue(r, g, b):
+    # The item list's picked row is a lighter blue inside the list's own.
+    return b > 200 and r < 90 and g < 170
+
+
+def black(r, g, b):
+    return r < 40 and g < 40 and b < 40
+
+
+def dark_grey(r, g, b):
+    return 48 <= r <= 80 and abs(r - g) < 8 and abs(r - b) < 8
+
+
+FILLS = [
+    ("yellow", yellow),
+    ("green", green),
+    ("dark red", dark_red),
+    ("cyan", cyan),
+    ("blue", blue),
+    ("black", black),
+    ("dark grey", dark_grey),
+]
+
+
+class Box:
+    def __init__(self, kind, left, top, right, bottom):
+        self.kind = kind
+        self.left, self.top, self.right, self.bottom = left, top, right, bottom
+
+    @property
+    def width(self):
+        return self.right - self.left + 1
+
+    @property
+    def height(self):
+        return self.bottom - self.top + 1
+
+    def __repr__(self):
+        return f"{self.kind} {self.width}x{self.height} at {self.left},{self.top}"
+
+
+def filled_boxes(picture, kind, family, scale):
+    """The solid areas of FAMILY: connected runs of its pixels that fill most of their bounding
+    box and are larger than any glyph of text drawn in that colour."""
+    w, h = picture.width, picture.height
+    member = bytearray(w * h)
+    px = picture.pixels
+    for i in range(w * h):
+        if family(px[3 * i], px[3 * i + 1], px[3 * i + 2]):
+            member[i] = 1
+    seen = bytearray(w * h)
+    boxes = []
+    least_side = 10 * scale
+    for start in range(w * h):
+        if not member[start] or seen[start]:
+            continue
+        seen[start] = 1
+        stack = [start]
+        count = 0
+        left, top, right, bottom = w, h, -1, -1
+        while stack:
+            i = stack.pop()
+            count += 1
+            y, x = divmod(i, w)
+            left, right = min(left, x), max(right, x)
+            top, bottom = min(top, y), max(bottom, y)
+            for j in (i - 1 if x > 0 else -1, i + 1 if x + 1 < w else -1, i - w, i + w):
+                if 0 <= j < w * h and member[j] and not seen[j]:
+                    seen[j] = 1
+                    stack.append(j)
+        box = Box(kind, left, top, right, bottom)
+        if box.width >= 4 * least_side and box.height >= least_side and count >= 0.5 * box.width * box.height:
+            boxes.append(box)
+    return boxes
+
+
+def button_boxes(picture, scale):
+    """The push buttons: a top and a bottom edge of the style's mid grey, as long as each other,
+    one above the other, at least a hundred pixels wide at 96 dots per inch. An edge drawn at a
+    fractional place may cover two rows."""
+    w, h = picture.width, picture.height
+    least = int(100 * scale)
+    edges = []  # [first row, last row, left, right]
+    for y in range(h):
+        x = 0
+        while x < w:
+            r, g, b = picture.rgb(x, y)
+            if 150 <= r <= 200 and r == g == b:
+                start = x
+                while x < w and picture.rgb(x, y) == (r, g, b):
+                    x += 1
+                if x - start >= least:
+                    for edge in edges:
+                        if edge[1] == y - 1 and abs(edge[2] - start) <= 1 and abs(edge[3] - (x - 1)) <= 1:
+                            edge[1] = y
+                            break
+                    else:
+                        edges.append([y, y, start, x - 1])
+            else:
+                x += 1
+    boxes = []
+    used = set()
+    for i, (top, _, left, right) in enumerate(edges):
+        if i in used:
+            continue
+        for j in range(i + 1, len(edges)):
+            first, bottom, left2, right2 = edges[j]
+            if j in used or abs(left2 - left) > 2 or abs(right2 - right) > 2:
+                continue
+            if first - top > 40 * scale:
+                break
+            if first - top >= 12 * scale:
+                used.update((i, j))
+                # The rounded corners leave the edges a pixel short of the sides.
+                boxes.append(Box("button", min(left, left2) - 1, top, max(right, right2) + 1, bottom))
+                break
+    return boxes
+
+
+# The text colour of each kind of control, told from its fill: blue on the event picker, black on
+# the category pickers, the value boxes and the buttons, light yellow on the effect pickers,
+# light yellow or light red on the blue list and band, red on the black band, pink on the test
+# area. Pixels half way between (anti-aliasing) count as neither, so that the ink's extent does
+# not hang on how a renderer smooths an edge.
+INK = {
+    "yellow": lambda r, g, b: b > r + 80,
+    "green": lambda r, g, b: g < 120,
+    "dark red": lambda r, g, b: g > 150,
+    "cyan": lambda r, g, b: g < 120,
+    "blue": lambda r, g, b: r > 150,
+    "black": lambda r, g, b: r > 120,
+    "dark grey": lambda r, g, b: r > 150,
+    "button": lambda r, g, b: max(r, g, b) < 120,
+}
+
+# Kinds whose caption is centred in the control: one that touches either side is cut off.
+CENTRED = ("black", "button")
+
+
+def ink(picture, box, scale):
+    """Where text is drawn inside BOX, well inside its edges and left of a picker's arrow:
+    (left, top, right, bottom, touches a side), or None."""
+    margin = max(2, round(2 * scale))
+    left_end, right_end = box.left + margin, box.right - margin
+    if box.kind in ("yellow", "green", "dark red"):
+        right_end = box.right - round(17 * scale)
+    stands_out = INK[box.kind]
+    left = top = 10**9
+    right = bottom = -1
+    for y in range(box.top + margin, box.bottom - margin + 1):
+        for x in range(left_end, right_end + 1):
+            if stands_out(*picture.rgb(x, y)):
+                left, right = min(left, x), max(right, x)
+                top, bottom = min(top, y), max(bottom, y)
+    if right < 0:
+        return None
+    return left, top, right, bottom, left <= left_end or right >= right_end
+
+
+def controls(picture, scale):
+    found = []
+    for kind, family in FILLS:
+        found.extend(filled_boxes(picture, kind, family, scale))
+    found.extend(button_boxes(picture, scale))
+    # Wine's title bar is blue too, and the frame is none of the editor's.
+    return [box for box in found if box.width < 0.9 * picture.width]
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__.splitlines()[0], file=sys.stderr)
+        return 2
+    try:
+        base = Picture(sys.argv[1])
+        scaled = Picture(sys.argv[2])
+        factor = float(sys.argv[3])
+    except (OSError, ValueError) as e:
+        print(f"scaled_controls: {e}", file=sys.stderr)
+        return 2
+    base_controls = controls(base, 1.0)
+    scaled_controls = controls(scaled, factor)
+    if not base_controls:
+        print("scaled_controls: no control found in the 96 dpi picture", file=sys.stderr)
+        return 2
+
+    # Where the window's controls begin in each picture: Wine's frame and menu bar scale by their
+    # own rules, so positions are compared from there, not from the picture's corner.
+    def origin(found):
+        return min(b.left for b in found), min(b.top for b in found)
+
+    misses = []
+    # A pixel of rounding for each edge of the control, and one more where the style draws a
+    # line at a fractional place.
+    slack = 2 + factor
+    base_x, base_y = origin(base_controls)
+    scaled_x, scaled_y = origin(scaled_controls)
+    remaining = list(scaled_controls)
+    for box in base_controls:
+        want = Box(box.kind, scaled_x + round((box.left - base_x) * factor),
+                   scaled_y + round((box.top - base_y) * factor),
+                   scaled_x + round((box.right + 1 - base_x) * factor) - 1,
+                   scaled_y + round((box.bottom + 1 - base_y) * factor) - 1)
+        match = None
+        for candidate in remaining:
+            if (candidate.kind == box.kind and abs(candidate.left - want.left) <= slack
+                    and abs(candidate.top - want.top) <= slack):
+                match = candidate
+                break
+        if match is None:
+            misses.append(f"{box} at 96 dpi: nothing of its colour at {want.left},{want.top} "
+                          f"(wanted {want.width}x{want.height})")
+            continue
+        remaining = [c for c in remaining if c is not match]
+        line = f"{box} -> {match} (wanted {want.width}x{want.height} at {want.left},{want.top})"
+        if abs(match.width - want.width) > slack or abs(match.height - want.height) > slack:
+            misses.append(f"{line}: not in proportion")
+            continue
+        base_ink = ink(base, box, 1.0)
+        scaled_ink = ink(scaled, match, factor)
+        if base_ink is None:
+            print(f"ok {line}, no text")
+            continue
+        if scaled_ink is None:
+            misses.append(f"{line}: its text is gone")
+            continue
+        bw, bh = base_ink[2] - base_ink[0] + 1, base_ink[3] - base_ink[1] + 1
+        sw, sh = scaled_ink[2] - scaled_ink[0] + 1, scaled_ink[3] - scaled_ink[1] + 1
+        # Glyphs are hinted to whole pixels at each size, so a line of text may differ from its
+        # scaled self by a few pixels more than a rectangle does.
+        text_slack_w = 3 + 0.06 * bw * factor
+        text_slack_h = 2 + factor
+        text = f"text {bw}x{bh} -> {sw}x{sh}"
+        if abs(sw - bw * factor) > text_slack_w or abs(sh - bh * factor) > text_slack_h:
+            misses.append(f"{line}: {text}, not {round(bw * factor)}x{round(bh * factor)}")
+            continue
+        if box.kind in CENTRED and scaled_ink[4]:
+            misses.append(f"{line}: {text}, its caption touches the side (cut off)")
+            continue
+        print(f"ok {line}, {text}")
+    for candidate in remaining:
+        misses.append(f"{candidate} at this scale has no control at 96 dpi")
+    for miss in misses:
+        print(f"MISS {miss}")
+    print(f"{len(base_controls) - len([m for m in misses if 'at this scale' not in m])} of "
+          f"{len(base_controls)} controls in proportion at {factor:g} times 96 dpi")
+    return 1 if misses else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
