@@ -32,7 +32,7 @@ editor_window_size() {
 editor_picture() {
     local window=$1 file=$2 current previous= i
     for ((i = 0; i < 50; i++)); do
-        import -window "$window" "ppm:$file.next" 2>/dev/null || fail "could not take a picture of window $window"
+        import -window "$window" -depth 8 "ppm:$file.next" 2>/dev/null || fail "could not take a picture of window $window"
         current=$(sha256sum <"$file.next")
         [[ "$current" == "$previous" ]] && break
         previous=$current

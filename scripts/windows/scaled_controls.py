@@ -78,7 +78,8 @@ def black(r, g, b):
 
 
 def dark_grey(r, g, b):
-    return 48 <= r <= 80 and abs(r - g) < 8 and abs(r - b) < 8
+    # The test area's own grey (64); its scroll bars' grooves are a lighter shade.
+    return 56 <= r <= 72 and abs(r - g) < 6 and abs(r - b) < 6
 
 
 FILLS = [
@@ -126,22 +127,61 @@ def filled_boxes(picture, kind, family, scale):
             continue
         seen[start] = 1
         stack = [start]
-        count = 0
-        left, top, right, bottom = w, h, -1, -1
+        pixels = []
         while stack:
             i = stack.pop()
-            count += 1
-            y, x = divmod(i, w)
-            left, right = min(left, x), max(right, x)
-            top, bottom = min(top, y), max(bottom, y)
+            pixels.append(i)
+            x = i % w
             for j in (i - 1 if x > 0 else -1, i + 1 if x + 1 < w else -1, i - w, i + w):
                 if 0 <= j < w * h and member[j] and not seen[j]:
                     seen[j] = 1
                     stack.append(j)
-        box = Box(kind, left, top, right, bottom)
-        if box.width >= 4 * least_side and box.height >= least_side and count >= 0.5 * box.width * box.height:
+        if len(pixels) < least_side * least_side * 4:
+            continue
+        box = solid_part(kind, pixels, w, scale)
+        if box and box.width >= 4 * least_side and box.height >= least_side:
             boxes.append(box)
     return boxes
+
+
+def solid_part(kind, pixels, w, scale):
+    """The control an area of one fill is: its bounding box cut down to the widest band of rows,
+    then of columns, then of rows again, that the area fills by a twelfth or more (text may
+    cover the rest of a band's column), a gap of a glyph's stroke bridged. At a fractional scale
+    a style may leave a sliver of a widget's background showing beside its scroll bar, or in the
+    corner between two; it joins the area only through an edge line, across the scroll bar's
+    width, and is no part of what the user takes for the control."""
+    points = [divmod(i, w) for i in pixels]  # (y, x)
+    top, bottom = min(y for y, _ in points), max(y for y, _ in points)
+    left, right = min(x for _, x in points), max(x for _, x in points)
+
+    def widest(counts, first, last, across):
+        bands = []
+        for k in range(first, last + 1):
+            if counts.get(k, 0) * 12 >= across:
+                if bands and k - bands[-1][1] <= 1 + 4 * scale:
+                    bands[-1][1] = k
+                else:
+                    bands.append([k, k])
+        return max(bands, key=lambda band: band[1] - band[0], default=None)
+
+    for turn in range(3):
+        counts = {}
+        for y, x in points:
+            if top <= y <= bottom and left <= x <= right:
+                k = x if turn == 1 else y
+                counts[k] = counts.get(k, 0) + 1
+        if turn == 1:
+            band = widest(counts, left, right, bottom - top + 1)
+        else:
+            band = widest(counts, top, bottom, right - left + 1)
+        if band is None:
+            return None
+        if turn == 1:
+            left, right = band
+        else:
+            top, bottom = band
+    return Box(kind, left, top, right, bottom)
 
 
 def button_boxes(picture, scale):
