@@ -248,22 +248,27 @@ CENTRED = ("black", "button")
 
 
 def ink(picture, box, scale):
-    """Where text is drawn inside BOX, well inside its edges and left of a picker's arrow:
-    (left, top, right, bottom, touches a side), or None."""
+    """Where the first line of text is drawn inside BOX, well inside its edges and left of a
+    picker's arrow: (left, top, right, bottom, touches a side), or None."""
     margin = max(2, round(2 * scale))
     left_end, right_end = box.left + margin, box.right - margin
     if box.kind in ("yellow", "green", "dark red"):
         right_end = box.right - round(17 * scale)
     stands_out = INK[box.kind]
-    left = top = 10**9
-    right = bottom = -1
+    rows = {}
     for y in range(box.top + margin, box.bottom - margin + 1):
-        for x in range(left_end, right_end + 1):
-            if stands_out(*picture.rgb(x, y)):
-                left, right = min(left, x), max(right, x)
-                top, bottom = min(top, y), max(bottom, y)
-    if right < 0:
+        xs = [x for x in range(left_end, right_end + 1) if stands_out(*picture.rgb(x, y))]
+        if xs:
+            rows[y] = (xs[0], xs[-1])
+    if not rows:
         return None
+    # The first line of text only: the item list's lines are rows of the list, whose heights
+    # round at each scale on their own.
+    top = bottom = min(rows)
+    while bottom + 1 in rows:
+        bottom += 1
+    left = min(rows[y][0] for y in range(top, bottom + 1))
+    right = max(rows[y][1] for y in range(top, bottom + 1))
     return left, top, right, bottom, left <= left_end or right >= right_end
 
 
@@ -335,9 +340,10 @@ def main():
             continue
         bw, bh = base_ink[2] - base_ink[0] + 1, base_ink[3] - base_ink[1] + 1
         sw, sh = scaled_ink[2] - scaled_ink[0] + 1, scaled_ink[3] - scaled_ink[1] + 1
-        # Glyphs are hinted to whole pixels at each size, so a line of text may differ from its
-        # scaled self by a few pixels more than a rectangle does.
-        text_slack_w = 3 + 0.06 * bw * factor
+        # A font's height follows its point size to the pixel; its width less so: at the small
+        # sizes of 96 dpi a Japanese face draws from its bitmap strikes, wider set than its
+        # outlines at 120 and 144 (seen: a caption 1.40 times as wide at 1.5 times the size).
+        text_slack_w = 3 + 0.1 * bw * factor
         text_slack_h = 2 + factor
         text = f"text {bw}x{bh} -> {sw}x{sh}"
         if abs(sw - bw * factor) > text_slack_w or abs(sh - bh * factor) > text_slack_h:

@@ -54,6 +54,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$package_build/CMakeCach
 zip=$package_build/oskel-editor-$version-windows-x64.zip
 [[ -f "$zip" ]] || fail "no package $zip"
 
+# A laptop's screen of the size that Windows offers 125 % and 150 % on: the editor's window at
+# 150 % (some 1260 x 860) must lie on it whole for its picture to show every control.
+wine_screen=1920x1080
 wine_session_start
 
 # Every QTemporaryDir of the tests, the road's program folder among them, goes under a folder
