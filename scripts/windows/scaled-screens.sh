@@ -27,45 +27,34 @@ editor_window_size() {
     echo "$size"
 }
 
-# The picture of X window WINDOW as the user sees it, into FILE (PPM): shown is not yet painted,
-# so it is taken once two in a row are the same.
-editor_picture() {
-    local window=$1 file=$2 current previous= i
-    for ((i = 0; i < 50; i++)); do
-        import -window "$window" -depth 8 "ppm:$file.next" 2>/dev/null || fail "could not take a picture of window $window"
-        current=$(sha256sum <"$file.next")
-        [[ "$current" == "$previous" ]] && break
-        previous=$current
-        sleep 0.2
-    done
-    mv "$file.next" "$file"
-}
-
-# Starts the editor at DPI and ends it again: its window must be as large as BASE_WIDTH x
-# BASE_HEIGHT (its size at 96) times DPI/96, give or take the frame Wine draws and a pixel of
-# rounding per control, and show every control of BASE_PICTURE (the window at 96) in proportion,
-# its text as large and as whole (scaled_controls.py); the pictures are left in FOLDER as
-# window-DPI.png, the controls found in window-DPI.txt.
+# Starts the editor at DPI, goes the road of an edit (editor_road, at that scale) and ends it
+# again: its window must be as large as BASE_WIDTH x BASE_HEIGHT (its size at 96) times DPI/96,
+# give or take the frame Wine draws and a pixel of rounding per control. Its picture is left in
+# FOLDER as window-DPI.png and in the session's folder as window-DPI.ppm; but at 96 itself,
+# that picture must show every control of the one at 96 in proportion, its text as large and as
+# whole (scaled_controls.py, whose findings are left as window-DPI.txt).
 editor_scaled() {
-    local dpi=$1 base_width=$2 base_height=$3 base_picture=$4 folder=$5
+    local dpi=$1 base_width=$2 base_height=$3 folder=$4
+    local percent=$((dpi * 100 / 96)) picture=$wine_session_dir/window-$dpi.ppm
     editor_set_dpi "$dpi"
     editor_start
-    local window width height picture=$wine_session_dir/window-$dpi.ppm
+    local window width height
     window=$(editor_window)
     read -r width height < <(editor_window_size "$window")
-    local want_width=$((base_width * dpi / 96)) want_height=$((base_height * dpi / 96))
-    local slack=$((8 + want_width / 100))
-    editor_picture "$window" "$picture"
+    editor_road "$window" "$percent"
+    editor_picture "$window" -depth 8 "ppm:$picture"
     import -window "$window" -strip "png:$folder/window-$dpi.png" 2>/dev/null || true
     keys_to "$window" key --clearmodifiers alt+F4
     editor_wait_end
+    local want_width=$((base_width * dpi / 96)) want_height=$((base_height * dpi / 96))
+    local slack=$((8 + want_width / 100))
     ((width >= want_width - slack && width <= want_width + slack)) ||
         fail "at $dpi dpi the window is $width px wide, not about $want_width"
     ((height >= want_height - slack && height <= want_height + slack)) ||
         fail "at $dpi dpi the window is $height px high, not about $want_height"
-    local factor
-    factor=$(awk -v dpi="$dpi" 'BEGIN { print dpi / 96 }')
-    python3 "$scaled_screens_dir/scaled_controls.py" "$base_picture" "$picture" "$factor" >"$folder/window-$dpi.txt" ||
+    ((dpi == 96)) && return 0
+    python3 "$scaled_screens_dir/scaled_controls.py" "$wine_session_dir/window-96.ppm" "$picture" \
+        "$(awk -v percent="$percent" 'BEGIN { print percent / 100 }')" >"$folder/window-$dpi.txt" ||
         fail "at $dpi dpi not every control is in proportion: $(grep -v '^ok' "$folder/window-$dpi.txt")"
     say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled; $(tail -n 1 "$folder/window-$dpi.txt")"
 }

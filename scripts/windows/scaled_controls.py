@@ -15,7 +15,6 @@ control's edge. Prints one line per control and exits 1 on any miss, 2 on a pict
 read. Python's standard library only: the Wine stage has no imaging module.
 """
 
-import statistics
 import sys
 
 

@@ -157,9 +157,6 @@ editor_start
 window=$(editor_window)
 read -r base_width base_height < <(editor_window_size "$window")
 say "real program: window $window, titled $editor_caption, ${base_width}x$base_height at 96 dpi"
-# As it opens, before any key: the scaled windows below are compared with it control by control.
-base_picture=$wine_session_dir/window-96.ppm
-editor_picture "$window" "$base_picture"
 editor_hand_over
 
 editor_comes_to_the_front "$window"
@@ -298,10 +295,11 @@ wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
 
-# Display scaling of 125 % and 150 %: the window scales whole. The pictures are left in the
-# Windows build folder.
-for dpi in 120 144; do
-    editor_scaled "$dpi" "$base_width" "$base_height" "$base_picture" "$package_build"
+# Display scaling of 125 % and 150 %: the window scales whole, each after the road of an edit
+# compared control by control with the window at 96 after the same road. The pictures are left
+# in the Windows build folder.
+for dpi in 96 120 144; do
+    editor_scaled "$dpi" "$base_width" "$base_height" "$package_build"
 done
 editor_set_dpi 96
 
