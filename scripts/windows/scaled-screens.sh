@@ -4,6 +4,10 @@
 # LogPixels: 96 is 100 %, 120 is 125 %, 144 is 150 %. Every Wine process reads it as it starts.
 
 scaled_screens_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# What the window shows of its own fills and edges after the road: the event picker, two
+# category and two effect pickers, two value boxes, the item list and its number, two bands,
+# the test area and four buttons.
+editor_road_controls=16
 
 # Sets the scale for the programs started from now on.
 editor_set_dpi() {
@@ -54,7 +58,8 @@ editor_scaled() {
         fail "at $dpi dpi the window is $height px high, not about $want_height"
     ((dpi == 96)) && return 0
     python3 "$scaled_screens_dir/scaled_controls.py" "$wine_session_dir/window-96.ppm" "$picture" \
-        "$(awk -v percent="$percent" 'BEGIN { print percent / 100 }')" >"$folder/window-$dpi.txt" ||
+        "$(awk -v percent="$percent" 'BEGIN { print percent / 100 }')" "$editor_road_controls" \
+        >"$folder/window-$dpi.txt" ||
         fail "at $dpi dpi not every control is in proportion: $(grep -v '^ok' "$folder/window-$dpi.txt")"
     say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled; $(tail -n 1 "$folder/window-$dpi.txt")"
 }

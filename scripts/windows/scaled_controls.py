@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""scaled_controls.py BASE.ppm SCALED.ppm FACTOR: whether the editor's window in SCALED (a
+"""scaled_controls.py BASE.ppm SCALED.ppm FACTOR [LEAST]: whether the editor's window in SCALED (a
 picture taken at FACTOR times the dots per inch of BASE, 96) shows every control of BASE in
 proportion, as a user would see it.
 
@@ -11,8 +11,9 @@ control found in BASE the one at the same place in SCALED must be there, FACTOR 
 the window's first control and FACTOR times as large, within a pixel or two of rounding; the
 text drawn inside it (its ink) must be FACTOR times as wide and as high, so that the fonts keep
 their point sizes and nothing is cut off that was whole at 96; and no caption may touch its
-control's edge. Prints one line per control and exits 1 on any miss, 2 on a picture it cannot
-read. Python's standard library only: the Wine stage has no imaging module.
+control's edge. BASE must show at least LEAST controls (so that a change of the style's colours
+cannot quietly leave controls out). Prints one line per control and exits 1 on any miss, 2 on a
+picture it cannot read. Python's standard library only: the Wine stage has no imaging module.
 """
 
 import sys
@@ -281,21 +282,24 @@ def controls(picture, scale):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__.splitlines()[0], file=sys.stderr)
         return 2
     try:
         base = Picture(sys.argv[1])
         scaled = Picture(sys.argv[2])
         factor = float(sys.argv[3])
+        least = int(sys.argv[4]) if len(sys.argv) == 5 else 1
     except (OSError, ValueError) as e:
         print(f"scaled_controls: {e}", file=sys.stderr)
         return 2
     base_controls = controls(base, 1.0)
     scaled_controls = controls(scaled, factor)
-    if not base_controls:
-        print("scaled_controls: no control found in the 96 dpi picture", file=sys.stderr)
-        return 2
+    if len(base_controls) < least:
+        for box in base_controls:
+            print(f"found {box}")
+        print(f"MISS only {len(base_controls)} controls found at 96 dpi, not {least}")
+        return 1
 
     # Where the window's controls begin in each picture: Wine's frame and menu bar scale by their
     # own rules, so positions are compared from there, not from the picture's corner.
