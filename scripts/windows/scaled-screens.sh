@@ -6,8 +6,10 @@
 scaled_screens_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # What the window shows of its own fills and edges after the road: the event picker, two
 # category and two effect pickers, two value boxes, the item list and its number, two bands,
-# the test area and four buttons.
+# the test area and four buttons; and the captions on its face: the item list's heading, イベント,
+# the event check box, the two sets' headings, check boxes, blue and red labels.
 editor_road_controls=16
+editor_road_captions=11
 
 # Sets the scale for the programs started from now on.
 editor_set_dpi() {
@@ -59,6 +61,7 @@ editor_scaled() {
     ((dpi == 96)) && return 0
     python3 "$scaled_screens_dir/scaled_controls.py" "$wine_session_dir/window-96.ppm" "$picture" \
         "$(awk -v percent="$percent" 'BEGIN { print percent / 100 }')" "$editor_road_controls" \
+        "$editor_road_captions" \
         >"$folder/window-$dpi.txt" ||
         fail "at $dpi dpi not every control is in proportion: $(grep -v '^ok' "$folder/window-$dpi.txt")"
     say "at $dpi dpi the window is ${width}x$height, as ${base_width}x$base_height scaled; $(tail -n 1 "$folder/window-$dpi.txt")"

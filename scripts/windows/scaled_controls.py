@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""scaled_controls.py BASE.ppm SCALED.ppm FACTOR [LEAST]: whether the editor's window in SCALED (a
-picture taken at FACTOR times the dots per inch of BASE, 96) shows every control of BASE in
-proportion, as a user would see it.
+"""scaled_controls.py BASE.ppm SCALED.ppm FACTOR [CONTROLS CAPTIONS]: whether the editor's
+window in SCALED (a picture taken at FACTOR times the dots per inch of BASE, 96) shows every
+control of BASE in proportion, as a user would see it.
 
 The controls are found in the pictures themselves, by what a user sees: the pickers, text boxes,
 lists, bands and the test area each have a fill of their own colour (the yellow event picker,
@@ -11,8 +11,10 @@ control found in BASE the one at the same place in SCALED must be there, FACTOR 
 the window's first control and FACTOR times as large, within a pixel or two of rounding; the
 text drawn inside it (its ink) must be FACTOR times as wide and as high, so that the fonts keep
 their point sizes and nothing is cut off that was whole at 96; and no caption may touch its
-control's edge. BASE must show at least LEAST controls (so that a change of the style's colours
-cannot quietly leave controls out). Prints one line per control and exits 1 on any miss, 2 on a
+control's edge. The captions drawn on the window's face (headings, check boxes, the sets'
+labels) are found as lines of glyphs of their colours and compared the same way. BASE must show
+at least CONTROLS controls and CAPTIONS captions, so that a change of the style's colours cannot
+quietly leave some out. Prints one line per control and caption and exits 1 on any miss, 2 on a
 picture it cannot read. Python's standard library only: the Wine stage has no imaging module.
 """
 
@@ -281,15 +283,145 @@ def controls(picture, scale):
     return [box for box in found if box.width < 0.9 * picture.width]
 
 
+# The captions drawn straight on the window's face, by their colours: the black headings and
+# check boxes, the blue and red labels of the sets.
+FACE_INKS = [
+    ("black caption", lambda r, g, b: max(r, g, b) < 90),
+    ("blue caption", lambda r, g, b: b > 180 and r < 100 and g < 100),
+    ("red caption", lambda r, g, b: r > 180 and g < 100 and b < 100),
+]
+
+
+def on_face(c):
+    """Whether colour C is the window's face: a light grey, shaded a little near the top and the
+    group's edge, never the white of the text areas."""
+    r, g, b = c
+    return 200 <= r <= 250 and abs(r - g) <= 3 and abs(r - b) <= 3
+
+
+def face_captions(picture, found, scale):
+    """The lines of text on the window's face, each the box of its glyphs, joined across the
+    gaps between glyphs. Only what lies among the controls found counts: not the menu bar or
+    the frame's caption above them, not the note right of the original area and below its band
+    (its lines wrap by each glyph's width, which the fonts set differently at each size), not
+    text inside a control; and a line counts only where the face surrounds it."""
+    w, h = picture.width, picture.height
+    top = min(b.top for b in found) - round(6 * scale)
+    bottom = max(b.bottom for b in found)
+    left = min(b.left for b in found)
+    # The set's labels reach further right than any control.
+    right = w - 1
+    band = next(b for b in found if b.kind == "black")
+    inside = bytearray(w * h)
+    for b in found:
+        for y in range(max(0, b.top - 2), min(h, b.bottom + 3)):
+            inside[y * w + max(0, b.left - 2) : y * w + min(w, b.right + 3)] = b"\1" * (
+                min(w, b.right + 3) - max(0, b.left - 2))
+    # As wide as a glyph: a caption's words are set apart by a space at most.
+    join = round(14 * scale)
+    lines = []
+    for kind, family in FACE_INKS:
+        # Ink pixels, each widened by the join to the right and a pixel down, so that the glyphs
+        # of one line meet.
+        mask = bytearray(w * h)
+        for y in range(max(0, top), min(h - 1, bottom + 1)):
+            # The note: right of the original area's band, from the band down.
+            end_x = band.right if y >= band.top else right
+            for x in range(left, end_x + 1):
+                i = y * w + x
+                if not inside[i] and family(*picture.rgb(x, y)):
+                    end = min(right, x + join)
+                    mask[i : y * w + end + 1] = b"\1" * (end - x + 1)
+                    mask[i + w] = 1
+        seen = bytearray(w * h)
+        for start in range(w * h):
+            if not mask[start] or seen[start]:
+                continue
+            seen[start] = 1
+            stack = [start]
+            x0, y0, x1, y1 = w, h, -1, -1
+            while stack:
+                i = stack.pop()
+                y, x = divmod(i, w)
+                x0, x1, y0, y1 = min(x0, x), max(x1, x), min(y0, y), max(y1, y)
+                for j in (i - 1, i + 1, i - w, i + w):
+                    if 0 <= j < w * h and mask[j] and not seen[j]:
+                        seen[j] = 1
+                        stack.append(j)
+            # Back from the widening to the glyphs themselves.
+            box = Box(kind, x0, y0, x1, y1)
+            glyphs = [(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                      if not inside[y * w + x] and family(*picture.rgb(x, y))]
+            if not glyphs:
+                continue
+            box = Box(kind, min(x for x, _ in glyphs), min(y for _, y in glyphs),
+                      max(x for x, _ in glyphs), max(y for _, y in glyphs))
+            # One line of text, not a frame or a scroll bar's dark edge.
+            if not 6 * scale <= box.height <= 24 * scale or box.width < 10 * scale:
+                continue
+            ring = [picture.rgb(x, y) for x in range(box.left - 2, box.right + 3)
+                    for y in (box.top - 2, box.bottom + 2) if 0 <= x < w and 0 <= y < h]
+            ring += [picture.rgb(x, y) for y in range(box.top - 2, box.bottom + 3)
+                     for x in (box.left - 2, box.right + 2) if 0 <= x < w and 0 <= y < h]
+            if ring and sum(1 for c in ring if on_face(c)) >= 0.8 * len(ring):
+                lines.append(box)
+    return lines
+
+
+def compare_captions(base, scaled, base_found, scaled_found, factor, misses):
+    """Each caption on the face at 96 must be at its place scaled, as high within a pixel or two
+    and as wide within a tenth (see the text of the controls), aligned on its left, its right or
+    its middle; the same captions and no others. A glyph's side bearing, drawn from a bitmap at
+    96 and from the outline above, may move a caption's ink by a few pixels more than a control
+    moves."""
+    slack = 3 + 2 * factor
+    base_lines = face_captions(base, base_found, 1.0)
+    scaled_lines = face_captions(scaled, scaled_found, factor)
+    base_x, base_y = min(b.left for b in base_found), min(b.top for b in base_found)
+    scaled_x, scaled_y = min(b.left for b in scaled_found), min(b.top for b in scaled_found)
+    remaining = list(scaled_lines)
+    fitted = 0
+    for line in base_lines:
+        want_left = scaled_x + (line.left - base_x) * factor
+        want_right = scaled_x + (line.right + 1 - base_x) * factor - 1
+        want_top = scaled_y + (line.top - base_y) * factor
+        want_width, want_height = line.width * factor, line.height * factor
+        match = None
+        for candidate in remaining:
+            if candidate.kind != line.kind or abs(candidate.top - want_top) > slack + 1:
+                continue
+            aligned = min(abs(candidate.left - want_left), abs(candidate.right - want_right),
+                          abs((candidate.left + candidate.right) - (want_left + want_right)) / 2)
+            if aligned <= slack:
+                match = candidate
+                break
+        if match is None:
+            misses.append(f"{line} at 96 dpi: no such caption at {round(want_left)},"
+                          f"{round(want_top)} (wanted {round(want_width)}x{round(want_height)})")
+            continue
+        remaining = [c for c in remaining if c is not match]
+        text = f"{line} -> {match} (wanted {round(want_width)}x{round(want_height)})"
+        if (abs(match.width - want_width) > 3 + 0.1 * want_width
+                or abs(match.height - want_height) > 2 + factor):
+            misses.append(f"{text}: not in proportion (a font not at its size, or cut off)")
+            continue
+        fitted += 1
+        print(f"ok {text}")
+    for candidate in remaining:
+        misses.append(f"{candidate} at this scale has no caption at 96 dpi")
+    return fitted, len(base_lines)
+
+
 def main():
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) not in (4, 6):
         print(__doc__.splitlines()[0], file=sys.stderr)
         return 2
     try:
         base = Picture(sys.argv[1])
         scaled = Picture(sys.argv[2])
         factor = float(sys.argv[3])
-        least = int(sys.argv[4]) if len(sys.argv) == 5 else 1
+        least = int(sys.argv[4]) if len(sys.argv) == 6 else 1
+        least_captions = int(sys.argv[5]) if len(sys.argv) == 6 else 0
     except (OSError, ValueError) as e:
         print(f"scaled_controls: {e}", file=sys.stderr)
         return 2
@@ -313,6 +445,7 @@ def main():
     base_x, base_y = origin(base_controls)
     scaled_x, scaled_y = origin(scaled_controls)
     remaining = list(scaled_controls)
+    controls_fitted = 0
     for box in base_controls:
         want = Box(box.kind, scaled_x + round((box.left - base_x) * factor),
                    scaled_y + round((box.top - base_y) * factor),
@@ -336,6 +469,7 @@ def main():
         base_ink = ink(base, box, 1.0)
         scaled_ink = ink(scaled, match, factor)
         if base_ink is None:
+            controls_fitted += 1
             print(f"ok {line}, no text")
             continue
         if scaled_ink is None:
@@ -355,13 +489,18 @@ def main():
         if box.kind in CENTRED and scaled_ink[4]:
             misses.append(f"{line}: {text}, its caption touches the side (cut off)")
             continue
+        controls_fitted += 1
         print(f"ok {line}, {text}")
     for candidate in remaining:
         misses.append(f"{candidate} at this scale has no control at 96 dpi")
+    captions, caption_count = compare_captions(base, scaled, base_controls, scaled_controls,
+                                               factor, misses)
+    if caption_count < least_captions:
+        misses.append(f"only {caption_count} captions found at 96 dpi, not {least_captions}")
     for miss in misses:
         print(f"MISS {miss}")
-    print(f"{len(base_controls) - len([m for m in misses if 'at this scale' not in m])} of "
-          f"{len(base_controls)} controls in proportion at {factor:g} times 96 dpi")
+    print(f"{controls_fitted} of {len(base_controls)} controls and {captions} of {caption_count} "
+          f"captions in proportion at {factor:g} times 96 dpi")
     return 1 if misses else 0
 
 
