@@ -311,7 +311,11 @@ def face_captions(picture, found, scale):
     left = min(b.left for b in found)
     # The set's labels reach further right than any control.
     right = w - 1
-    band = next(b for b in found if b.kind == "black")
+    band = next((b for b in found if b.kind == "black"), None)
+    if band is None:
+        # Without the band the note cannot be told from the captions; the band's own miss says
+        # what is wrong.
+        return []
     inside = bytearray(w * h)
     for b in found:
         for y in range(max(0, b.top - 2), min(h, b.bottom + 3)):
@@ -431,6 +435,9 @@ def main():
         for box in base_controls:
             print(f"found {box}")
         print(f"MISS only {len(base_controls)} controls found at 96 dpi, not {least}")
+        return 1
+    if not scaled_controls:
+        print(f"MISS no control found at {factor:g} times 96 dpi")
         return 1
 
     # Where the window's controls begin in each picture: Wine's frame and menu bar scale by their
