@@ -3,7 +3,8 @@
 # compiler of the posix thread model (Qt needs std::thread), the host's Qt tools (moc, rcc, uic
 # serve the cross build), dpkg-dev for `apt-get source`, and Wine on Xvfb to run the result.
 # With --screenshot also what the smoke run needs to find a window and take a picture of it;
-# with --window-tests what the Wine stage of `make test` needs to find the editor's window.
+# with --window-tests what the Wine stage of `make test` needs to find the editor's window and
+# take its picture.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -18,7 +19,7 @@ packages=(
 for option in "$@"; do
     case "$option" in
     --screenshot) packages+=(x11-utils imagemagick) ;;
-    --window-tests) packages+=(xdotool) ;;
+    --window-tests) packages+=(xdotool imagemagick) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -84,6 +84,55 @@ keys_to() {
     (($# == 0)) || xdotool "$@"
 }
 
+# The road of an edit in X window WINDOW, by mouse and keys as a user goes it: an item, the
+# event, set 1's category and effect, set 2's category and effect. Places are the layout's, in
+# pixels of the client area at PERCENT of 96 dots per inch (100, 125, 150); the client area is
+# the window's bottom part inside the frame Wine draws.
+editor_road() {
+    local window=$1 percent=$2 width height
+    read -r width height < <(xdotool getwindowgeometry --shell "$window" |
+        sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd ' ')
+    local border=$(((width - 828 * percent / 100) / 2))
+    local top=$((height - border - 500 * percent / 100))
+    keys_to "$window"
+    editor_click() {
+        xdotool mousemove --window "$window" $((border + $1 * percent / 100)) \
+            $((top + $2 * percent / 100)) click 1
+        sleep 0.3
+    }
+    # Opens the picker at X,Y and takes its row ROW (the open list starts on its first row).
+    editor_pick() {
+        local i
+        editor_click "$1" "$2"
+        sleep 0.3
+        for ((i = 0; i < $3; i++)); do xdotool key Down; done
+        xdotool key Return
+        sleep 0.5
+    }
+    editor_click 60 60      # List1A: the third item
+    editor_pick 340 24 3    # Combo2A: 装備時
+    editor_pick 380 46 8    # Combo2A_SEL: ステータス変化
+    editor_pick 560 46 1    # Combo2A_EP: ＳＴＲ
+    editor_pick 380 90 5    # Combo2B_SEL: 対種族追加攻撃力（％）
+    editor_pick 560 90 10   # Combo2B_RA: 竜族
+    xdotool mousemove --window "$window" 0 0
+}
+
+# A picture of X window WINDOW as the user sees it, written by ImageMagick's import with the
+# options and file that follow (e.g. -depth 8 ppm:FILE). Shown is not yet painted: the picture
+# is taken once two in a row are the same.
+editor_picture() {
+    local window=$1 current previous= i
+    shift
+    for ((i = 0; i < 50; i++)); do
+        current=$(import -window "$window" rgb:- 2>/dev/null | sha256sum)
+        [[ "$current" == "$previous" ]] && break
+        previous=$current
+        sleep 0.2
+    done
+    import -window "$window" -strip "$@" || fail "could not take a picture of window $window"
+}
+
 # A second copy started as the user starts it again: it must hand over and end with 0 within
 # seconds, and the first copy must come forward and stay.
 editor_hand_over() {

@@ -14,8 +14,8 @@
 #      special_db.txt back byte for byte; keys typed and the copy killed, a new start must ask
 #      復元確認 and Ctrl+W write the keys; a match found with Ctrl+F, すべて置換 in Ctrl+H and a
 #      line reached with Ctrl+G must edit the text where they say, as Ctrl+W then writes it;
-#      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole
-#      (scaled-screens.sh).
+#      Alt+F4 end it with 0; at 120 and 144 dots per inch its window must scale whole, every
+#      control in proportion and its text at its point size, nothing cut off (scaled-screens.sh).
 #   3. runs the packed oskel_check.exe as a CI step would, on that folder and on a copy with a
 #      fault planted: exit status 0 and 1, and the fault's line.
 #
@@ -54,6 +54,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$package_build/CMakeCach
 zip=$package_build/oskel-editor-$version-windows-x64.zip
 [[ -f "$zip" ]] || fail "no package $zip"
 
+# A laptop's screen of the size that Windows offers 125 % and 150 % on: the editor's window at
+# 150 % (some 1260 x 860) must lie on it whole for its picture to show every control.
+wine_screen=1920x1080
 wine_session_start
 
 # Every QTemporaryDir of the tests, the road's program folder among them, goes under a folder
@@ -292,9 +295,10 @@ wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
 
-# Display scaling of 125 % and 150 %: the window scales whole. The pictures are left in the
-# Windows build folder.
-for dpi in 120 144; do
+# Display scaling of 125 % and 150 %: the window scales whole, each after the road of an edit
+# compared control by control with the window at 96 after the same road. The pictures are left
+# in the Windows build folder.
+for dpi in 96 120 144; do
     editor_scaled "$dpi" "$base_width" "$base_height" "$package_build"
 done
 editor_set_dpi 96

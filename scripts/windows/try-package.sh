@@ -31,42 +31,10 @@ disown "$editor_pid"
 window=$(editor_window)
 say "window $window: $(xwininfo -id "$window" | sed -n 's/^xwininfo: Window id: [^ ]* //p')"
 
-# The road of an edit, by mouse and keys as a user goes it, so that the picture shows the
-# pickers in their colours: an item, the event, set 1's category and effect, set 2's category
-# and effect. Places are the layout's, in pixels of the client area, which is the window's
-# bottom 828x500 inside the frame Wine draws.
-read -r win_width win_height < <(xdotool getwindowgeometry --shell "$window" |
-    sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd ' ')
-border=$(((win_width - 828) / 2))
-top=$((win_height - border - 500))
-click() { xdotool mousemove --window "$window" $((border + $1)) $((top + $2)) click 1; sleep 0.3; }
-# Opens the picker at X,Y and takes its row ROW (the open list starts on its first row).
-pick() {
-    local row=$3 i
-    click "$1" "$2"
-    sleep 0.3
-    for ((i = 0; i < row; i++)); do xdotool key Down; done
-    xdotool key Return
-    sleep 0.5
-}
-click 60 60           # List1A: the third item
-pick 340 24 3         # Combo2A: 装備時
-pick 380 46 8         # Combo2A_SEL: ステータス変化
-pick 560 46 1         # Combo2A_EP: ＳＴＲ
-pick 380 90 5         # Combo2B_SEL: 対種族追加攻撃力（％）
-pick 560 90 10        # Combo2B_RA: 竜族
-xdotool mousemove --window "$window" 0 0
-
-# Shown is not yet painted: the picture is taken once two in a row are the same.
-previous=
-for ((i = 0; i < 50; i++)); do
-    current=$(import -window "$window" rgb:- | sha256sum)
-    [[ "$current" == "$previous" ]] && break
-    previous=$current
-    sleep 0.2
-done
+# The road of an edit, so that the picture shows the pickers in their colours.
+editor_road "$window" 100
 mkdir -p "$(dirname "$shot")"
-import -window "$window" -strip -define png:compression-level=9 "png:$shot"
+editor_picture "$window" -define png:compression-level=9 "png:$shot"
 say "screenshot: $shot ($(du -k "$shot" | cut -f1) KiB)"
 
 editor_hand_over

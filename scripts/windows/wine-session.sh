@@ -15,6 +15,7 @@ wine_server=/usr/lib/wine/wineserver
 wine_session_dir=
 wine_xvfb_pid=
 
+# wine_screen, when set before, is the display's size (WIDTHxHEIGHT); 1280x800 by default.
 wine_session_start() {
     [[ -x "$WINE" ]] || fail "no $WINE: run scripts/windows/install-deps.sh"
     command -v Xvfb >/dev/null || fail "no Xvfb: run scripts/windows/install-deps.sh"
@@ -77,7 +78,7 @@ wine_start_xvfb() {
     : >"$XAUTHORITY"
     xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
     : >"$ready"
-    Xvfb -displayfd 9 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x800x24 \
+    Xvfb -displayfd 9 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 "${wine_screen:-1280x800}x24" \
         9>"$ready" >"$wine_session_dir/xvfb.log" 2>&1 &
     wine_xvfb_pid=$!
     local i

@@ -388,7 +388,7 @@ void MainWindow::useSettings(WindowSettings* settings)
     m_settings = settings;
     m_editMenu->useSettings(settings);
     if (settings && settings->restore(*this))
-        m_placed = true;
+        m_placed = m_keepOnScreen = true;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -400,7 +400,13 @@ void MainWindow::showEvent(QShowEvent* event)
             placed.moveCenter(where->availableGeometry().center());
             move(placed.topLeft());
         }
+    } else if (m_keepOnScreen && !isMaximized()) {
+        // The place was kept at another display scale, or on a larger screen: the window, now
+        // larger than it was there, would reach past the screen's edge and hide the buttons at
+        // the bottom. Its frame is known only now.
+        move(wholeOnScreen(frameGeometry()));
     }
+    m_keepOnScreen = false;
     QMainWindow::showEvent(event);
 }
 

@@ -78,6 +78,8 @@ private:
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
     bool m_placed = false;
+    // Placed where the settings kept it: moved on screen whole when it is shown.
+    bool m_keepOnScreen = false;
 };
 
 } // namespace qtui

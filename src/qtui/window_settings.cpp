@@ -62,6 +62,33 @@ bool WindowSettings::restore(QWidget& window) const
     return placed;
 }
 
+QPoint wholeOnScreen(const QRect& frame)
+{
+    const QScreen* best = nullptr;
+    qint64 bestArea = -1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect on = screen->availableGeometry().intersected(frame);
+        const qint64 area = on.isEmpty() ? 0 : qint64(on.width()) * on.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return frame.topLeft();
+    const QRect room = best->availableGeometry();
+    QRect moved = frame;
+    if (moved.right() > room.right())
+        moved.moveRight(room.right());
+    if (moved.bottom() > room.bottom())
+        moved.moveBottom(room.bottom());
+    if (moved.left() < room.left())
+        moved.moveLeft(room.left());
+    if (moved.top() < room.top())
+        moved.moveTop(room.top());
+    return moved.topLeft();
+}
+
 void WindowSettings::keep(const QWidget& window)
 {
     // The size it has when not maximised, so that a restored window comes back to it.

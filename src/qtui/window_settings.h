@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
 
 class QWidget;
@@ -27,5 +29,9 @@ public:
 private:
     QSettings m_settings;
 };
+
+// Where the frame `frame` lies whole on the screen that holds most of it, moved as little as it
+// must; its top left corner stays on that screen when it is larger than the screen.
+QPoint wholeOnScreen(const QRect& frame);
 
 } // namespace qtui

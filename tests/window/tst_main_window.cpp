@@ -275,6 +275,45 @@ private slots:
         QVERIFY(m_window->screen()->availableGeometry().intersects(m_window->frameGeometry()));
     }
 
+    // A place kept where the window reached past the screen's edge, as it does after the display
+    // scale grew: shown, it lies whole on the screen, moved no further than it must along each
+    // side; along a side longer than the screen its top left corner is on the screen.
+    void keptPlaceMovedOnScreenWhole_data()
+    {
+        QTest::addColumn<QPoint>("beyond");
+        QTest::addColumn<QSize>("size");
+        // `beyond` is measured from the screen's bottom right corner when positive, else from
+        // its top left one.
+        QTest::newRow("past the bottom right") << QPoint(120, 90) << QSize(900, 560);
+        QTest::newRow("past the left") << QPoint(-300, 40) << QSize(900, 560);
+        QTest::newRow("larger than the screen") << QPoint(-50, 30) << QSize(4000, 3000);
+    }
+    void keptPlaceMovedOnScreenWhole()
+    {
+        QFETCH(QPoint, beyond);
+        QFETCH(QSize, size);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"settings.ini"_s);
+        const QRect room = m_window->screen()->availableGeometry();
+        const QPoint kept =
+            beyond + (beyond.x() > 0 ? room.bottomRight() - QPoint(size.width(), size.height())
+                                     : room.topLeft());
+        QSettings(file, QSettings::IniFormat).setValue(u"window/geometry"_s, QRect(kept, size));
+        m_window = std::make_unique<MainWindow>(*m_form);
+        WindowSettings settings(file);
+        m_window->useSettings(&settings);
+        m_window->useSettings(nullptr);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QRect frame = m_window->frameGeometry();
+        const auto along = [](int at, int length, int roomAt, int roomLength) {
+            return length > roomLength ? roomAt : qBound(roomAt, at, roomAt + roomLength - length);
+        };
+        QCOMPARE(frame.topLeft(), QPoint(along(kept.x(), frame.width(), room.x(), room.width()),
+                                         along(kept.y(), frame.height(), room.y(), room.height())));
+        QVERIFY(frame.topLeft() != kept);
+    }
+
     void menus_data()
     {
         QTest::addColumn<QString>("name");
