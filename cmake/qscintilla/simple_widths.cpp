@@ -154,19 +154,26 @@ int nextCharacter(const unsigned char* s, int len, char32_t& c)
 AdvanceTable* tableFor(const QFont& font, const QPaintDevice* device)
 {
     // One table a font and resolution; a zoom makes a new font, so the tables are few, and
-    // dropped all together should many sizes have been shown.
+    // dropped all together should many sizes have been shown. A line is measured in one font
+    // piece after piece: the last table is taken again without building the font's key.
     static QHash<QString, std::shared_ptr<AdvanceTable>> tables;
+    static struct {
+        QFont font;
+        int dpiX = -1;
+        int dpiY = -1;
+        AdvanceTable* table = nullptr;
+    } last;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
+    if (last.table && last.dpiX == dpiX && last.dpiY == dpiY && last.font == font)
+        return last.table;
     const QString key = font.key() + u'/' + QString::number(dpiX) + u'x' + QString::number(dpiY);
+    if (!tables.contains(key) && tables.size() >= 16)
+        tables.clear();
     std::shared_ptr<AdvanceTable>& table = tables[key];
-    if (!table) {
-        if (tables.size() > 16) {
-            tables.clear();
-            return tableFor(font, device);
-        }
+    if (!table)
         table = std::make_shared<AdvanceTable>(font, device);
-    }
+    last = {font, dpiX, dpiY, table.get()};
     return table.get();
 }
 
