@@ -336,11 +336,17 @@ int ScaleBenchmark::run()
             return 2;
         sets.append(huge);
         addSaveTargets(DataSet::large(), huge);
-        const QList<DataSet> longLines{DataSet::longLine(), DataSet::oneLine()};
+    }
+    // The smoke run takes the line of 1 MB alone, so that these steps keep working in CI.
+    if (m_options.sets.isEmpty()) {
+        QList<DataSet> longLines{DataSet::longLine()};
+        if (!m_options.smoke)
+            longLines.append(DataSet::oneLine());
         if (!measureLongLines(longLines))
             return 2;
         sets += longLines;
-        addLongLineTargets(longLines[0], longLines[1]);
+        if (!m_options.smoke)
+            addLongLineTargets(longLines[0], longLines[1]);
     }
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
