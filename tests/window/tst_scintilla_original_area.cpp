@@ -165,6 +165,46 @@ private slots:
         }
     }
 
+    // Past 40 million pixels from the start of a line (8 MB of text), where single precision
+    // is 4 pixels apart, each character still takes its own width.
+    void charactersStandApartAtTheEndOfAVeryLongLine()
+    {
+        QFont font = layoutFont(9);
+        font.setFamily(QFontInfo(font).family());
+        m_editor->setFont(font);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        const QString unit = u"item 20001 VAR_STRAMOUNT "_s;
+        QString line;
+        line.reserve(8 * 1024 * 1024);
+        while (line.size() < 8 * 1024 * 1024)
+            line += unit;
+        m_area->load(line);
+
+        QTextLayout layout(unit + unit, font, m_editor->viewport());
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        const long end = m_editor->length();
+        QVERIFY(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end) -
+                    m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 0L) >
+                40'000'000);
+        const auto pointX = [&](long byte) {
+            return double(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, byte));
+        };
+        // The line ends on a whole unit: its last characters are those of the second one.
+        for (int i = 0; i < unit.size(); ++i) {
+            const long byte = end - long(unit.size()) + i;
+            const double width = laidOut.cursorToX(int(unit.size()) + i + 1) -
+                                 laidOut.cursorToX(int(unit.size()) + i);
+            QVERIFY2(qAbs(pointX(byte + 1) - pointX(byte) - width) <= 1.0,
+                     qPrintable(u"character %1 from the end is %2 wide, laid out %3"_s
+                                    .arg(unit.size() - i)
+                                    .arg(pointX(byte + 1) - pointX(byte))
+                                    .arg(width)));
+        }
+    }
+
     // The database arrives in pieces cut anywhere between characters, even inside a CR LF; the
     // area holds it as one freshly loaded document and hands its own buffer back.
     void loadsUtf8InPieces()
