@@ -104,7 +104,7 @@ DataSet DataSet::longLine()
 
 DataSet DataSet::oneLine()
 {
-    DataSet set = nearlyEmpty();
+    DataSet set = longLine();
     set.name = u"one line 32 MB"_s;
     set.blocks = 0;
     set.longLineBytes = 32'000'000;

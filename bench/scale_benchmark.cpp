@@ -166,6 +166,16 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The editor on the data, its window shown and painted once.
+bool loadAndShow(app::Editor& editor)
+{
+    if (editor.load())
+        return false;
+    editor.window().show();
+    settle();
+    return true;
+}
+
 // What the keyboard sends for one key, press and release.
 void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString(),
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -404,16 +414,9 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
             return false;
         add(set, kCheckMemory, {checkMemory});
         std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
-        const QList<QByteArray> lines =
-            runChild({u"operations"_s, folderOf(set),
-                      QString::number(m_options.smoke ? 1 : m_options.runs)});
-        if (lines.isEmpty())
+        if (!addChildMeasures(set, {u"operations"_s, folderOf(set),
+                                    QString::number(m_options.smoke ? 1 : m_options.runs)}))
             return false;
-        for (const QByteArray& line : lines) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() == 2)
-                m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
-        }
     }
     return true;
 }
@@ -427,9 +430,26 @@ int ScaleBenchmark::runOperationsProbe(const QString& dir, int runs)
     const DataSet set{u"here"_s};
     if (!probe.measureFloor(set, dir) || !probe.measureOperations(set, dir))
         return 1;
-    for (const Measure& measure : probe.m_measures)
-        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+    probe.printMeasures();
     return 0;
+}
+
+// One measure a line, for the parent's addChildMeasures().
+void ScaleBenchmark::printMeasures() const
+{
+    for (const Measure& measure : m_measures)
+        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+}
+
+bool ScaleBenchmark::addChildMeasures(const DataSet& set, const QStringList& arguments)
+{
+    const QList<QByteArray> lines = runChild(arguments);
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2)
+            m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
+    }
+    return !lines.isEmpty();
 }
 
 // What reading the data costs without the editor: the data layer reads each file and converts
@@ -473,10 +493,8 @@ bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
 bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 {
     app::Editor editor(dir);
-    if (editor.load())
+    if (!loadAndShow(editor))
         return false;
-    editor.window().show();
-    settle();
 
     ui::DazezerAv& form = editor.form();
     ui::OriginalArea& area = editor.window().originalArea();
@@ -784,10 +802,8 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
     bool ok = true;
     {
         app::Editor editor(dir);
-        if (editor.load())
+        if (!loadAndShow(editor))
             return false;
-        editor.window().show();
-        settle();
         const int runs = qMax(3, m_options.runs / 3);
         add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
         const QByteArray utf8 = editor.window().originalArea().utf8Text();
@@ -818,15 +834,9 @@ bool ScaleBenchmark::measureLongLines(const QList<DataSet>& sets)
             paints.append(cost.milliseconds);
         }
         add(set, kLongFirstPaint, paints);
-        const QList<QByteArray> lines =
-            runChild({u"long-line"_s, dir, QString::number(qMax(1, m_options.runs / 3))});
-        if (lines.isEmpty())
+        if (!addChildMeasures(set, {u"long-line"_s, dir,
+                                    QString::number(qMax(1, m_options.runs / 3))}))
             return false;
-        for (const QByteArray& line : lines) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() == 2)
-                m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
-        }
         QDir(dir).removeRecursively();
     }
     return true;
@@ -839,8 +849,7 @@ int ScaleBenchmark::runLongLineProbe(const QString& dir, int runs)
     ScaleBenchmark probe(options);
     if (!probe.measureLongLineKeys(DataSet{u"here"_s}, dir))
         return 1;
-    for (const Measure& measure : probe.m_measures)
-        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+    probe.printMeasures();
     return 0;
 }
 
@@ -849,10 +858,8 @@ int ScaleBenchmark::runLongLineProbe(const QString& dir, int runs)
 bool ScaleBenchmark::measureLongLineKeys(const DataSet& set, const QString& dir)
 {
     app::Editor editor(dir);
-    if (editor.load())
+    if (!loadAndShow(editor))
         return false;
-    editor.window().show();
-    settle();
     ui::OriginalArea& area = editor.window().originalArea();
     QsciScintilla* widget = editor.window().originalAreaWidget();
     widget->setFocus();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace app {
 class Editor;
@@ -72,6 +73,9 @@ private:
     bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
                         const QString& block);
     void add(const DataSet& set, const QString& name, QList<double> samples);
+    void printMeasures() const;
+    // The measures a child process started with `arguments` printed, as those of `set`.
+    bool addChildMeasures(const DataSet& set, const QStringList& arguments);
     double value(const QString& set, const QString& name) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
     void addGrowthTargets(const QList<DataSet>& series);
