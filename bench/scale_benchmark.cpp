@@ -808,9 +808,8 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
         add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
         const QByteArray utf8 = editor.window().originalArea().utf8Text();
         add(set, kUtf8Size, {double(utf8.size()) / 1e6});
-        add(set, kSaveEncode, timeRuns(runs, [&] {
-                ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok;
-            }));
+        add(set, kSaveEncode,
+            timeRuns(runs, [&] { ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok; }));
         add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
     }
     QDir(dir).removeRecursively();
@@ -834,8 +833,8 @@ bool ScaleBenchmark::measureLongLines(const QList<DataSet>& sets)
             paints.append(cost.milliseconds);
         }
         add(set, kLongFirstPaint, paints);
-        if (!addChildMeasures(set, {u"long-line"_s, dir,
-                                    QString::number(qMax(1, m_options.runs / 3))}))
+        if (!addChildMeasures(set,
+                              {u"long-line"_s, dir, QString::number(qMax(1, m_options.runs / 3))}))
             return false;
         QDir(dir).removeRecursively();
     }

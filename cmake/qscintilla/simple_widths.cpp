@@ -143,8 +143,7 @@ int nextCharacter(const unsigned char* s, int len, char32_t& c)
         c = char32_t(lead & 0x1F) << 6 | (s[1] & 0x3F);
         return 2;
     }
-    if (lead >= 0xE0 && lead < 0xF0 && len >= 3 && (s[1] & 0xC0) == 0x80 &&
-        (s[2] & 0xC0) == 0x80) {
+    if (lead >= 0xE0 && lead < 0xF0 && len >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
         c = char32_t(lead & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
         return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
     }

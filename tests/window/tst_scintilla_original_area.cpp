@@ -8,11 +8,11 @@
 #include "support/scripted_message_boxes.h"
 #include "ui/texts.h"
 
-#include <QMenu>
 #include <QFontInfo>
+#include <QMenu>
 #include <QSignalSpy>
-#include <QTextLayout>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -158,10 +158,11 @@ private slots:
                                   int(m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) / 2));
             QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, leftPart);
             const long caret = m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
-            QVERIFY2(caret == byte,
-                     qPrintable(u"click on character %1 (byte %2) put the caret at %3"_s.arg(i)
-                                    .arg(byte)
-                                    .arg(caret)));
+            QVERIFY2(
+                caret == byte,
+                qPrintable(
+                    u"click on character %1 (byte %2) put the caret at %3"_s.arg(i).arg(byte).arg(
+                        caret)));
         }
     }
 
@@ -198,10 +199,10 @@ private slots:
             const double width = laidOut.cursorToX(int(unit.size()) + i + 1) -
                                  laidOut.cursorToX(int(unit.size()) + i);
             QVERIFY2(qAbs(pointX(byte + 1) - pointX(byte) - width) <= 1.0,
-                     qPrintable(u"character %1 from the end is %2 wide, laid out %3"_s
-                                    .arg(unit.size() - i)
-                                    .arg(pointX(byte + 1) - pointX(byte))
-                                    .arg(width)));
+                     qPrintable(
+                         u"character %1 from the end is %2 wide, laid out %3"_s.arg(unit.size() - i)
+                             .arg(pointX(byte + 1) - pointX(byte))
+                             .arg(width)));
         }
     }
 
