@@ -37,7 +37,7 @@ test-windows: build
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
-# ratio and target (also written to $(BUILD)/bench/results.csv). Takes about half a minute.
+# ratio and target (also written to $(BUILD)/bench/results.csv). Takes about a minute.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
 

@@ -7,6 +7,7 @@
 //   bench_editor startup DIR                                 one start-up (run as a child)
 //   bench_editor startup-reader DIR                          the same, a screen reader listening
 //   bench_editor floor DIR, operations DIR RUNS              the other children
+//   bench_editor long-line DIR RUNS                          keys on a database's long line
 //   bench_editor check-memory DIR                            what the check of the database holds
 
 #include "check_probe.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     if (args.value(0) == u"operations" && args.size() == 3) {
         QApplication application(argc, argv);
         return bench::ScaleBenchmark::runOperationsProbe(args[1], args[2].toInt());
+    }
+    if (args.value(0) == u"long-line" && args.size() == 3) {
+        QApplication application(argc, argv);
+        return bench::ScaleBenchmark::runLongLineProbe(args[1], args[2].toInt());
     }
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");

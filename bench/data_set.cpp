@@ -93,6 +93,24 @@ DataSet DataSet::growth(int factor)
     return set;
 }
 
+DataSet DataSet::longLine()
+{
+    DataSet set = nearlyEmpty();
+    set.name = u"long line 1 MB"_s;
+    set.blocks = 2000;
+    set.longLineBytes = 1'000'000;
+    return set;
+}
+
+DataSet DataSet::oneLine()
+{
+    DataSet set = longLine();
+    set.name = u"one line 32 MB"_s;
+    set.blocks = 0;
+    set.longLineBytes = 32'000'000;
+    return set;
+}
+
 std::optional<DataSet> DataSet::named(const QString& name)
 {
     if (name == u"typical")
@@ -101,6 +119,10 @@ std::optional<DataSet> DataSet::named(const QString& name)
         return large();
     if (name == u"empty")
         return nearlyEmpty();
+    if (name == u"longline")
+        return longLine();
+    if (name == u"oneline")
+        return oneLine();
     if (name.startsWith(u"growth") && name.mid(6).toInt() > 0)
         return growth(name.mid(6).toInt());
     return std::nullopt;
@@ -114,9 +136,22 @@ bool DataSet::write(const QString& dir) const
     const int lastBlockId = kFirstBlockId + blocks - 1;
     QString database;
     database.reserve(qsizetype(blocks) * 128);
-    database += u"// ベンチマーク用の架空データベース（%1 ブロック）\r\n\r\n"_s.arg(blocks);
+    if (blocks > 0)
+        database += u"// ベンチマーク用の架空データベース（%1 ブロック）\r\n\r\n"_s.arg(blocks);
     for (int id = kFirstBlockId; id <= lastBlockId; ++id)
         appendBlock(database, id);
+    if (longLineBytes > 0) {
+        QString line;
+        qsizetype bytes = 0;
+        for (int id = lastBlockId + 1; bytes < longLineBytes; ++id) {
+            QString block;
+            appendBlock(block, id);
+            block.replace(u"\r\n"_s, u" "_s);
+            bytes += data::encodeCp932(block).bytes.size();
+            line += block;
+        }
+        database += line;
+    }
     if (!writeCp932(dir, data::kScriptDatabaseFile, database))
         return false;
 

@@ -17,6 +17,9 @@ struct DataSet {
     int dropItems = 0;
     int equipItems = 0;
     int skills = 0;
+    // When set, the database ends in one line of about this many bytes: blocks of the same kind
+    // run together, their line ends lost.
+    qsizetype longLineBytes = 0;
 
     // 2,000 blocks (about 250 KB), 2,000 items, 1,000 skills.
     static DataSet typical();
@@ -29,7 +32,12 @@ struct DataSet {
     // table, so that only the database grows along the series.
     static DataSet growth(int factor);
 
-    // "typical", "large", "empty" or "growthN".
+    // The nearly empty item files beside a database of 2,000 blocks that ends in a line of 1 MB,
+    // and beside a database that is one line of 32 MB.
+    static DataSet longLine();
+    static DataSet oneLine();
+
+    // "typical", "large", "empty", "growthN", "longline" or "oneline".
     static std::optional<DataSet> named(const QString& name);
 
     int items() const { return consumeItems + dropItems + equipItems; }

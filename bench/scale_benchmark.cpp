@@ -74,6 +74,9 @@ const QString kGoToLast = u"go to the last line"_s;
 const QString kCheck = u"check the database (F7: copy + check)"_s;
 const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
 const QString kSaveEncode = u"save's encoding alone"_s;
+const QString kLongFirstPaint = u"long line: start-up to the first paint"_s;
+const QString kLongKey = u"long line: keystroke at its end, to its paint"_s;
+const QString kLongCtrlEnd = u"long line: Ctrl+End from the top, to its paint"_s;
 
 struct Column {
     const QString& name;
@@ -110,6 +113,9 @@ const std::array kColumns{
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
     Column{kSaveEncode, "ms"},
+    Column{kLongFirstPaint, "ms"},
+    Column{kLongKey, "ms"},
+    Column{kLongCtrlEnd, "ms"},
 };
 
 const char* unitOf(const QString& name)
@@ -160,12 +166,23 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// What the keyboard sends for one key, press and release.
-void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString())
+// The editor on the data, its window shown and painted once.
+bool loadAndShow(app::Editor& editor)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    if (editor.load())
+        return false;
+    editor.window().show();
+    settle();
+    return true;
+}
+
+// What the keyboard sends for one key, press and release.
+void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString(),
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(widget, &release);
 }
 
@@ -330,6 +347,17 @@ int ScaleBenchmark::run()
         sets.append(huge);
         addSaveTargets(DataSet::large(), huge);
     }
+    // The smoke run takes the line of 1 MB alone, so that these steps keep working in CI.
+    if (m_options.sets.isEmpty()) {
+        QList<DataSet> longLines{DataSet::longLine()};
+        if (!m_options.smoke)
+            longLines.append(DataSet::oneLine());
+        if (!measureLongLines(longLines))
+            return 2;
+        sets += longLines;
+        if (!m_options.smoke)
+            addLongLineTargets(longLines[0], longLines[1]);
+    }
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
         return 2;
@@ -386,16 +414,9 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
             return false;
         add(set, kCheckMemory, {checkMemory});
         std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
-        const QList<QByteArray> lines =
-            runChild({u"operations"_s, folderOf(set),
-                      QString::number(m_options.smoke ? 1 : m_options.runs)});
-        if (lines.isEmpty())
+        if (!addChildMeasures(set, {u"operations"_s, folderOf(set),
+                                    QString::number(m_options.smoke ? 1 : m_options.runs)}))
             return false;
-        for (const QByteArray& line : lines) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() == 2)
-                m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
-        }
     }
     return true;
 }
@@ -409,9 +430,26 @@ int ScaleBenchmark::runOperationsProbe(const QString& dir, int runs)
     const DataSet set{u"here"_s};
     if (!probe.measureFloor(set, dir) || !probe.measureOperations(set, dir))
         return 1;
-    for (const Measure& measure : probe.m_measures)
-        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+    probe.printMeasures();
     return 0;
+}
+
+// One measure a line, for the parent's addChildMeasures().
+void ScaleBenchmark::printMeasures() const
+{
+    for (const Measure& measure : m_measures)
+        std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
+}
+
+bool ScaleBenchmark::addChildMeasures(const DataSet& set, const QStringList& arguments)
+{
+    const QList<QByteArray> lines = runChild(arguments);
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2)
+            m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
+    }
+    return !lines.isEmpty();
 }
 
 // What reading the data costs without the editor: the data layer reads each file and converts
@@ -455,10 +493,8 @@ bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
 bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
 {
     app::Editor editor(dir);
-    if (editor.load())
+    if (!loadAndShow(editor))
         return false;
-    editor.window().show();
-    settle();
 
     ui::DazezerAv& form = editor.form();
     ui::OriginalArea& area = editor.window().originalArea();
@@ -766,21 +802,109 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
     bool ok = true;
     {
         app::Editor editor(dir);
-        if (editor.load())
+        if (!loadAndShow(editor))
             return false;
-        editor.window().show();
-        settle();
         const int runs = qMax(3, m_options.runs / 3);
         add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
         const QByteArray utf8 = editor.window().originalArea().utf8Text();
         add(set, kUtf8Size, {double(utf8.size()) / 1e6});
-        add(set, kSaveEncode, timeRuns(runs, [&] {
-                ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok;
-            }));
+        add(set, kSaveEncode,
+            timeRuns(runs, [&] { ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok; }));
         add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
     }
     QDir(dir).removeRecursively();
     return ok;
+}
+
+// A database whose line ends were lost: the window must come up and answer on it as a plain
+// editor does. Start-ups are few here, each of the 32 MB line costs a reading of it.
+bool ScaleBenchmark::measureLongLines(const QList<DataSet>& sets)
+{
+    for (const DataSet& set : sets) {
+        const QString dir = folderOf(set);
+        if (!set.write(dir))
+            return false;
+        std::fprintf(stderr, "long line: %s ...\n", qPrintable(set.name));
+        QList<double> paints;
+        for (int round = 0; round < qMax(1, m_options.runs / 5); ++round) {
+            const StartupCost cost = bench::measureStartup(dir);
+            if (!cost.isValid())
+                return false;
+            paints.append(cost.milliseconds);
+        }
+        add(set, kLongFirstPaint, paints);
+        if (!addChildMeasures(set,
+                              {u"long-line"_s, dir, QString::number(qMax(1, m_options.runs / 3))}))
+            return false;
+        QDir(dir).removeRecursively();
+    }
+    return true;
+}
+
+int ScaleBenchmark::runLongLineProbe(const QString& dir, int runs)
+{
+    Options options;
+    options.runs = runs;
+    ScaleBenchmark probe(options);
+    if (!probe.measureLongLineKeys(DataSet{u"here"_s}, dir))
+        return 1;
+    probe.printMeasures();
+    return 0;
+}
+
+// A letter typed at the end of the long line (taken back untimed), and Ctrl+End from the top of
+// the text onto that line, each until the view has painted it.
+bool ScaleBenchmark::measureLongLineKeys(const DataSet& set, const QString& dir)
+{
+    app::Editor editor(dir);
+    if (!loadAndShow(editor))
+        return false;
+    ui::OriginalArea& area = editor.window().originalArea();
+    QsciScintilla* widget = editor.window().originalAreaWidget();
+    widget->setFocus();
+    PaintWatch watch(widget->viewport());
+    watch.waitForPaint(30000);
+    bool painted = true;
+
+    const int before = area.length();
+    QList<double> typing;
+    area.setSelection(before, 0);
+    watch.waitForPaint(30000);
+    for (int i = 0; i < m_options.runs; ++i) {
+        typing += watch.timeRuns(
+            1, [&] { pressKey(widget, Qt::Key_X, u"x"_s); }, painted);
+        painted = painted && area.length() == before + 1;
+        pressKey(widget, Qt::Key_Backspace);
+        watch.waitForPaint(30000);
+    }
+    add(set, kLongKey, typing);
+
+    QList<double> jumps;
+    for (int i = 0; i < m_options.runs; ++i) {
+        pressKey(widget, Qt::Key_Home, QString(), Qt::ControlModifier);
+        watch.waitForPaint(30000);
+        jumps += watch.timeRuns(
+            1, [&] { pressKey(widget, Qt::Key_End, QString(), Qt::ControlModifier); }, painted);
+        painted = painted && area.caretLine() == area.lineCount() - 1;
+    }
+    add(set, kLongCtrlEnd, jumps);
+    return painted && area.length() == before;
+}
+
+void ScaleBenchmark::addLongLineTargets(const DataSet& longLine, const DataSet& oneLine)
+{
+    // SciTE on the same lines: 2.7 s a keystroke at 32 MB (so about 84 ms a MB), 359 ms for
+    // Ctrl+End onto a line of 1 MB. The window must appear and answer within a second even at
+    // 32 MB.
+    const auto target = [&](const DataSet& set, const QString& name, double highest) {
+        m_targets.append({set.name + u": "_s + name, value(set.name, name), 0, highest, u"ms"_s});
+    };
+    target(longLine, kLongFirstPaint, 1000);
+    target(longLine, kLongKey, 84);
+    target(longLine, kLongCtrlEnd, 359);
+    target(oneLine, kLongFirstPaint, 1000);
+    target(oneLine, kLongKey, 1000);
+    target(oneLine, kLongCtrlEnd, 1000);
 }
 
 // The save's time on the window thread at the two sizes users keep.

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace app {
 class Editor;
@@ -37,6 +38,9 @@ public:
     // In a child process: the in-process floor and the editor's operations on the data in
     // `dir`, printed one measure a line for the parent.
     static int runOperationsProbe(const QString& dir, int runs);
+    // In a child process: a keystroke and Ctrl+End on the data in `dir`, whose database ends in
+    // a very long line.
+    static int runLongLineProbe(const QString& dir, int runs);
 
 private:
     struct Measure {
@@ -57,6 +61,9 @@ private:
     Target growthTarget(const QList<DataSet>& series, const QString& name, bool perSize) const;
     QString folderOf(const DataSet& set) const;
     bool measureSaves(const DataSet& set);
+    bool measureLongLines(const QList<DataSet>& sets);
+    bool measureLongLineKeys(const DataSet& set, const QString& dir);
+    void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);
     void addSaveTargets(const DataSet& large, const DataSet& huge);
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
@@ -66,6 +73,9 @@ private:
     bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
                         const QString& block);
     void add(const DataSet& set, const QString& name, QList<double> samples);
+    void printMeasures() const;
+    // The measures a child process started with `arguments` printed, as those of `set`.
+    bool addChildMeasures(const DataSet& set, const QStringList& arguments);
     double value(const QString& set, const QString& name) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
     void addGrowthTargets(const QList<DataSet>& series);

@@ -3,13 +3,14 @@
 # and its runtime libraries only build the fuzz targets of `make test`; AT-SPI, pyatspi and
 # xdotool read the running editor as a screen reader does; acl (setfacl, getfacl), imagemagick
 # (import) and xdotool serve the fault tests of the save and of start-up. QScintilla is built from
-# Debian's source (scripts/qscintilla-source.sh, with dpkg-dev for `apt-get source`);
+# Debian's source (scripts/qscintilla-source.sh, with dpkg-dev for `apt-get source`), with
+# cmake/qscintilla/long_lines.patch applied by patch;
 # libqscintilla2-qt6-l10n names its version and brings its translations.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config dpkg-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev patch
     qt6-base-dev qt6-base-dev-tools
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic

@@ -5,7 +5,8 @@
 #
 #   ${XDG_CACHE_HOME:-~/.cache}/oskel-editor/qscintilla-<version>-mingw64-<hash>/
 #
-# where the hash covers that Qt, the Debian version, our CMake project and the toolchain. As
+# where the hash covers that Qt, the Debian version, our CMake project and the sources it adds
+# (the patch of the line layout), and the toolchain. As
 # with Qt, only a folder with its .complete marker counts. Prints the install prefix on standard
 # output. Builds with $JOBS parallel jobs, or as many as there are cores.
 set -euo pipefail
@@ -22,6 +23,7 @@ key=$({
     basename "$qt_prefix"
     echo "$source_package $source_version"
     grep -v -E '^\s*(#|$)' "$project/CMakeLists.txt"
+    cat "$project"/*.patch "$project"/*.cpp "$project"/*.h
     toolchain_identity
 } | short_hash)
 name=qscintilla-$version-mingw64-$key

@@ -17,11 +17,14 @@ bash "$here/install-deps.sh"
 qt=$(bash "$here/build-qt.sh")
 qsci=$(bash "$here/build-qscintilla.sh" "$qt")
 
+# A build folder keeps the QScintilla it found first; the one built for the present patch is
+# named each time (its folder changes with it).
 say "cross-building the editor in $build"
 mkdir -p "$build"
 logged "$build/configure.log" cmake -S "$windows_top" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DEDITOR_WINDOWS_PACKAGE=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DOSKEL_WINDOWS_PREFIX_PATH="$qt;$qsci"
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DOSKEL_WINDOWS_PREFIX_PATH="$qt;$qsci" \
+    -DQScintilla_DIR="$qsci/lib/cmake/QScintilla"
 cmake --build "$build" --parallel "$(jobs_count)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -42,6 +42,7 @@ mkdir -p "$tests_build"
 logged "$tests_build/configure.log" cmake -S "$windows_top" -B "$tests_build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEDITOR_BENCH=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DOSKEL_WINDOWS_PREFIX_PATH="$qt;$qsci" \
+    -DQScintilla_DIR="$qsci/lib/cmake/QScintilla" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-test.sh"
 logged "$tests_build/build.log" cmake --build "$tests_build" --parallel "$(jobs_count)"
 bash "$here/copy-runtime.sh" "$qt" "$tests_build/tests" Core Gui Widgets Network Test

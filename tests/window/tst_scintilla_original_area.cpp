@@ -4,12 +4,15 @@
 #include "data/cp932.h"
 #include "qtui/scintilla_context_menu.h"
 #include "qtui/scintilla_original_area.h"
+#include "qtui/window_layout.h"
 #include "support/scripted_message_boxes.h"
 #include "ui/texts.h"
 
+#include <QFontInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -91,6 +94,116 @@ private slots:
         QTRY_COMPARE(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD), 0L);
         m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0UL);
         QTRY_COMPARE(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD), blinking);
+    }
+
+    // On a line of 100 KB, whose end the area measures from its table of advances, every
+    // character stands where Qt's own layout of the line puts it, and a click on its left part
+    // puts the caret before it: in the first part of the line, laid out piece by piece with
+    // QTextLayout, and past it.
+    void caretsAndClicksLandOnTheirCharactersOfALongLine_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("ASCII") << u"  AddExtParam User VAR_STRAMOUNT 15 ; item 20001 (x-y) "_s;
+        QTest::newRow("kana and kanji") << u"// 古びた剣（架空アイテム）の特殊効果 20001 ｱｲﾃﾑ、"_s;
+    }
+    void caretsAndClicksLandOnTheirCharactersOfALongLine()
+    {
+        QFETCH(QString, unit);
+        QFont font = layoutFont(9);
+        font.setFamily(QFontInfo(font).family());
+        m_editor->setFont(font);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        QString line;
+        while (line.toUtf8().size() < 100 * 1024)
+            line += unit;
+        m_area->load(line);
+
+        QTextLayout layout(line, font, m_editor->viewport());
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        const auto pointX = [&](long byte) {
+            return m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, byte);
+        };
+        QList<int> characters;
+        for (int i = 0; i < line.size(); i += 97)
+            characters.append(i);
+        for (int i = int(line.size()) - 300; i < line.size() - 1; ++i)
+            characters.append(i);
+        double previousShown = 0;
+        double previousLaidOut = 0;
+        for (int i : characters) {
+            const long byte = long(line.left(i).toUtf8().size());
+            m_editor->SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+            const long origin = pointX(0);
+            const double shown = double(pointX(byte) - origin);
+            const double x = laidOut.cursorToX(i);
+            const double width = laidOut.cursorToX(i + 1) - x;
+            // From the character sampled before, in whole pixels as Scintilla answers; over the
+            // whole line, Scintilla's sums in single precision drift by a pixel or two.
+            QVERIFY2(qAbs((shown - previousShown) - (x - previousLaidOut)) <= 1.5 &&
+                         qAbs(shown - x) <= 2 + x * 1e-5,
+                     qPrintable(u"character %1 at %2, laid out at %3"_s.arg(i).arg(shown).arg(x)));
+            previousShown = shown;
+            previousLaidOut = x;
+            if (width < 6)
+                continue;
+            // The click goes where the area shows the character.
+            const long nextByte = byte + long(QStringView(line).mid(i, 1).toUtf8().size());
+            m_editor->SendScintilla(Sci::SCI_SETXOFFSET,
+                                    static_cast<unsigned long>(qMax(0.0, x - 100)));
+            const long left = pointX(byte);
+            const QPoint leftPart(int(double(left) + double(pointX(nextByte) - left) * 0.3),
+                                  int(m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) / 2));
+            QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, leftPart);
+            const long caret = m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+            QVERIFY2(
+                caret == byte,
+                qPrintable(
+                    u"click on character %1 (byte %2) put the caret at %3"_s.arg(i).arg(byte).arg(
+                        caret)));
+        }
+    }
+
+    // Past 40 million pixels from the start of a line (8 MB of text), where single precision
+    // is 4 pixels apart, each character still takes its own width.
+    void charactersStandApartAtTheEndOfAVeryLongLine()
+    {
+        QFont font = layoutFont(9);
+        font.setFamily(QFontInfo(font).family());
+        m_editor->setFont(font);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        const QString unit = u"item 20001 VAR_STRAMOUNT "_s;
+        QString line;
+        line.reserve(8 * 1024 * 1024);
+        while (line.size() < 8 * 1024 * 1024)
+            line += unit;
+        m_area->load(line);
+
+        QTextLayout layout(unit + unit, font, m_editor->viewport());
+        layout.beginLayout();
+        const QTextLine laidOut = layout.createLine();
+        layout.endLayout();
+        const long end = m_editor->length();
+        QVERIFY(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end) -
+                    m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 0L) >
+                40'000'000);
+        const auto pointX = [&](long byte) {
+            return double(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, byte));
+        };
+        // The line ends on a whole unit: its last characters are those of the second one.
+        for (int i = 0; i < unit.size(); ++i) {
+            const long byte = end - long(unit.size()) + i;
+            const double width = laidOut.cursorToX(int(unit.size()) + i + 1) -
+                                 laidOut.cursorToX(int(unit.size()) + i);
+            QVERIFY2(qAbs(pointX(byte + 1) - pointX(byte) - width) <= 1.0,
+                     qPrintable(
+                         u"character %1 from the end is %2 wide, laid out %3"_s.arg(unit.size() - i)
+                             .arg(pointX(byte + 1) - pointX(byte))
+                             .arg(width)));
+        }
     }
 
     // The database arrives in pieces cut anywhere between characters, even inside a CR LF; the
