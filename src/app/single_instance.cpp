@@ -75,15 +75,31 @@ void drop(QLocalSocket* peer)
 SingleInstance::SingleInstance(const QString& executablePath, QObject* parent)
     : QObject(parent), m_place(platform::meetingPlace(executablePath))
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
 SingleInstance::~SingleInstance()
 {
+    if (!m_serverHome)
+        return;
     // The socket goes before the lock: once the lock is free, the next first copy may already
     // listen at the same path, and closing ours then would remove its socket file.
-    m_server.close();
+    onServerThread([this] {
+        delete m_server;
+        m_server = nullptr;
+    });
+    if (m_serverThread) {
+        m_serverThread->quit();
+        m_serverThread->wait();
+    }
+    m_serverHome.reset();
+}
+
+void SingleInstance::onServerThread(const std::function<void()>& work)
+{
+    if (m_serverThread && m_serverThread->isRunning())
+        QMetaObject::invokeMethod(m_serverHome.get(), work, Qt::BlockingQueuedConnection);
+    else
+        work();
 }
 
 bool SingleInstance::claim()
@@ -108,7 +124,20 @@ bool SingleInstance::claim()
     // A server left by a copy that crashed goes first. Listening can fail (a path too long for
     // a socket); this copy then only loses the hand-over.
     platform::clearStaleServer(m_place.serverName);
-    m_server.listen(m_place.serverName);
+    m_serverHome = std::make_unique<QObject>();
+    m_server = new QLocalServer(m_serverHome.get());
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The server is its own context, so that it accepts and reads in its own thread.
+    connect(m_server, &QLocalServer::newConnection, m_server, [this] { acceptConnections(); });
+    // Without a thread (a process limit) the window thread serves, answering when it is free.
+    m_serverThread = std::make_unique<QThread>();
+    m_serverThread->setObjectName(u"hand-over"_s);
+    m_serverThread->start();
+    if (m_serverThread->isRunning())
+        m_serverHome->moveToThread(m_serverThread.get());
+    else
+        m_serverThread.reset();
+    onServerThread([this] { m_server->listen(m_place.serverName); });
     return true;
 }
 
@@ -174,14 +203,14 @@ SingleInstance::HandOver SingleInstance::handOver(const QByteArray& bytes,
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket* peer = m_server.nextPendingConnection()) {
+    while (QLocalSocket* peer = m_server->nextPendingConnection()) {
         // The folder is closed to others, but a local peer is still a peer.
         if (!platform::peerIsThisUser(*peer, true)) {
             drop(peer);
             continue;
         }
         peer->setReadBufferSize(kHeaderSize + kMaxCaptionBytes);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readRequest(peer); });
+        connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { readRequest(peer); });
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         QTimer::singleShot(kRequestTimeoutMs, peer, [peer] { drop(peer); });
         if (peer->bytesAvailable() > 0)
@@ -212,10 +241,10 @@ void SingleInstance::readRequest(QLocalSocket* peer)
     // request arrived; the second copy hangs up once it has read it (or the timeout drops the
     // peer). Hanging up here instead could throw the answer away unread: a Windows pipe whose
     // server end disconnects loses what its client has not read yet.
-    disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
+    disconnect(peer, &QLocalSocket::readyRead, peer, nullptr);
     peer->write(answerBytes());
     peer->flush();
-    emit comeForwardRequested(caption);
+    QMetaObject::invokeMethod(this, [this, caption] { emit comeForwardRequested(caption); });
 }
 
 } // namespace app

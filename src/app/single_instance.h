@@ -6,17 +6,23 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include "app/single_instance_p.h"
 
 class QDeadlineTimer;
 class QLocalSocket;
+class QThread;
 
 namespace app {
 
 // One running copy per program file and user. The first copy holds a lock and listens on a
 // local socket; a second copy finds the lock taken, sends the first copy its caption, waits for
-// its answer and ends. The name of both comes from the program file (its canonical path on
+// its answer and ends. The first copy listens and answers on a thread of its own, so that a
+// window thread busy loading a large database (or starting slowly under Wine on a loaded machine)
+// never keeps a second copy waiting past its budget: the request is answered at once, and acted
+// on by the window thread once it is free. The name of both comes from the program file (its canonical path on
 // Linux, its volume and file index on Windows) and the user, so a copy of the program in
 // another folder is another program.
 class SingleInstance : public QObject {
@@ -36,8 +42,8 @@ public:
     void askToComeForward(const QString& caption);
 
     // Everything the second copy waits for, together, its tries again included: long enough
-    // for a first copy that is still starting, or busy loading, to come to its answer (under
-    // Wine a start takes several times as long as on Linux). The second copy has no window and
+    // for a first copy that has its lock but does not listen yet (under Wine a start takes
+    // several times as long as on Linux). The second copy has no window and
     // nothing to lose, so it gives up then rather than keep the user waiting.
     static constexpr std::chrono::milliseconds kHandOverBudget{3000};
 
@@ -46,7 +52,7 @@ public:
     QString socketPath() const { return m_place.serverName; }
 
 signals:
-    // A second copy asked for the window with this caption.
+    // A second copy asked for the window with this caption. Emitted in this object's thread.
     void comeForwardRequested(const QString& caption);
 
 private:
@@ -54,13 +60,19 @@ private:
     HandOver handOver(const QByteArray& request, const QDeadlineTimer& deadline);
     void acceptConnections();
     void readRequest(QLocalSocket* peer);
+    // Runs `work` on the server's thread and waits for it (here, when that thread never started).
+    void onServerThread(const std::function<void()>& work);
 
     platform::MeetingPlace m_place;
     // Declared before the server, so that the server is closed before the lock goes: once the
     // lock is free, the next first copy may already listen at the same name.
     platform::InstanceLock m_lock;
     bool m_secondCopy = false;
-    QLocalServer m_server;
+    // The server and its connections live under m_serverHome, in m_serverThread once that runs,
+    // in this object's thread when no thread could be had.
+    std::unique_ptr<QThread> m_serverThread;
+    std::unique_ptr<QObject> m_serverHome;
+    QLocalServer* m_server = nullptr;
 };
 
 } // namespace app

@@ -116,6 +116,35 @@ private slots:
         QCOMPARE(requests.at(0).at(0).toString(), kCaption);
     }
 
+    void aBusyFirstCopyAnswersAtOnce()
+    {
+        // This thread, the first copy's window thread, turns no events while the request goes
+        // out, as while it loads a large database: the answer comes all the same, and the
+        // request is acted on once the window thread is free.
+        const QString program = m_folder.filePath(u"busy/oskel_editor"_s);
+        app::SingleInstance first(program);
+        QVERIFY(first.claim());
+        QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
+        const QByteArray caption = kCaption.toUtf8();
+        const QByteArray bytes = header("DZAV", quint32(caption.size())).append(caption);
+        QByteArray answer;
+        std::thread asking([&] {
+            QLocalSocket socket;
+            socket.connectToServer(first.socketPath());
+            if (!socket.waitForConnected(2000))
+                return;
+            socket.write(bytes);
+            socket.waitForBytesWritten(2000);
+            while (answer.size() < 4 && socket.waitForReadyRead(2000))
+                answer += socket.readAll();
+        });
+        asking.join();
+        QCOMPARE(answer, QByteArray("DZOK"));
+        QCOMPARE(requests.size(), 0);
+        QTRY_COMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).at(0).toString(), kCaption);
+    }
+
     void theNameIsFreeOnceTheFirstCopyEnds()
     {
         const QString program = m_folder.filePath(u"ends/oskel_editor"_s);
