@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <new>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -133,46 +135,223 @@ std::optional<data::Failure> DatabaseFile::load(ui::OriginalArea& area,
     return failure;
 }
 
+DatabaseFile::DatabaseFile(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+DatabaseFile::~DatabaseFile() = default;
+
+// What the worker is given: the encoded text and what it needs to write it; nothing of the area.
+struct DatabaseFile::Prepared {
+    QString programFolder;
+    QString path;
+    std::optional<data::FileIdentity> last;
+    QByteArray bytes;
+    QByteArray hash;
+    // The user has answered "上書き確認" with "はい".
+    bool overwriteAgreed = false;
+};
+
+struct DatabaseFile::Outcome {
+    enum class Kind { Written, ChangedMeanwhile, Failed };
+    Kind kind = Kind::Failed;
+    data::FileIdentity written;
+    std::optional<data::SaveFailure> failure;
+    // After a failure: what the file is now.
+    std::optional<data::FileIdentity> now;
+};
+
+// A save whose worker is writing.
+struct DatabaseFile::Running {
+    ui::OriginalArea& area;
+    ui::MessageBoxes& messages;
+    std::function<void(bool)> ended;
+    bool wasModified = false;
+    std::shared_ptr<Prepared> prepared;
+};
+
+namespace {
+
+const data::SaveFailure kOutOfMemory{
+    .error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}};
+
+// The part of a save that touches the disk, on the worker where there is one: the look at the
+// file, then the write and its sync. Reads nothing but `prepared`.
+DatabaseFile::Outcome writePrepared(const DatabaseFile::Prepared& prepared)
+{
+    using Kind = DatabaseFile::Outcome::Kind;
+    DatabaseFile::Outcome outcome;
+    try {
+        if (prepared.last && !prepared.overwriteAgreed &&
+            changedSince(*prepared.last, prepared.path)) {
+            outcome.kind = Kind::ChangedMeanwhile;
+            return outcome;
+        }
+        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.bytes,
+                                                    &outcome.written, prepared.hash);
+        if (!outcome.failure) {
+            outcome.kind = Kind::Written;
+            return outcome;
+        }
+        outcome.now = data::identifyFile(prepared.path);
+    } catch (const std::bad_alloc&) {
+        if (!outcome.failure)
+            outcome.failure = kOutOfMemory;
+    }
+    return outcome;
+}
+
+} // namespace
+
+// The text encoded whole, beside the area's own, and "保存確認" asked; nothing when the user
+// declines.
+std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare(ui::OriginalArea& area,
+                                                              ui::MessageBoxes& messages)
+{
+    data::Cp932Encoded encoded;
+    {
+        // The area's own UTF-8, read in place where it can be; no copy of the text as a
+        // QString. It is not kept past the encoding: the question may let the area change.
+        const QByteArray utf8 = area.utf8Text();
+        encoded = data::encodeCp932FromUtf8(utf8);
+    }
+    if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
+        return nullptr;
+    return std::make_shared<Prepared>(Prepared{
+        .programFolder = m_programFolder,
+        .path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile),
+        .last = m_last,
+        .bytes = std::move(encoded.bytes),
+        .hash = std::move(encoded.hash),
+    });
+}
+
+// What the window thread makes of the worker's outcome: "上書き確認" asked last, after the look
+// at the file and just before its overwriting, so that no time spent on another question lies
+// between them; or "保存エラー". Returns whether the write is to be tried again, the user
+// having agreed to overwrite.
+bool DatabaseFile::take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::ChangedMeanwhile:
+        prepared.overwriteAgreed = overwriteChanged(messages);
+        return prepared.overwriteAgreed;
+    case Outcome::Kind::Written:
+        m_last = std::move(outcome.written);
+        return false;
+    case Outcome::Kind::Failed:
+        // Whatever the failed save left on the disk (the old bytes put back under a new time,
+        // a text cut short) is its own doing, not another program's: the next save asks
+        // nothing for it.
+        if (outcome.now)
+            m_last = *outcome.now;
+        reportFailure(*outcome.failure, messages);
+        return false;
+    }
+    return false;
+}
+
 bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
 {
     // The text is encoded whole, beside the area's own; a database of hundreds of megabytes may
     // not find that much memory. Then nothing is written and the area keeps its text.
     try {
-        return write(area, messages);
+        const std::shared_ptr<Prepared> prepared = prepare(area, messages);
+        if (!prepared)
+            return false;
+        Outcome outcome;
+        do
+            outcome = writePrepared(*prepared);
+        while (take(*prepared, outcome, messages));
+        if (outcome.kind != Outcome::Kind::Written)
+            return false;
+        area.setModified(false);
+        return true;
     } catch (const std::bad_alloc&) {
-        reportFailure(
-            {.error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}},
-            messages);
+        reportFailure(kOutOfMemory, messages);
         return false;
     }
 }
 
-bool DatabaseFile::write(ui::OriginalArea& area, ui::MessageBoxes& messages)
+void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
+                             std::function<void(bool written)> ended)
 {
-    // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
-    const QByteArray utf8 = area.utf8Text();
-    const data::Cp932Encoded encoded = data::encodeCp932FromUtf8(utf8);
-    if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
-        return false;
-    // Asked last, just before the write, so that no time spent on another question lies between
-    // the look at the file and its overwriting.
-    const QString path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
-    if (m_last && changedSince(*m_last, path) && !overwriteChanged(messages))
-        return false;
-    data::FileIdentity written;
-    if (const std::optional<data::SaveFailure> failure =
-            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written, encoded.hash)) {
-        // Whatever the failed save left on the disk (the old bytes put back under a new time,
-        // a text cut short) is its own doing, not another program's: the next save asks
-        // nothing for it.
-        if (const std::optional<data::FileIdentity> now = data::identifyFile(path))
-            m_last = *now;
-        reportFailure(*failure, messages);
-        return false;
+    std::shared_ptr<Prepared> prepared;
+    try {
+        prepared = prepare(area, messages);
+    } catch (const std::bad_alloc&) {
+        reportFailure(kOutOfMemory, messages);
     }
-    m_last = std::move(written);
+    if (!prepared) {
+        ended(false);
+        return;
+    }
+    m_running.reset(new Running{area, messages, std::move(ended), area.isModified(), prepared});
+    // Scintilla's save point moves to the text being written: an edit meanwhile, and only
+    // that, leaves the area modified once the file is whole.
     area.setModified(false);
-    return true;
+    runOnWorker(std::move(prepared));
+}
+
+void DatabaseFile::runOnWorker(std::shared_ptr<Prepared> prepared)
+{
+    waitForWorker();
+    bool started = false;
+    try {
+        m_worker = std::jthread([this, prepared] {
+            const Outcome outcome = writePrepared(*prepared);
+            // Memory may run short just now, as it may have in the write; the outcome waits for
+            // it rather than ending the editor.
+            for (;;) {
+                try {
+                    QMetaObject::invokeMethod(
+                        &m_receiver, [this, outcome] { workerDone(outcome); },
+                        Qt::QueuedConnection);
+                    return;
+                } catch (const std::bad_alloc&) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+        started = true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (started)
+        return;
+    // No thread to be had (the user's limit of processes, no memory for its stack): written
+    // here, as a save always was before it had a worker.
+    const Outcome outcome = writePrepared(*prepared);
+    prepared.reset();
+    workerDone(outcome);
+}
+
+void DatabaseFile::waitForWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void DatabaseFile::workerDone(Outcome outcome)
+{
+    // The worker is ending, if it has not: its hold on the encoded text goes with it, before
+    // what follows the save (the journal's copy of the text) needs memory of its own.
+    waitForWorker();
+    Running& running = *m_running;
+    bool again = false;
+    try {
+        again = take(*running.prepared, outcome, running.messages);
+    } catch (const std::bad_alloc&) {
+        outcome.kind = Outcome::Kind::Failed;
+    }
+    if (again) {
+        runOnWorker(running.prepared);
+        return;
+    }
+    const std::unique_ptr<Running> done = std::move(m_running);
+    done->prepared.reset();
+    const bool written = outcome.kind == Outcome::Kind::Written;
+    if (!written && done->wasModified)
+        done->area.setModified(true);
+    done->ended(written);
 }
 
 } // namespace app

@@ -425,8 +425,14 @@ void Journal::saved()
         return;
     m_begun = false;
     m_baseInFile = false;
+    // An insert the area has not told yet is part of the copy, and must not be told after it.
+    m_area.length();
     const QByteArray buffer = m_area.utf8Text();
     m_savedText = QByteArray(buffer.constData(), buffer.size());
+    // Edits made while the file was being written are in the area alone: journaled at once,
+    // from the text as it stands now.
+    if (m_area.isModified())
+        ensureBegun();
 }
 
 void Journal::discard()

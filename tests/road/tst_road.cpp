@@ -239,6 +239,7 @@ private slots:
         answerer.answer(QMessageBox::Yes,
                         [&answerer](QWidget*) { answerer.answer(QMessageBox::No); });
         QVERIFY(!editor.window().close());
+        driver.waitForSave();
         QCOMPARE(answerer.answered(), 3);
         QCOMPARE(answerer.lastTitle(), u"上書き確認"_s);
         QCOMPARE(folder.bytes(u"special_db.txt"_s), outside);

@@ -16,7 +16,7 @@
 //   undo            Ctrl+Z there
 //   redo            Ctrl+Y there
 //   append          the road's block built with the pickers, appended by Command1 and "はい"
-//   save            Ctrl+W
+//   save            Ctrl+W, then waits while the window says it is saving
 //   written         waits until the journal holds everything so far
 //   modified        prints "modified 0" or "modified 1"
 //
@@ -179,9 +179,11 @@ int main(int argc, char** argv)
                 QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
             } else if (command == u"append")
                 appendRoadBlock(driver);
-            else if (command == u"save")
+            else if (command == u"save") {
                 QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
-            else if (command == u"written" && editor.journal())
+                if (!QTest::qWaitFor([&] { return !editor.isSaving(); }, 120000))
+                    say(u"still saving"_s);
+            } else if (command == u"written" && editor.journal())
                 editor.journal()->waitUntilWritten();
             else if (command == u"modified")
                 say(u"modified %1"_s.arg(int(editor.window().originalArea().isModified())));
