@@ -139,19 +139,23 @@ DatabaseFile::DatabaseFile(QString programFolder) : m_programFolder(std::move(pr
 
 DatabaseFile::~DatabaseFile() = default;
 
-// What the worker is given: the encoded text and what it needs to write it; nothing of the area.
+// What the worker is given: a copy of the area's text, or the text encoded, and what it needs to
+// write it; nothing of the area itself.
 struct DatabaseFile::Prepared {
     QString programFolder;
     QString path;
     std::optional<data::FileIdentity> last;
-    QByteArray bytes;
-    QByteArray hash;
-    // The user has answered "上書き確認" with "はい".
+    // The area's UTF-8 as it was at the Ctrl+W, until the worker has encoded it.
+    QByteArray snapshot;
+    bool isEncoded = false;
+    data::Cp932Encoded encoded;
+    // The user has answered "保存確認" and "上書き確認" with "はい".
+    bool replaceAgreed = false;
     bool overwriteAgreed = false;
 };
 
 struct DatabaseFile::Outcome {
-    enum class Kind { Written, ChangedMeanwhile, Failed };
+    enum class Kind { Written, Unencodable, NoRoomBeside, ChangedMeanwhile, Failed };
     Kind kind = Kind::Failed;
     data::FileIdentity written;
     std::optional<data::SaveFailure> failure;
@@ -159,7 +163,7 @@ struct DatabaseFile::Outcome {
     std::optional<data::FileIdentity> now;
 };
 
-// A save whose worker is writing.
+// A save whose worker is at work.
 struct DatabaseFile::Running {
     ui::OriginalArea& area;
     ui::MessageBoxes& messages;
@@ -173,20 +177,48 @@ namespace {
 const data::SaveFailure kOutOfMemory{
     .error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}};
 
-// The part of a save that touches the disk, on the worker where there is one: the look at the
-// file, then the write and its sync. Reads nothing but `prepared`.
-DatabaseFile::Outcome writePrepared(const DatabaseFile::Prepared& prepared)
+void encodeInto(DatabaseFile::Prepared& prepared, QByteArrayView utf8)
+{
+    prepared.encoded = data::encodeCp932FromUtf8(utf8);
+    prepared.isEncoded = true;
+    prepared.replaceAgreed = prepared.encoded.unencodable == 0;
+}
+
+// The part of a save that needs no window, on the worker where there is one: the encoding of the
+// copy, the look at the file, then the write and its sync. Stops where the user must be asked.
+// Touches nothing but `prepared`.
+DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
 {
     using Kind = DatabaseFile::Outcome::Kind;
     DatabaseFile::Outcome outcome;
     try {
+        if (!prepared.isEncoded) {
+            try {
+                encodeInto(prepared, prepared.snapshot);
+            } catch (const std::bad_alloc&) {
+                // No room for the encoded text beside the copy: the copy goes, and the window
+                // thread encodes the area's own text, as it did before the save had a worker.
+                prepared.snapshot = QByteArray();
+                prepared.encoded = {};
+                outcome.kind = Kind::NoRoomBeside;
+                return outcome;
+            }
+            prepared.snapshot = QByteArray();
+        }
+        if (!prepared.replaceAgreed) {
+            outcome.kind = Kind::Unencodable;
+            return outcome;
+        }
         if (prepared.last && !prepared.overwriteAgreed &&
             changedSince(*prepared.last, prepared.path)) {
             outcome.kind = Kind::ChangedMeanwhile;
             return outcome;
         }
-        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.bytes,
-                                                    &outcome.written, prepared.hash);
+        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
+                                                    &outcome.written, prepared.encoded.hash);
+        // Not needed any more, whatever came of the write: freed here, where the window does not
+        // wait for it.
+        prepared.encoded.bytes = QByteArray();
         if (!outcome.failure) {
             outcome.kind = Kind::Written;
             return outcome;
@@ -201,41 +233,39 @@ DatabaseFile::Outcome writePrepared(const DatabaseFile::Prepared& prepared)
 
 } // namespace
 
-// The text encoded whole, beside the area's own, and "保存確認" asked; nothing when the user
-// declines.
-std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare(ui::OriginalArea& area,
-                                                              ui::MessageBoxes& messages)
+std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
 {
-    data::Cp932Encoded encoded;
-    {
-        // The area's own UTF-8, read in place where it can be; no copy of the text as a
-        // QString. It is not kept past the encoding: the question may let the area change.
-        const QByteArray utf8 = area.utf8Text();
-        encoded = data::encodeCp932FromUtf8(utf8);
-    }
-    if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
-        return nullptr;
-    return std::make_shared<Prepared>(Prepared{
-        .programFolder = m_programFolder,
-        .path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile),
-        .last = m_last,
-        .bytes = std::move(encoded.bytes),
-        .hash = std::move(encoded.hash),
-    });
+    auto prepared = std::make_shared<Prepared>();
+    prepared->programFolder = m_programFolder;
+    prepared->path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
+    prepared->last = m_last;
+    return prepared;
 }
 
-// What the window thread makes of the worker's outcome: "上書き確認" asked last, after the look
-// at the file and just before its overwriting, so that no time spent on another question lies
-// between them; or "保存エラー". Returns whether the write is to be tried again, the user
-// having agreed to overwrite.
+// The area's own UTF-8, read in place where it can be, with no copy of the text as a QString:
+// the encoded text is all the memory the save needs beside the area's.
+void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& area)
+{
+    encodeInto(prepared, area.utf8Text());
+}
+
+// What the window thread makes of the worker's outcome: the questions, asked in the order of
+// the steps, "上書き確認" last, after the look at the file and just before its overwriting, so
+// that no time spent on another question lies between them; or "保存エラー". Returns whether
+// the worker is to go on, the user having agreed.
 bool DatabaseFile::take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages)
 {
     switch (outcome.kind) {
+    case Outcome::Kind::Unencodable:
+        prepared.replaceAgreed = replaceUnencodable(prepared.encoded, messages);
+        return prepared.replaceAgreed;
     case Outcome::Kind::ChangedMeanwhile:
         prepared.overwriteAgreed = overwriteChanged(messages);
         return prepared.overwriteAgreed;
     case Outcome::Kind::Written:
         m_last = std::move(outcome.written);
+        return false;
+    case Outcome::Kind::NoRoomBeside:
         return false;
     case Outcome::Kind::Failed:
         // Whatever the failed save left on the disk (the old bytes put back under a new time,
@@ -254,12 +284,11 @@ bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
     // The text is encoded whole, beside the area's own; a database of hundreds of megabytes may
     // not find that much memory. Then nothing is written and the area keeps its text.
     try {
-        const std::shared_ptr<Prepared> prepared = prepare(area, messages);
-        if (!prepared)
-            return false;
+        const std::shared_ptr<Prepared> prepared = prepare();
+        encodeInPlace(*prepared, area);
         Outcome outcome;
         do
-            outcome = writePrepared(*prepared);
+            outcome = work(*prepared);
         while (take(*prepared, outcome, messages));
         if (outcome.kind != Outcome::Kind::Written)
             return false;
@@ -276,11 +305,17 @@ void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
 {
     std::shared_ptr<Prepared> prepared;
     try {
-        prepared = prepare(area, messages);
+        prepared = prepare();
+        // A copy costs the window a few milliseconds where the encoding would cost it tens:
+        // the encoding goes to the worker with the copy, and the area may change meanwhile.
+        try {
+            const QByteArray utf8 = area.utf8Text();
+            prepared->snapshot = QByteArray(utf8.constData(), utf8.size());
+        } catch (const std::bad_alloc&) {
+            encodeInPlace(*prepared, area);
+        }
     } catch (const std::bad_alloc&) {
         reportFailure(kOutOfMemory, messages);
-    }
-    if (!prepared) {
         ended(false);
         return;
     }
@@ -297,7 +332,7 @@ void DatabaseFile::runOnWorker(std::shared_ptr<Prepared> prepared)
     bool started = false;
     try {
         m_worker = std::jthread([this, prepared] {
-            const Outcome outcome = writePrepared(*prepared);
+            const Outcome outcome = work(*prepared);
             // Memory may run short just now, as it may have in the write; the outcome waits for
             // it rather than ending the editor.
             for (;;) {
@@ -317,9 +352,9 @@ void DatabaseFile::runOnWorker(std::shared_ptr<Prepared> prepared)
     }
     if (started)
         return;
-    // No thread to be had (the user's limit of processes, no memory for its stack): written
-    // here, as a save always was before it had a worker.
-    const Outcome outcome = writePrepared(*prepared);
+    // No thread to be had (the user's limit of processes, no memory for its stack): done here,
+    // as a save always was before it had a worker.
+    const Outcome outcome = work(*prepared);
     prepared.reset();
     workerDone(outcome);
 }
@@ -338,9 +373,18 @@ void DatabaseFile::workerDone(Outcome outcome)
     Running& running = *m_running;
     bool again = false;
     try {
-        again = take(*running.prepared, outcome, running.messages);
+        if (outcome.kind == Outcome::Kind::NoRoomBeside) {
+            // The area counts as saved up to the text encoded now.
+            running.wasModified = running.wasModified || running.area.isModified();
+            encodeInPlace(*running.prepared, running.area);
+            running.area.setModified(false);
+            again = true;
+        } else {
+            again = take(*running.prepared, outcome, running.messages);
+        }
     } catch (const std::bad_alloc&) {
         outcome.kind = Outcome::Kind::Failed;
+        reportFailure(kOutOfMemory, running.messages);
     }
     if (again) {
         runOnWorker(running.prepared);

@@ -40,13 +40,14 @@ public:
     // the area counts as unmodified. Returns whether the file was written.
     bool save(ui::OriginalArea& area, ui::MessageBoxes& messages);
 
-    // The same save with the write and its sync on a thread of its own, so that the window
-    // goes on answering meanwhile: the text is encoded and the questions asked here, the file
-    // written there. `ended(written)` runs on this thread once the file is whole or the save has
-    // failed (after its "保存エラー"); it may run before this returns, as it does where no
-    // thread can be had and the save runs here as save() does. From the start the area counts
-    // as saved up to the text being written: an edit meanwhile leaves it modified. A failure
-    // leaves it modified as it was. One save at a time: not to be called while isSaving().
+    // The same save with the encoding, the write and its sync on a thread of its own, so that
+    // the window goes on answering meanwhile: the area's text is copied here (encoded here where
+    // there is no memory for a copy and the encoded text side by side), encoded and written
+    // there; the questions are asked here. `ended(written)` runs on this thread once the file is
+    // whole or the save has failed (after its "保存エラー"); it may run before this returns, as it
+    // does where no thread can be had and the save runs here as save() does. From the start the
+    // area counts as saved up to the text being written: an edit meanwhile leaves it modified. A
+    // failure leaves it modified as it was. One save at a time: not to be called while isSaving().
     void startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
                    std::function<void(bool written)> ended);
     bool isSaving() const { return bool(m_running); }
@@ -65,7 +66,8 @@ public:
     struct Running;
 
 private:
-    std::shared_ptr<Prepared> prepare(ui::OriginalArea& area, ui::MessageBoxes& messages);
+    std::shared_ptr<Prepared> prepare() const;
+    static void encodeInPlace(Prepared& prepared, const ui::OriginalArea& area);
     bool take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages);
     void runOnWorker(std::shared_ptr<Prepared> prepared);
     void workerDone(Outcome outcome);
