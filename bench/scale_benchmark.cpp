@@ -832,7 +832,11 @@ void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
 void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
 {
     m_targets.append(growthTarget(series, kAppend, false));
-    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave, kCheck})
+    // The save as a whole, which grows with the text: the window's share of it, a copy of the
+    // text, is a fraction of a millisecond along the series, where a copy held in the processor's
+    // cache (1x) and one that is not (8x) differ by more than the size; that share is judged at
+    // the two sizes users keep (addSaveTargets).
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSaveWhole, kCheck})
         m_targets.append(growthTarget(series, name, true));
 }
 
