@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -219,6 +220,17 @@ private:
         return QDir(journals()).entryList({u"*.journal"_s}, QDir::Files);
     }
 
+    // A run on the folder, "yes" its answer to any question, with `edit` made at the end of the
+    // text and journaled; nothing when a step failed.
+    std::unique_ptr<Child> editedAtEnd(const DataFolder& folder, const QString& edit)
+    {
+        auto child = std::make_unique<Child>(folder, m_state.path(), "yes");
+        if (child->until(u"shown"_s).last() != u"shown"_s || !child->run(u"end"_s) ||
+            !child->run(edit) || !child->run(u"written"_s))
+            return nullptr;
+        return child;
+    }
+
     // Starts on the folder again, answers "はい" and saves.
     void restoreAndSave(const DataFolder& folder, QStringList* question = nullptr)
     {
@@ -320,14 +332,11 @@ private slots:
         DataFolder folder;
         const QByteArray original = folder.bytes();
         {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type xyz"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.send(u"save"_s);
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"type xyz"_s);
+            QVERIFY(child);
+            child->send(u"save"_s);
             QTest::qWait(delayMs);
-            child.kill();
+            child->kill();
         }
         if (folder.bytes() != original + "xyz")
             restoreAndSave(folder);
@@ -341,19 +350,17 @@ private slots:
         DataFolder folder;
         const QByteArray original = folder.bytes();
         {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type x"_s));
-            child.send(u"save yz"_s);
-            const QStringList said = child.until(u"done save"_s);
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"type x"_s);
+            QVERIFY(child);
+            child->send(u"save yz"_s);
+            const QStringList said = child->until(u"done save"_s);
             QVERIFY2(said.contains(u"saving"_s), qPrintable(said.join(u'\n')));
             QCOMPARE(said.last(), u"done save"_s);
             QCOMPARE(folder.bytes(), original + "x");
-            child.send(u"modified"_s);
-            QVERIFY(child.until(u"done modified"_s).contains(u"modified 1"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.kill();
+            child->send(u"modified"_s);
+            QVERIFY(child->until(u"done modified"_s).contains(u"modified 1"_s));
+            QVERIFY(child->run(u"written"_s));
+            child->kill();
         }
         restoreAndSave(folder);
         QCOMPARE(folder.bytes(), original + "xyz");
@@ -366,17 +373,14 @@ private slots:
         DataFolder folder;
         const QByteArray original = folder.bytes();
         {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"paste 4000000"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.send(u"saveandclose"_s);
-            const QStringList said = child.until(u"done saveandclose"_s);
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"paste 4000000"_s);
+            QVERIFY(child);
+            child->send(u"saveandclose"_s);
+            const QStringList said = child->until(u"done saveandclose"_s);
             QVERIFY2(said.contains(u"saving"_s) && said.contains(u"closed 0"_s),
                      qPrintable(said.join(u'\n')));
-            QCOMPARE(child.waitForExit(60000), std::optional<int>(0));
-            QCOMPARE(child.boxes(), QStringList());
+            QCOMPARE(child->waitForExit(60000), std::optional<int>(0));
+            QCOMPARE(child->boxes(), QStringList());
         }
         QByteArray pasted = QByteArray("pasted line\r\n").repeated(4000000 / 13 + 1);
         pasted.truncate(4000000);
