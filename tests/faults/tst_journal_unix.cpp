@@ -354,7 +354,8 @@ private slots:
             QVERIFY(child);
             child->send(u"save yz"_s);
             const QStringList said = child->until(u"done save"_s);
-            QVERIFY2(said.contains(u"saving"_s), qPrintable(said.join(u'\n')));
+            QVERIFY2(said.contains(u"saving"_s) && !said.contains(u"still saving"_s),
+                     qPrintable(said.join(u'\n')));
             QCOMPARE(said.last(), u"done save"_s);
             QCOMPARE(folder.bytes(), original + "x");
             child->send(u"modified"_s);

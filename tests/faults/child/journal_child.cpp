@@ -16,7 +16,8 @@
 //   undo            Ctrl+Z there
 //   redo            Ctrl+Y there
 //   append          the road's block built with the pickers, appended by Command1 and "はい"
-//   save [TEXT]     Ctrl+W ("saving" said while its worker writes), TEXT typed at once when
+//   save [TEXT]     Ctrl+W ("saving" said while its worker writes and the title says so; "still
+//                   saving" when it does not end or its title stays), TEXT typed at once when
 //                   given, then waits while the window says it is saving
 //   saveandclose    Ctrl+W, then the window's close at once: "closed 0" when the window stays
 //                   for the save; the child ends when the window has gone
@@ -184,14 +185,17 @@ int main(int argc, char** argv)
                 appendRoadBlock(driver);
             else if (command == u"save" || command == u"saveandclose") {
                 QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
-                // The outcome comes as an event, which no key of this command lets run.
-                if (editor.isSaving())
+                // The outcome comes as an event, which no key of this command lets run. What the
+                // user sees of it meanwhile: the title.
+                if (editor.isSaving() &&
+                    editor.window().windowTitle() == editor.form().caption() + u"  保存中…"_s)
                     say(u"saving"_s);
                 if (command == u"saveandclose") {
                     say(u"closed %1"_s.arg(int(editor.window().close())));
                 } else {
                     QTest::keyClicks(area, line.section(u' ', 1));
-                    if (!QTest::qWaitFor([&] { return !editor.isSaving(); }, 120000))
+                    if (!QTest::qWaitFor([&] { return !editor.isSaving(); }, 120000) ||
+                        editor.window().windowTitle() != editor.form().caption())
                         say(u"still saving"_s);
                 }
             } else if (command == u"written" && editor.journal())
