@@ -61,6 +61,7 @@ public:
     // The file last loaded is no code page 932 but UTF-8 (data::decodedFromUtf8).
     bool loadedUtf8() const { return m_loadedUtf8; }
 
+    // A save's state between its steps; named here for the steps of the source file alone.
     struct Prepared;
     struct Outcome;
     struct Running;
