@@ -56,7 +56,8 @@ const QString kLocateLast = u"locate the last item"_s;
 const QString kLocateMissing = u"locate a missing item"_s;
 const QString kGenerate = u"generate"_s;
 const QString kAppend = u"append one block, to its paint"_s;
-const QString kSave = u"save"_s;
+const QString kSave = u"save, window thread blocked"_s;
+const QString kSaveWhole = u"save, until the file is written"_s;
 const QString kStartupReader = u"start-up to ready, screen reader on"_s;
 const QString kCaretEnd = u"caret move at the end, to its paint"_s;
 const QString kKeyEnd = u"keystroke at the end, to its paint"_s;
@@ -96,6 +97,7 @@ const std::array kColumns{
     Column{kGenerate, "ms"},
     Column{kAppend, "ms"},
     Column{kSave, "ms"},
+    Column{kSaveWhole, "ms"},
     Column{kStartupReader, "ms"},
     Column{kCaretEnd, "ms"},
     Column{kKeyEnd, "ms"},
@@ -154,6 +156,38 @@ QList<double> timeRuns(int runs, const std::function<void()>& step)
         samples.append(elapsedMs(timer));
     }
     return samples;
+}
+
+// Saves with Ctrl+W's handler. What the window thread pays for each: the Click's part (the
+// encoding, the worker's start) and the outcome's (the area marked saved), taken apart from the
+// worker's write and sync between them, during which the window answers; and beside it the
+// whole save, from the Click until the file is written.
+struct SaveTimes {
+    QList<double> blocked;
+    QList<double> whole;
+};
+
+SaveTimes timeSaves(int runs, app::Editor& editor, bool& saved)
+{
+    SaveTimes times;
+    for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
+        QElapsedTimer whole;
+        whole.start();
+        QElapsedTimer timer;
+        timer.start();
+        editor.save();
+        double blocked = elapsedMs(timer);
+        editor.database().waitForWorker();
+        timer.restart();
+        QCoreApplication::processEvents();
+        blocked += elapsedMs(timer);
+        saved = !editor.isSaving() && editor.lastSaveWritten() && saved;
+        if (i >= 0) {
+            times.blocked.append(blocked);
+            times.whole.append(elapsedMs(whole));
+        }
+    }
+    return times;
 }
 
 constexpr std::array kDataFiles{data::kScriptDatabaseFile, data::kSkillTableFile,
@@ -552,7 +586,9 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
         return false;
 
     bool saved = true;
-    add(set, kSave, timeRuns(m_options.runs * 2, [&] { saved = editor.save() && saved; }));
+    SaveTimes saves = timeSaves(m_options.runs * 2, editor, saved);
+    add(set, kSave, saves.blocked);
+    add(set, kSaveWhole, saves.whole);
     add(set, kSaveEncode, timeRuns(m_options.runs, [&] {
             saved = !data::encodeCp932FromUtf8(area.utf8Text()).bytes.isEmpty() && saved;
         }));
@@ -661,7 +697,7 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         journal->waitUntilWritten();
         appending += timeAppends(area, widget, block, runs, saved);
         journal->waitUntilWritten();
-        saving += timeRuns(1, [&] { saved = editor.save() && saved; });
+        saving += timeSaves(1, editor, saved).blocked;
     }
     add(set, kFirstKeystrokeJournal, first);
     add(set, kKeystrokeJournal, typing);
@@ -681,7 +717,7 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
                       QFileInfo(QDir(dir).filePath(u"special_db.txt"_s)).canonicalFilePath()));
     const bool journaled = written.open(QIODevice::ReadOnly) &&
                            data::readJournal(written.readAll()).text == area.utf8Text();
-    return saved && editor.save() && journaled;
+    return saved && editor.saveAndWait() && journaled;
 }
 
 // A caret move (up and down a line) and a keystroke (one letter, taken back untimed) at the end
@@ -805,7 +841,9 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
         if (!loadAndShow(editor))
             return false;
         const int runs = qMax(3, m_options.runs / 3);
-        add(set, kSave, timeRuns(runs, [&] { ok = editor.save() && ok; }));
+        SaveTimes saves = timeSaves(runs, editor, ok);
+        add(set, kSave, saves.blocked);
+        add(set, kSaveWhole, saves.whole);
         const QByteArray utf8 = editor.window().originalArea().utf8Text();
         add(set, kUtf8Size, {double(utf8.size()) / 1e6});
         add(set, kSaveEncode,
@@ -919,7 +957,11 @@ void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
 void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)
 {
     m_targets.append(growthTarget(series, kAppend, false));
-    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSave, kCheck})
+    // The save as a whole, which grows with the text: the window's share of it, a copy of the
+    // text, is a fraction of a millisecond along the series, where a copy held in the processor's
+    // cache (1x) and one that is not (8x) differ by more than the size; that share is judged at
+    // the two sizes users keep (addSaveTargets).
+    for (const QString& name : {kStartup, kLocateLast, kLocateMissing, kSaveWhole, kCheck})
         m_targets.append(growthTarget(series, name, true));
 }
 

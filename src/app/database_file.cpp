@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <new>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -133,46 +135,267 @@ std::optional<data::Failure> DatabaseFile::load(ui::OriginalArea& area,
     return failure;
 }
 
+DatabaseFile::DatabaseFile(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+
+DatabaseFile::~DatabaseFile() = default;
+
+// What the worker is given: a copy of the area's text, or the text encoded, and what it needs to
+// write it; nothing of the area itself.
+struct DatabaseFile::Prepared {
+    QString programFolder;
+    QString path;
+    std::optional<data::FileIdentity> last;
+    // The area's UTF-8 as it was at the Ctrl+W, until the worker has encoded it.
+    QByteArray snapshot;
+    bool isEncoded = false;
+    data::Cp932Encoded encoded;
+    // The user has answered "保存確認" and "上書き確認" with "はい".
+    bool replaceAgreed = false;
+    bool overwriteAgreed = false;
+};
+
+struct DatabaseFile::Outcome {
+    enum class Kind { Written, Unencodable, NoRoomBeside, ChangedMeanwhile, Failed };
+    Kind kind = Kind::Failed;
+    data::FileIdentity written;
+    std::optional<data::SaveFailure> failure;
+    // After a failure: what the file is now.
+    std::optional<data::FileIdentity> now;
+};
+
+// A save whose worker is at work.
+struct DatabaseFile::Running {
+    ui::OriginalArea& area;
+    ui::MessageBoxes& messages;
+    std::function<void(bool)> ended;
+    bool wasModified = false;
+    std::shared_ptr<Prepared> prepared;
+};
+
+namespace {
+
+const data::SaveFailure kOutOfMemory{
+    .error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}};
+
+void encodeInto(DatabaseFile::Prepared& prepared, QByteArrayView utf8)
+{
+    prepared.encoded = data::encodeCp932FromUtf8(utf8);
+    prepared.isEncoded = true;
+    prepared.replaceAgreed = prepared.encoded.unencodable == 0;
+}
+
+// The part of a save that needs no window, on the worker where there is one: the encoding of the
+// copy, the look at the file, then the write and its sync. Stops where the user must be asked.
+// Touches nothing but `prepared`.
+DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
+{
+    using Kind = DatabaseFile::Outcome::Kind;
+    DatabaseFile::Outcome outcome;
+    try {
+        if (!prepared.isEncoded) {
+            try {
+                encodeInto(prepared, prepared.snapshot);
+            } catch (const std::bad_alloc&) {
+                // No room for the encoded text beside the copy: the copy goes, and the window
+                // thread encodes the area's own text, as it did before the save had a worker.
+                prepared.snapshot = QByteArray();
+                prepared.encoded = {};
+                outcome.kind = Kind::NoRoomBeside;
+                return outcome;
+            }
+            prepared.snapshot = QByteArray();
+        }
+        if (!prepared.replaceAgreed) {
+            outcome.kind = Kind::Unencodable;
+            return outcome;
+        }
+        if (prepared.last && !prepared.overwriteAgreed &&
+            changedSince(*prepared.last, prepared.path)) {
+            outcome.kind = Kind::ChangedMeanwhile;
+            return outcome;
+        }
+        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
+                                                    &outcome.written, prepared.encoded.hash);
+        // Not needed any more, whatever came of the write: freed here, where the window does not
+        // wait for it.
+        prepared.encoded.bytes = QByteArray();
+        if (!outcome.failure) {
+            outcome.kind = Kind::Written;
+            return outcome;
+        }
+        outcome.now = data::identifyFile(prepared.path);
+    } catch (const std::bad_alloc&) {
+        if (!outcome.failure)
+            outcome.failure = kOutOfMemory;
+    }
+    return outcome;
+}
+
+} // namespace
+
+std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
+{
+    auto prepared = std::make_shared<Prepared>();
+    prepared->programFolder = m_programFolder;
+    prepared->path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
+    prepared->last = m_last;
+    return prepared;
+}
+
+// The area's own UTF-8, read in place where it can be, with no copy of the text as a QString:
+// the encoded text is all the memory the save needs beside the area's.
+void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& area)
+{
+    encodeInto(prepared, area.utf8Text());
+}
+
+// What the window thread makes of the worker's outcome: the questions, asked in the order of
+// the steps, "上書き確認" last, after the look at the file and just before its overwriting, so
+// that no time spent on another question lies between them; or "保存エラー". Returns whether
+// the worker is to go on, the user having agreed.
+bool DatabaseFile::take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Unencodable:
+        prepared.replaceAgreed = replaceUnencodable(prepared.encoded, messages);
+        return prepared.replaceAgreed;
+    case Outcome::Kind::ChangedMeanwhile:
+        prepared.overwriteAgreed = overwriteChanged(messages);
+        return prepared.overwriteAgreed;
+    case Outcome::Kind::Written:
+        m_last = std::move(outcome.written);
+        return false;
+    case Outcome::Kind::NoRoomBeside:
+        return false;
+    case Outcome::Kind::Failed:
+        // Whatever the failed save left on the disk (the old bytes put back under a new time,
+        // a text cut short) is its own doing, not another program's: the next save asks
+        // nothing for it.
+        if (outcome.now)
+            m_last = *outcome.now;
+        reportFailure(*outcome.failure, messages);
+        return false;
+    }
+    return false;
+}
+
 bool DatabaseFile::save(ui::OriginalArea& area, ui::MessageBoxes& messages)
 {
     // The text is encoded whole, beside the area's own; a database of hundreds of megabytes may
     // not find that much memory. Then nothing is written and the area keeps its text.
     try {
-        return write(area, messages);
+        const std::shared_ptr<Prepared> prepared = prepare();
+        encodeInPlace(*prepared, area);
+        Outcome outcome;
+        do
+            outcome = work(*prepared);
+        while (take(*prepared, outcome, messages));
+        if (outcome.kind != Outcome::Kind::Written)
+            return false;
+        area.setModified(false);
+        return true;
     } catch (const std::bad_alloc&) {
-        reportFailure(
-            {.error = {.kind = QFileDevice::ResourceError, .system = {}, .outOfMemory = true}},
-            messages);
+        reportFailure(kOutOfMemory, messages);
         return false;
     }
 }
 
-bool DatabaseFile::write(ui::OriginalArea& area, ui::MessageBoxes& messages)
+void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
+                             std::function<void(bool written)> ended)
 {
-    // The area's own UTF-8, read in place where it can be; no copy of the text as a QString.
-    const QByteArray utf8 = area.utf8Text();
-    const data::Cp932Encoded encoded = data::encodeCp932FromUtf8(utf8);
-    if (encoded.unencodable > 0 && !replaceUnencodable(encoded, messages))
-        return false;
-    // Asked last, just before the write, so that no time spent on another question lies between
-    // the look at the file and its overwriting.
-    const QString path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
-    if (m_last && changedSince(*m_last, path) && !overwriteChanged(messages))
-        return false;
-    data::FileIdentity written;
-    if (const std::optional<data::SaveFailure> failure =
-            data::writeScriptDatabase(m_programFolder, encoded.bytes, &written, encoded.hash)) {
-        // Whatever the failed save left on the disk (the old bytes put back under a new time,
-        // a text cut short) is its own doing, not another program's: the next save asks
-        // nothing for it.
-        if (const std::optional<data::FileIdentity> now = data::identifyFile(path))
-            m_last = *now;
-        reportFailure(*failure, messages);
-        return false;
+    std::shared_ptr<Prepared> prepared;
+    try {
+        prepared = prepare();
+        // A copy costs the window a few milliseconds where the encoding would cost it tens:
+        // the encoding goes to the worker with the copy, and the area may change meanwhile.
+        try {
+            const QByteArray utf8 = area.utf8Text();
+            prepared->snapshot = QByteArray(utf8.constData(), utf8.size());
+        } catch (const std::bad_alloc&) {
+            encodeInPlace(*prepared, area);
+        }
+    } catch (const std::bad_alloc&) {
+        reportFailure(kOutOfMemory, messages);
+        ended(false);
+        return;
     }
-    m_last = std::move(written);
+    m_running.reset(new Running{area, messages, std::move(ended), area.isModified(), prepared});
+    // Scintilla's save point moves to the text being written: an edit meanwhile, and only
+    // that, leaves the area modified once the file is whole.
     area.setModified(false);
-    return true;
+    runOnWorker(std::move(prepared));
+}
+
+void DatabaseFile::runOnWorker(std::shared_ptr<Prepared> prepared)
+{
+    waitForWorker();
+    bool started = false;
+    try {
+        m_worker = std::jthread([this, prepared] {
+            const Outcome outcome = work(*prepared);
+            // Memory may run short just now, as it may have in the write; the outcome waits for
+            // it rather than ending the editor.
+            for (;;) {
+                try {
+                    QMetaObject::invokeMethod(
+                        &m_receiver, [this, outcome] { workerDone(outcome); },
+                        Qt::QueuedConnection);
+                    return;
+                } catch (const std::bad_alloc&) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+        started = true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (started)
+        return;
+    // No thread to be had (the user's limit of processes, no memory for its stack): done here,
+    // as a save always was before it had a worker.
+    const Outcome outcome = work(*prepared);
+    prepared.reset();
+    workerDone(outcome);
+}
+
+void DatabaseFile::waitForWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void DatabaseFile::workerDone(Outcome outcome)
+{
+    // The worker is ending, if it has not: its hold on the encoded text goes with it, before
+    // what follows the save (the journal's copy of the text) needs memory of its own.
+    waitForWorker();
+    Running& running = *m_running;
+    bool again = false;
+    try {
+        if (outcome.kind == Outcome::Kind::NoRoomBeside) {
+            // The area counts as saved up to the text encoded now.
+            running.wasModified = running.wasModified || running.area.isModified();
+            encodeInPlace(*running.prepared, running.area);
+            running.area.setModified(false);
+            again = true;
+        } else {
+            again = take(*running.prepared, outcome, running.messages);
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.kind = Outcome::Kind::Failed;
+        reportFailure(kOutOfMemory, running.messages);
+    }
+    if (again) {
+        runOnWorker(running.prepared);
+        return;
+    }
+    const std::unique_ptr<Running> done = std::move(m_running);
+    done->prepared.reset();
+    const bool written = outcome.kind == Outcome::Kind::Written;
+    if (!written && done->wasModified)
+        done->area.setModified(true);
+    done->ended(written);
 }
 
 } // namespace app

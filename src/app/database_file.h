@@ -4,10 +4,13 @@
 #include "data/failure.h"
 #include "data/file_identity.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace ui {
 class MessageBoxes;
@@ -20,7 +23,9 @@ namespace app {
 // so that a save notices when another program has changed it since.
 class DatabaseFile {
 public:
-    explicit DatabaseFile(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+    explicit DatabaseFile(QString programFolder);
+    // Waits for a save's worker: the file is whole before the editor goes.
+    ~DatabaseFile();
 
     // Start-up: empties the original area, lets pending events run once, then loads
     // special_db.txt whole into it, line ends as they stand. A zero-length file gives an empty
@@ -35,18 +40,48 @@ public:
     // the area counts as unmodified. Returns whether the file was written.
     bool save(ui::OriginalArea& area, ui::MessageBoxes& messages);
 
+    // The same save with the encoding, the write and its sync on a thread of its own, so that
+    // the window goes on answering meanwhile: the area's text is copied here (encoded here where
+    // there is no memory for a copy and the encoded text side by side), encoded and written
+    // there; the questions are asked here. `ended(written)` runs on this thread once the file is
+    // whole or the save has failed (after its "保存エラー"); it may run before this returns, as it
+    // does where no thread can be had and the save runs here as save() does. From the start the
+    // area counts as saved up to the text being written: an edit meanwhile leaves it modified. A
+    // failure leaves it modified as it was. One save at a time: not to be called while isSaving().
+    void startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
+                   std::function<void(bool written)> ended);
+    bool isSaving() const { return bool(m_running); }
+    // Blocks until the worker has written or failed; its outcome still reaches the area as an
+    // event of this thread. For measuring what the window thread pays, nowhere else.
+    void waitForWorker();
+
     // What special_db.txt was when it was last read or written here; nothing before that.
     const std::optional<data::FileIdentity>& lastIdentity() const { return m_last; }
     const QString& programFolder() const { return m_programFolder; }
     // The file last loaded is no code page 932 but UTF-8 (data::decodedFromUtf8).
     bool loadedUtf8() const { return m_loadedUtf8; }
 
+    // A save's state between its steps; named here for the steps of the source file alone.
+    struct Prepared;
+    struct Outcome;
+    struct Running;
+
 private:
-    bool write(ui::OriginalArea& area, ui::MessageBoxes& messages);
+    std::shared_ptr<Prepared> prepare() const;
+    static void encodeInPlace(Prepared& prepared, const ui::OriginalArea& area);
+    bool take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages);
+    void runOnWorker(std::shared_ptr<Prepared> prepared);
+    void workerDone(Outcome outcome);
 
     QString m_programFolder;
     std::optional<data::FileIdentity> m_last;
     bool m_loadedUtf8 = false;
+    // Receives the worker's outcome on the window thread; gone with the file, so that an
+    // outcome that comes later is dropped.
+    QObject m_receiver;
+    std::unique_ptr<Running> m_running;
+    // Declared last: joined before anything the worker's outcome would reach goes.
+    std::jthread m_worker;
 };
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include "ui/texts.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -40,8 +42,19 @@ Editor::Editor(const QString& programFolder) : m_database(programFolder)
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
                      [this] { save(); });
     m_window.closeRequested = [this] {
-        const bool close =
-            confirmClose(m_window.originalArea(), m_messages, [this] { return save(); });
+        // The window goes only once the file is whole: a close asked during a save is taken up
+        // again when the save has written it (and dropped when it failed, with its message).
+        if (m_database.isSaving()) {
+            m_closeAfterSave = true;
+            return false;
+        }
+        const bool close = confirmClose(m_window.originalArea(), m_messages, [this] {
+            save();
+            if (!m_database.isSaving())
+                return m_lastSaveWritten;
+            m_closeAfterSave = true;
+            return false;
+        });
         // Closed with "いいえ": the user chose to drop the edits.
         if (close && m_window.originalArea().isModified() && m_journal)
             m_journal->discard();
@@ -71,12 +84,40 @@ void Editor::showStartupNotices()
     });
 }
 
-bool Editor::save()
+void Editor::save()
 {
-    const bool saved = m_database.save(m_window.originalArea(), m_messages);
-    if (saved && m_journal)
+    // Ctrl+W again while the file is being written: the edits made meanwhile are saved after it.
+    if (m_database.isSaving()) {
+        m_saveAgain = true;
+        return;
+    }
+    m_window.setBusyNote(u"保存中…"_s);
+    m_database.startSave(m_window.originalArea(), m_messages,
+                         [this](bool written) { saveEnded(written); });
+}
+
+bool Editor::saveAndWait()
+{
+    save();
+    while (m_database.isSaving())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return m_lastSaveWritten;
+}
+
+void Editor::saveEnded(bool written)
+{
+    m_window.setBusyNote({});
+    m_lastSaveWritten = written;
+    const bool close = std::exchange(m_closeAfterSave, false);
+    const bool again = std::exchange(m_saveAgain, false);
+    if (!written)
+        return;
+    if (m_journal)
         m_journal->saved();
-    return saved;
+    if (close)
+        m_window.close();
+    else if (again && m_window.originalArea().isModified())
+        save();
 }
 
 void Editor::startJournal()

@@ -31,8 +31,14 @@ public:
     // read (a database in UTF-8).
     void showStartupNotices();
 
-    // The Click of mnuFileSave; whether the file was written.
-    bool save();
+    // The Click of mnuFileSave: starts the save (see DatabaseFile::startSave), the window
+    // saying "保存中…" in its title until the file is whole.
+    void save();
+    bool isSaving() const { return m_database.isSaving(); }
+    // Saves and keeps the events going until the save has ended; whether the file was written.
+    bool saveAndWait();
+    // Whether the last save that ended wrote the file.
+    bool lastSaveWritten() const { return m_lastSaveWritten; }
 
     // After a successful load, in the copy that holds the program folder alone: offers the
     // journal of unsaved edits an earlier run left, and keeps one from now on.
@@ -45,8 +51,11 @@ public:
     const QString& programFolder() const { return m_database.programFolder(); }
     // special_db.txt, and what it was when last read or written.
     const DatabaseFile& database() const { return m_database; }
+    DatabaseFile& database() { return m_database; }
 
 private:
+    void saveEnded(bool written);
+
     DatabaseFile m_database;
     ui::DazezerAv m_form;
     qtui::MainWindow m_window{m_form};
@@ -57,6 +66,10 @@ private:
     document::DocumentOperations m_document{m_form, m_window.originalArea(), m_clipboard,
                                             m_messages, m_generator};
     std::unique_ptr<Journal> m_journal;
+    bool m_lastSaveWritten = false;
+    // Asked for while a save was writing: taken up once it has written the file.
+    bool m_closeAfterSave = false;
+    bool m_saveAgain = false;
 };
 
 // The settings of the whole process, before anything else runs.

@@ -420,6 +420,9 @@ void Journal::endAll()
 // costs about 1 ms, taken here, inside the save, rather than at the first keystroke after it.
 void Journal::saved()
 {
+    // An insert the area has not told yet goes to the journal it was made under, before that
+    // ends: it is part of the copy below, and must not be told after it.
+    m_area.length();
     endAll();
     if (!m_active)
         return;
@@ -427,6 +430,10 @@ void Journal::saved()
     m_baseInFile = false;
     const QByteArray buffer = m_area.utf8Text();
     m_savedText = QByteArray(buffer.constData(), buffer.size());
+    // Edits made while the file was being written are in the area alone: journaled at once,
+    // from the text as it stands now.
+    if (m_area.isModified())
+        ensureBegun();
 }
 
 void Journal::discard()

@@ -35,7 +35,7 @@ public:
     // behind, then journals every change from here on.
     void startUp();
 
-    // After a successful save.
+    // After a successful save; edits made while it wrote are journaled again at once.
     void saved();
     // The user closes the window without saving.
     void discard();

@@ -137,9 +137,8 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     initialiseResources();
     setObjectName(u"DazezerAv"_s);
     setWindowIcon(QIcon(u":/icons/dazezer_av.png"_s));
-    setWindowTitle(m_form.caption());
-    connect(&m_form, &ui::DazezerAv::captionChanged, this,
-            [this] { setWindowTitle(m_form.caption()); });
+    showTitle();
+    connect(&m_form, &ui::DazezerAv::captionChanged, this, &MainWindow::showTitle);
 
     buildMenus();
     buildControls();
@@ -408,6 +407,18 @@ void MainWindow::showEvent(QShowEvent* event)
     }
     m_keepOnScreen = false;
     QMainWindow::showEvent(event);
+}
+
+void MainWindow::setBusyNote(const QString& note)
+{
+    m_busyNote = note;
+    showTitle();
+}
+
+void MainWindow::showTitle()
+{
+    setWindowTitle(m_busyNote.isEmpty() ? m_form.caption()
+                                        : u"%1  %2"_s.arg(m_form.caption(), m_busyNote));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -53,6 +53,10 @@ public:
     void useSettings(WindowSettings* settings);
     FindDialog* findDialog() const;
 
+    // A short note after the caption in the title ("保存中…"); empty for none. The form's
+    // caption stays as it is: a second copy asks for the window by it.
+    void setBusyNote(const QString& note);
+
     // Restore when minimised, raise, activate (the single-instance hand-over calls this).
     void comeForward();
 
@@ -66,6 +70,7 @@ private:
     void buildMenus();
     QWidget* buildWidget(const LayoutEntry& entry, QWidget* parent);
     void stretchControls();
+    void showTitle();
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -80,6 +85,7 @@ private:
     bool m_placed = false;
     // Placed where the settings kept it: moved on screen whole when it is shown.
     bool m_keepOnScreen = false;
+    QString m_busyNote;
 };
 
 } // namespace qtui

@@ -53,6 +53,14 @@ void compareMessage(const ui::Message& shown, const ui::Message& expected)
 class OverwriteCheckTest : public QObject {
     Q_OBJECT
 
+    bool saveOnWorker()
+    {
+        std::optional<bool> written;
+        m_database->startSave(*m_area, *m_messages, [&written](bool ended) { written = ended; });
+        return QTest::qWaitFor([&written] { return written.has_value(); }, 20000) && *written &&
+               !m_database->isSaving();
+    }
+
 private slots:
     void init()
     {
@@ -162,13 +170,21 @@ private slots:
         QTest::addColumn<QList<ui::MessageAnswer>>("answers");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("worker");
         using A = ui::MessageAnswer;
-        QTest::newRow("no to the characters")
-            << QList{A::No} << QStringList{u"保存確認"_s} << false;
-        QTest::newRow("no to the overwrite")
-            << QList{A::Yes, A::No} << QStringList{u"保存確認"_s, u"上書き確認"_s} << false;
-        QTest::newRow("yes to both")
-            << QList{A::Yes, A::Yes} << QStringList{u"保存確認"_s, u"上書き確認"_s} << true;
+        // Here, as where no thread can be had, and with the worker of Ctrl+W, whose steps come
+        // back to this thread for each question.
+        for (const bool worker : {false, true}) {
+            const char* way = worker ? "worker" : "here";
+            QTest::addRow("no to the characters, %s", way)
+                << QList{A::No} << QStringList{u"保存確認"_s} << false << worker;
+            QTest::addRow("no to the overwrite, %s", way)
+                << QList{A::Yes, A::No} << QStringList{u"保存確認"_s, u"上書き確認"_s} << false
+                << worker;
+            QTest::addRow("yes to both, %s", way)
+                << QList{A::Yes, A::Yes} << QStringList{u"保存確認"_s, u"上書き確認"_s} << true
+                << worker;
+        }
     }
 
     void bothQuestionsCanSayNo()
@@ -176,12 +192,13 @@ private slots:
         QFETCH(QList<ui::MessageAnswer>, answers);
         QFETCH(QStringList, titles);
         QFETCH(bool, saved);
+        QFETCH(bool, worker);
         const QByteArray outside = kLoaded + "\tmore\r\n"_ba;
         writeFile(m_path, outside);
         m_area->append(u"é"_s);
         m_messages->answers = answers;
 
-        QCOMPARE(m_database->save(*m_area, *m_messages), saved);
+        QCOMPARE(worker ? saveOnWorker() : m_database->save(*m_area, *m_messages), saved);
         QStringList shown;
         for (const ui::Message& message : std::as_const(m_messages->shown))
             shown += message.title;

@@ -58,6 +58,13 @@ public:
     }
 
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Waits for the child to end by itself: its exit code, or nothing when it did not or crashed.
+    std::optional<int> waitForExit(int timeoutMs)
+    {
+        if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return m_process.exitCode();
+    }
     void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
     qint64 processId() const { return m_process.processId(); }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -129,6 +130,7 @@ public:
     }
 
     void kill() { m_process.kill(); }
+    std::optional<int> waitForExit(int timeoutMs) { return m_process.waitForExit(timeoutMs); }
 
 private:
     ChildProcess m_process;
@@ -216,6 +218,17 @@ private:
     QStringList journalFiles() const
     {
         return QDir(journals()).entryList({u"*.journal"_s}, QDir::Files);
+    }
+
+    // A run on the folder, "yes" its answer to any question, with `edit` made at the end of the
+    // text and journaled; nothing when a step failed.
+    std::unique_ptr<Child> editedAtEnd(const DataFolder& folder, const QString& edit)
+    {
+        auto child = std::make_unique<Child>(folder, m_state.path(), "yes");
+        if (child->until(u"shown"_s).last() != u"shown"_s || !child->run(u"end"_s) ||
+            !child->run(edit) || !child->run(u"written"_s))
+            return nullptr;
+        return child;
     }
 
     // Starts on the folder again, answers "はい" and saves.
@@ -319,18 +332,64 @@ private slots:
         DataFolder folder;
         const QByteArray original = folder.bytes();
         {
-            Child child(folder, m_state.path(), "yes");
-            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
-            QVERIFY(child.run(u"end"_s));
-            QVERIFY(child.run(u"type xyz"_s));
-            QVERIFY(child.run(u"written"_s));
-            child.send(u"save"_s);
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"type xyz"_s);
+            QVERIFY(child);
+            child->send(u"save"_s);
             QTest::qWait(delayMs);
-            child.kill();
+            child->kill();
         }
         if (folder.bytes() != original + "xyz")
             restoreAndSave(folder);
         QCOMPARE(folder.bytes(), original + "xyz");
+    }
+
+    // Typed while the save's worker writes: the file gets the text of the Ctrl+W, the area stays
+    // modified with the later letters, and the journal keeps them should the editor die now.
+    void typedDuringASaveIsKept()
+    {
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"type x"_s);
+            QVERIFY(child);
+            child->send(u"save yz"_s);
+            const QStringList said = child->until(u"done save"_s);
+            QVERIFY2(said.contains(u"saving"_s) && !said.contains(u"still saving"_s),
+                     qPrintable(said.join(u'\n')));
+            QCOMPARE(said.last(), u"done save"_s);
+            QCOMPARE(folder.bytes(), original + "x");
+            child->send(u"modified"_s);
+            QVERIFY(child->until(u"done modified"_s).contains(u"modified 1"_s));
+            QVERIFY(child->run(u"written"_s));
+            child->kill();
+        }
+        restoreAndSave(folder);
+        QCOMPARE(folder.bytes(), original + "xyz");
+    }
+
+    // The window closed during a save stays until the file is whole, then goes as after a
+    // save: nothing asked, no journal left to offer.
+    void closedDuringASaveWaitsForIt()
+    {
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        {
+            const std::unique_ptr<Child> child = editedAtEnd(folder, u"paste 4000000"_s);
+            QVERIFY(child);
+            child->send(u"saveandclose"_s);
+            const QStringList said = child->until(u"done saveandclose"_s);
+            QVERIFY2(said.contains(u"saving"_s) && said.contains(u"closed 0"_s),
+                     qPrintable(said.join(u'\n')));
+            QCOMPARE(child->waitForExit(60000), std::optional<int>(0));
+            QCOMPARE(child->boxes(), QStringList());
+        }
+        QByteArray pasted = QByteArray("pasted line\r\n").repeated(4000000 / 13 + 1);
+        pasted.truncate(4000000);
+        QVERIFY(folder.bytes() == original + pasted);
+        Child again(folder, m_state.path(), "yes");
+        QCOMPARE(again.until(u"shown"_s).last(), u"shown"_s);
+        QCOMPARE(again.journalLine(), u"journal on"_s);
+        again.kill();
     }
 
     void answeredNoMovesTheJournalAside()

@@ -220,6 +220,8 @@ private slots:
         Child child(disk.path(), m_state.path());
         const QStringList said = child.typeAtEndAndSave();
         QCOMPARE(said.last(), u"done save"_s);
+        // Written by the save's worker, whose failure the window still tells.
+        QVERIFY(said.contains(u"saving"_s));
         const std::optional<bool> modified = child.modified();
         QVERIFY2(modified, "the editor no longer answers");
 
@@ -276,6 +278,7 @@ private slots:
                  qPrintable(notice.join(u'\n')));
         const QStringList said = child.run(u"save"_s);
         QCOMPARE(said.last(), u"done save"_s);
+        QVERIFY(said.contains(u"saving"_s));
         QVERIFY2(messageOf(said, u"保存エラー"_s).contains(u"File too large"_s),
                  qPrintable((notice + said).join(u'\n')));
         QCOMPARE(child.modified(), std::optional<bool>(true));

@@ -206,6 +206,27 @@ private slots:
         QCOMPARE(folder.bytes(u"special_db.txt"_s), joined(lines));
     }
 
+    // Keys typed during a save and Ctrl+W again before it has ended: the second save follows the
+    // first, and the area ends saved with every key in the file.
+    void ctrlWDuringASaveSavesAgain()
+    {
+        RoadFolder folder;
+        app::Editor editor(folder.path());
+        WindowDriver driver(editor);
+        driver.start();
+        QWidget* area = editor.window().originalAreaWidget();
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(editor.isSaving());
+        QTest::keyClicks(area, u"xy"_s);
+        QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
+        driver.waitForSave();
+        QCOMPARE(folder.bytes(u"special_db.txt"_s),
+                 RoadFolder::fixtureBytes(u"special_db.txt"_s) + "xy");
+        QVERIFY(!editor.window().originalArea().isModified());
+    }
+
     // Another program writes special_db.txt while the editor holds it: Ctrl+W and the close's
     // save both ask before overwriting, and No leaves the other program's bytes on the disk and
     // the window open with the edit.
@@ -239,6 +260,7 @@ private slots:
         answerer.answer(QMessageBox::Yes,
                         [&answerer](QWidget*) { answerer.answer(QMessageBox::No); });
         QVERIFY(!editor.window().close());
+        driver.waitForSave();
         QCOMPARE(answerer.answered(), 3);
         QCOMPARE(answerer.lastTitle(), u"上書き確認"_s);
         QCOMPARE(folder.bytes(u"special_db.txt"_s), outside);

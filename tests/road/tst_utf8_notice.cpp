@@ -38,7 +38,7 @@ private slots:
             answerer.lastText().startsWith(u"special_db.txt は UTF-8 で書かれているようです"_s));
         QVERIFY(!editor.window().originalArea().isModified());
 
-        QVERIFY(editor.save());
+        QVERIFY(editor.saveAndWait());
         QCOMPARE(folder.bytes(u"special_db.txt"_s), utf8);
     }
 

@@ -106,7 +106,8 @@ public:
 
     // A key pressed where the keyboard focus is, with the window active. The offscreen platform
     // has no window manager to give the activation back to the window when a message box
-    // closes, so the window is activated again first, as the desktop would do.
+    // closes, so the window is activated again first, as the desktop would do. A save the key
+    // starts has ended when this returns, as a user waits for "保存中…" to go.
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QMainWindow& window = m_editor.window();
@@ -116,6 +117,12 @@ public:
         }
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : &window, key, modifiers);
+        waitForSave();
+    }
+
+    void waitForSave()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !m_editor.isSaving(); }, 60000));
     }
 
     // The window names of the effect pickers of set 1 or 2 that are on the screen.

@@ -16,7 +16,11 @@
 //   undo            Ctrl+Z there
 //   redo            Ctrl+Y there
 //   append          the road's block built with the pickers, appended by Command1 and "はい"
-//   save            Ctrl+W
+//   save [TEXT]     Ctrl+W ("saving" said while its worker writes and the title says so; "still
+//                   saving" when it does not end or its title stays), TEXT typed at once when
+//                   given, then waits while the window says it is saving
+//   saveandclose    Ctrl+W, then the window's close at once: "closed 0" when the window stays
+//                   for the save; the child ends when the window has gone
 //   written         waits until the journal holds everything so far
 //   modified        prints "modified 0" or "modified 1"
 //
@@ -179,9 +183,22 @@ int main(int argc, char** argv)
                 QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
             } else if (command == u"append")
                 appendRoadBlock(driver);
-            else if (command == u"save")
+            else if (command == u"save" || command == u"saveandclose") {
                 QTest::keyClick(area, Qt::Key_W, Qt::ControlModifier);
-            else if (command == u"written" && editor.journal())
+                // The outcome comes as an event, which no key of this command lets run. What the
+                // user sees of it meanwhile: the title.
+                if (editor.isSaving() &&
+                    editor.window().windowTitle() == editor.form().caption() + u"  保存中…"_s)
+                    say(u"saving"_s);
+                if (command == u"saveandclose") {
+                    say(u"closed %1"_s.arg(int(editor.window().close())));
+                } else {
+                    QTest::keyClicks(area, line.section(u' ', 1));
+                    if (!QTest::qWaitFor([&] { return !editor.isSaving(); }, 120000) ||
+                        editor.window().windowTitle() != editor.form().caption())
+                        say(u"still saving"_s);
+                }
+            } else if (command == u"written" && editor.journal())
                 editor.journal()->waitUntilWritten();
             else if (command == u"modified")
                 say(u"modified %1"_s.arg(int(editor.window().originalArea().isModified())));
