@@ -52,7 +52,11 @@ JournalWriter::JournalWriter(std::function<void(quint64)> snapshotNeeded,
 JournalWriter::~JournalWriter()
 {
     if (m_thread.joinable()) {
-        m_thread.request_stop();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
         m_thread.join();
     }
 }
@@ -60,7 +64,7 @@ JournalWriter::~JournalWriter()
 bool JournalWriter::start()
 {
     try {
-        m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+        m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
         return false;
     }
@@ -132,19 +136,16 @@ void JournalWriter::waitUntilWritten()
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
 }
 
-void JournalWriter::run(std::stop_token stop)
+void JournalWriter::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, stop, [this] { return !m_jobs.empty(); });
-        if (m_jobs.empty()) {
-            if (stop.stop_requested())
-                return;
-            continue;
-        }
+        m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+        if (m_jobs.empty())
+            return;
         // Stopping writes out what is queued without waiting.
         if (!m_urgent)
-            m_wake.wait_for(lock, stop, kGather, [this] { return m_urgent; });
+            m_wake.wait_for(lock, kGather, [this] { return m_urgent || m_stopping; });
         std::deque<Job> jobs;
         jobs.swap(m_jobs);
         m_urgent = false;

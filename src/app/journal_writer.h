@@ -75,7 +75,7 @@ private:
 
     void push(Job job);
     QByteArray& records();
-    void run(std::stop_token stop);
+    void run();
     void process(std::deque<Job>& jobs);
     void checkWritten(bool appended);
     enum class BaseResult { Written, FileChanged, Failed };
@@ -87,7 +87,12 @@ private:
     std::atomic<int> m_lastError = 0;
 
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    // A plain condition and flag, not std::jthread's stop token: waiting on a condition with a
+    // stop token registers a stop callback, and MinGW's libstdc++ can lose the wake-up of the
+    // semaphore that callback's end waits on, which left the journal's end waiting for good
+    // under Wine on a busy machine.
+    std::condition_variable m_wake;
+    bool m_stopping = false;
     std::condition_variable m_idle;
     std::deque<Job> m_jobs;
     bool m_urgent = false;
@@ -97,7 +102,7 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 
-    std::jthread m_thread;
+    std::thread m_thread;
 };
 
 } // namespace app
