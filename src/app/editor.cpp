@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
+#include "qtui/direct_accessibility.h"
 #include "qtui/japanese_translations.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_style.h"
@@ -306,6 +307,7 @@ int run(int argc, char** argv)
         editor.form().setCaption(u"２重起動"_s);
         endSecondCopy(instance, caption);
     }
+    qtui::startDirectAccessibility(&application);
 
     // A second copy may ask while this one is still starting: its request can arrive in the
     // one processing of pending events inside the load, or in the start-up error dialog. The
