@@ -54,6 +54,7 @@ const QString kStartup = u"start-up to ready (first paint)"_s;
 const QString kPeak = u"peak resident memory of start-up"_s;
 const QString kLocateLast = u"locate the last item"_s;
 const QString kLocateMissing = u"locate a missing item"_s;
+const QString kLocateAfterEdit = u"locate the last item after a keystroke"_s;
 const QString kGenerate = u"generate"_s;
 const QString kAppend = u"append one block, to its paint"_s;
 const QString kSave = u"save, window thread blocked"_s;
@@ -94,6 +95,7 @@ const std::array kColumns{
     Column{kPeak, "MiB"},
     Column{kLocateLast, "ms"},
     Column{kLocateMissing, "ms"},
+    Column{kLocateAfterEdit, "ms"},
     Column{kGenerate, "ms"},
     Column{kAppend, "ms"},
     Column{kSave, "ms"},
@@ -555,6 +557,25 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
     add(set, kLocateLast, last);
     add(set, kLocateMissing, missing);
 
+    // The same locate after a letter typed at the end and taken back (untimed): an edit between
+    // two locates, as the user makes them, after which no position of the text is known from
+    // the locate before.
+    QsciScintilla* widget = editor.window().originalAreaWidget();
+    QList<double> afterEdit;
+    for (int i = 0; i < runs; ++i) {
+        form.List1A.choose(missingRow);
+        settle();
+        pressKey(widget, Qt::Key_X, u"x"_s);
+        pressKey(widget, Qt::Key_Backspace);
+        settle();
+        afterEdit += timeRuns(1, [&] {
+            form.List1A.choose(lastRow);
+            settle();
+        });
+        found = found && area.selectedText() == form.List1B.row(lastRow);
+    }
+    add(set, kLocateAfterEdit, afterEdit);
+
     chooseSettings(form);
     QList<double> generate;
     for (int i = 0; i < runs; ++i) {
@@ -791,6 +812,8 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       at(kLocateLast) / floorDatabase, 0, 0.3, u"x"_s, counts});
     m_targets.append({prefix + u"locate missing / floor's conversion of special_db.txt"_s,
                       at(kLocateMissing) / floorDatabase, 0, 0.3, u"x"_s, counts});
+    m_targets.append({prefix + u"locate last after a keystroke / locate last"_s,
+                      at(kLocateAfterEdit) / at(kLocateLast), 0, 1.5, u"x"_s, counts});
     m_targets.append({prefix + kAppend, at(kAppend), 0, 1, u"ms"_s, counts});
     m_targets.append({prefix + kCaretEnd, at(kCaretEnd), 0, 5, u"ms"_s, counts});
     m_targets.append({prefix + kKeyEnd, at(kKeyEnd), 0, 2, u"ms"_s, counts});

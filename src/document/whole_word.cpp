@@ -228,8 +228,11 @@ ByteRange findSixteenAtATime(QByteArrayView text, const Needle& what, qsizetype 
         const __m128i candidates = _mm_and_si128(
             _mm_or_si128(_mm_cmpeq_epi8(starts, firstLower), _mm_cmpeq_epi8(starts, firstUpper)),
             _mm_or_si128(_mm_cmpeq_epi8(ends, lastLower), _mm_cmpeq_epi8(ends, lastUpper)));
-        const ByteRange found =
-            firstMatchOf(text, what, pos, unsigned(_mm_movemask_epi8(candidates)), to);
+        // Most steps let nothing through; they cost no call.
+        const unsigned mask = unsigned(_mm_movemask_epi8(candidates));
+        if (mask == 0)
+            continue;
+        const ByteRange found = firstMatchOf(text, what, pos, mask, to);
         if (found.isValid())
             return found;
     }
@@ -264,8 +267,10 @@ EDITOR_TARGET_AVX2 ByteRange findThirtyTwoAtATime(QByteArrayView text, const Nee
         const __m256i candidates =
             _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(starts, firstFold), first),
                              _mm256_cmpeq_epi8(_mm256_or_si256(ends, lastFold), lastByte));
-        const ByteRange found =
-            firstMatchOf(text, what, pos, unsigned(_mm256_movemask_epi8(candidates)), to);
+        const unsigned mask = unsigned(_mm256_movemask_epi8(candidates));
+        if (mask == 0)
+            continue;
+        const ByteRange found = firstMatchOf(text, what, pos, mask, to);
         if (found.isValid())
             return found;
     }

@@ -1,7 +1,11 @@
 #include "qtui/accessible_buffer.h"
 
+#include "document/whole_word.h"
+
 #include <QAccessible>
 #include <Qsci/qsciscintilla.h>
+
+#include <utility>
 
 namespace qtui {
 
@@ -15,6 +19,7 @@ AccessibleBuffer::AccessibleBuffer(QsciScintilla* editor)
     : QObject(editor), m_editor(editor),
       m_read([this](qsizetype start, qsizetype length) { return range(start, length); })
 {
+    m_characters = document::utf16Length(range(0, size()));
     // The original area asks only for the notifications sent before a change; they carry all
     // that is needed here too.
     connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -45,40 +50,37 @@ long AccessibleBuffer::size() const
 
 void AccessibleBuffer::setLoading(bool loading)
 {
+    countPendingInsert();
     m_loading = loading;
-    forget();
+    m_changes.clear();
     // The loaded text starts with the caret at its start, which needs no announcement.
     m_caret = m_selectionStart = m_selectionEnd = 0;
 }
 
-void AccessibleBuffer::forget()
-{
-    m_index.clear();
-    m_pendingInsert = {};
-    m_changes.clear();
-}
-
+// Typing, pasting, undo, redo, a replace of all matches, an append and a load alike: every
+// change of the buffer is followed, or the area's positions would go wrong after it.
 void AccessibleBuffer::onModified(int position, int type, int length)
 {
     if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
         return;
-    if (m_loading || !QAccessible::isActive()) {
-        // Nobody listens: the checkpoints are dropped rather than kept up to date, and made
-        // again when somebody asks.
-        forget();
-        return;
-    }
     countPendingInsert();
-    const int character = characterAt(position);
+    const bool announced = !m_loading && QAccessible::isActive();
+    if (!announced)
+        m_changes.clear();
+    const int character = announced ? characterAt(position) : 0;
     if (type & Sci::SC_MOD_BEFOREINSERT) {
-        m_pendingInsert = {position, length, character};
+        m_pendingInsert = {position, length, character, announced};
     } else {
         // The bytes are still in the buffer now; afterwards nobody can read them.
-        QString removed = QString::fromUtf8(range(position, length));
-        m_index.removed(position, length, removed.size());
-        m_changes.append({false, character, std::move(removed)});
+        const QByteArrayView bytes = range(position, length);
+        QString removed = announced ? QString::fromUtf8(bytes) : QString();
+        const qsizetype characters = announced ? removed.size() : document::utf16Length(bytes);
+        m_index.removed(position, length, characters);
+        m_characters -= characters;
+        if (announced)
+            m_changes.append({false, character, std::move(removed)});
     }
-    if (!m_announcePending) {
+    if (announced && !m_announcePending) {
         m_announcePending = true;
         QMetaObject::invokeMethod(this, &AccessibleBuffer::announceChanges, Qt::QueuedConnection);
     }
@@ -90,10 +92,14 @@ void AccessibleBuffer::countPendingInsert()
 {
     if (m_pendingInsert.length <= 0)
         return;
-    QString inserted = QString::fromUtf8(range(m_pendingInsert.byte, m_pendingInsert.length));
-    m_index.inserted(m_pendingInsert.byte, m_pendingInsert.length, inserted.size());
-    m_changes.append({true, m_pendingInsert.character, std::move(inserted)});
-    m_pendingInsert = {};
+    const PendingInsert insert = std::exchange(m_pendingInsert, {});
+    const QByteArrayView bytes = range(insert.byte, insert.length);
+    QString inserted = insert.announced ? QString::fromUtf8(bytes) : QString();
+    const qsizetype characters = insert.announced ? inserted.size() : document::utf16Length(bytes);
+    m_index.inserted(insert.byte, insert.length, characters);
+    m_characters += characters;
+    if (insert.announced)
+        m_changes.append({true, insert.character, std::move(inserted)});
 }
 
 // Runs once the user's edit (a key, a paste, an undo, an append) has returned: its changes go
@@ -146,7 +152,8 @@ void AccessibleBuffer::onUpdateUi()
 
 int AccessibleBuffer::characterCount()
 {
-    return characterAt(size());
+    countPendingInsert();
+    return int(m_characters);
 }
 
 int AccessibleBuffer::characterAt(long byte)

@@ -13,8 +13,9 @@ namespace qtui {
 
 // The original area's buffer as an assistive technology (a screen reader) sees it: positions
 // in UTF-16 characters, and the accessibility events of its changes, its caret and its
-// selection. It lives beside the editor as its child and does nothing while no assistive
-// technology listens (QAccessible::isActive()): no position is converted, no text copied.
+// selection. It lives beside the editor as its child. Its character positions follow every
+// change, since the area converts its own positions here too; the events go out only while an
+// assistive technology listens (QAccessible::isActive()), and nothing of them is made before.
 class AccessibleBuffer : public QObject {
     Q_OBJECT
 
@@ -27,6 +28,7 @@ public:
     // A load is no edit of the user's: nothing of it is announced.
     void setLoading(bool loading);
 
+    // Kept up to date from the changes, not counted again.
     int characterCount();
     int characterAt(long byte);
     long byteAt(int character);
@@ -39,17 +41,18 @@ private:
     void onUpdateUi();
     void countPendingInsert();
     void announceChanges();
-    void forget();
     QByteArrayView range(qsizetype start, qsizetype length) const;
     long size() const;
 
     QsciScintilla* m_editor;
     document::CharacterIndex m_index;
     const document::CharacterIndex::ByteReader m_read;
+    qsizetype m_characters = 0;
     struct PendingInsert {
         long byte = 0;
         long length = 0;
         int character = 0;
+        bool announced = false;
     };
     PendingInsert m_pendingInsert;
     // Changes of one edit of the user's, announced together once it has returned.

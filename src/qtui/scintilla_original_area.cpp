@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace qtui {
 
@@ -109,7 +110,6 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 onModified(position, type, length);
             });
-    m_length = int(document::utf16Length(bufferRange(m_editor, 0, m_editor->length())));
     // What a screen reader reads of the area; OriginalAreaAccessible finds it beside the editor.
     m_accessible = new AccessibleBuffer(m_editor);
 
@@ -178,7 +178,6 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
     // A notification comes only between two changes, so the insert announced before it is in
     // the buffer by now.
     countPendingInsert();
-    m_known = {};
     // Typing, pasting, undo, redo and appends alike. The listener hears of a change before it
     // is made; of a removal while its bytes are still in the buffer, of an insert once its
     // bytes are (QScintilla hands on the text only with the notification after an insert,
@@ -188,12 +187,8 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
         m_listener->changing();
     if (type & Sci::SC_MOD_BEFOREINSERT) {
         m_pendingInsert = {position, length, told, m_appending};
-    } else {
-        // The bytes are still in the buffer now; afterwards nobody can count them.
-        const QByteArrayView removed = bufferRange(m_editor, position, length);
-        m_length -= int(document::utf16Length(removed));
-        if (told)
-            m_listener->removing(position, length);
+    } else if (told) {
+        m_listener->removing(position, length);
     }
     if (!m_batch && !m_changePending) {
         m_changePending = true;
@@ -203,17 +198,16 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
 }
 
 // The notification before an insert does not carry the text; once the insert is done its bytes
-// stand at the announced place and are counted there.
+// stand at the announced place.
 void ScintillaOriginalArea::countPendingInsert() const
 {
     if (m_pendingInsert.length <= 0)
         return;
-    const PendingInsert insert = m_pendingInsert;
-    m_pendingInsert = {};
-    const QByteArrayView inserted = bufferRange(m_editor, insert.position, insert.length);
-    m_length += int(document::utf16Length(inserted));
+    const PendingInsert insert = std::exchange(m_pendingInsert, {});
     if (insert.told && m_listener)
-        m_listener->inserted(insert.position, inserted, insert.appended);
+        m_listener->inserted(insert.position,
+                             bufferRange(m_editor, insert.position, insert.length),
+                             insert.appended);
 }
 
 // Runs after the user's edit (typing, pasting, undo) has reached the buffer. Several changes of
@@ -229,8 +223,9 @@ void ScintillaOriginalArea::announceChange()
 
 int ScintillaOriginalArea::length() const
 {
+    // Tells the listener of an insert not told yet, which some callers ask the length for.
     countPendingInsert();
-    return m_length;
+    return m_accessible->characterCount();
 }
 
 QString ScintillaOriginalArea::text() const
@@ -348,38 +343,27 @@ ui::TextRange ScintillaOriginalArea::findWholeWord(const QString& what) const
     const document::ByteRange found = document::findWholeWordUtf8(text, what.toUtf8());
     if (!found.isValid())
         return {};
-    // The end counted on from the start rather than converted as a position of its own: the
-    // start stays the remembered one, where the selection that follows begins.
+    // The end counted on over the match's own bytes rather than converted as a position of its
+    // own.
     const int start = characterPosition(long(found.start));
     return {start,
             start + int(document::utf16Length(text.sliced(found.start, found.end - found.start)))};
 }
 
-// Positions are converted by a scan of the buffer. Scintilla's UTF-16 line index would answer
-// faster, but keeping it costs more than that at every load of a large database and at every
-// edit. The last position converted is remembered until the text changes, so that a locate
-// (find, then select what was found) scans the buffer once.
+// Scintilla's UTF-16 line index would convert positions too, but keeping it costs more at
+// every load of a large database and at every edit than the checkpoints do.
 long ScintillaOriginalArea::bytePosition(int character) const
 {
     if (character <= 0)
         return 0;
     if (character >= length())
         return m_editor->length();
-    const KnownPosition from = character >= m_known.character ? m_known : KnownPosition{};
-    const long byte = from.byte + long(document::utf8Offset(buffer().sliced(from.byte),
-                                                            character - from.character));
-    m_known = {byte, character};
-    return byte;
+    return m_accessible->byteAt(character);
 }
 
 int ScintillaOriginalArea::characterPosition(long byte) const
 {
-    byte = qBound(0L, byte, long(m_editor->length()));
-    const KnownPosition from = byte >= m_known.byte ? m_known : KnownPosition{};
-    const int character =
-        from.character + int(document::utf16Length(buffer().sliced(from.byte, byte - from.byte)));
-    m_known = {byte, character};
-    return character;
+    return m_accessible->characterAt(byte);
 }
 
 void ScintillaOriginalArea::setSelection(int start, int length)

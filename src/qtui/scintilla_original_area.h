@@ -11,9 +11,9 @@ class AccessibleBuffer;
 
 // The original area on a QScintilla editor. The editor holds the script database as a UTF-8
 // buffer; every position the logic sees counts UTF-16 characters of the text, so the area
-// converts between the two by scanning the buffer in place, and keeps the length in characters
-// up to date from the editor's change notifications instead of recounting a multi-megabyte
-// buffer on every keystroke.
+// converts between the two through the character positions that the buffer's accessible side
+// keeps up to date from the editor's change notifications, instead of counting a
+// multi-megabyte buffer from its start at every locate or keystroke.
 class ScintillaOriginalArea : public ui::OriginalArea {
     Q_OBJECT
 
@@ -73,11 +73,10 @@ private:
     int characterPosition(long byte) const;
 
     QsciScintilla* m_editor;
-    // Owned by the editor, beside which the editor's accessible interface finds it.
+    // Owned by the editor, beside which the editor's accessible interface finds it. It holds
+    // the length and the character positions of the text for this area too.
     AccessibleBuffer* m_accessible = nullptr;
-    // Characters of the text, kept up to date from the notifications Scintilla sends before each
-    // change; the last insert is counted once it has reached the buffer.
-    mutable int m_length = 0;
+    // The last insert, told to the listener once it has reached the buffer.
     struct PendingInsert {
         long position = 0;
         long length = 0;
@@ -86,12 +85,6 @@ private:
         bool appended = false;
     };
     mutable PendingInsert m_pendingInsert;
-    // A byte offset of the buffer and the character position it stands for.
-    struct KnownPosition {
-        long byte = 0;
-        int character = 0;
-    };
-    mutable KnownPosition m_known;
     bool m_changePending = false;
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.

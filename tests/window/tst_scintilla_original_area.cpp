@@ -306,6 +306,73 @@ private slots:
         QCOMPARE(m_area->selectedText(), found);
     }
 
+    // Positions far into a text of characters of one to four bytes, after each kind of change
+    // made before them and behind the checkpoints already made, against a plain count.
+    void positionsFollowEditsFarIntoAMultiByteText()
+    {
+        QString expected;
+        for (int i = 0; i < 3000; ++i)
+            expected += u"item %1 // 回復薬😀 ｱｲﾃﾑ\r\n"_s.arg(i);
+        const auto check = [&](const char* step) {
+            QVERIFY2(m_area->length() == expected.size(), step);
+            for (int line : {1200, 1900, 2999}) {
+                const QString item = u"item %1"_s.arg(line);
+                const int start = int(expected.indexOf(item + u' '));
+                QVERIFY2(m_area->findWholeWord(item) ==
+                             (ui::TextRange{start, start + int(item.size())}),
+                         step);
+                const int kanji = int(expected.indexOf(u'復', start));
+                m_area->setSelection(kanji, 4);
+                QVERIFY2(m_area->selectedText() == expected.mid(kanji, 4), step);
+                QVERIFY2(m_area->selection() == (ui::TextRange{kanji, kanji + 4}), step);
+            }
+        };
+        m_area->load(expected);
+        check("load");
+        const auto at = [&](int line) { return int(expected.indexOf(u"item %1 "_s.arg(line))); };
+
+        m_area->setSelection(at(1000) + 2, 0);
+        m_editor->replaceSelectedText(u"ポーション😀"_s);
+        expected.insert(at(1000) + 2, u"ポーション😀"_s);
+        check("paste");
+        m_editor->show();
+        m_editor->setFocus();
+        m_area->setSelection(at(1100), 0);
+        QTest::keyClicks(m_editor.get(), u"ab"_s);
+        expected.insert(at(1100), u"ab"_s);
+        check("typing");
+        const int removed = int(expected.indexOf(u'薬', at(1500)));
+        m_area->setSelection(removed, 3);
+        m_editor->removeSelectedText();
+        QString before = expected;
+        expected.remove(removed, 3);
+        check("delete");
+        m_editor->undo();
+        std::swap(expected, before);
+        check("undo");
+        m_editor->redo();
+        std::swap(expected, before);
+        check("redo");
+
+        const QByteArray utf8 = expected.toUtf8();
+        const QByteArray word = u"回復薬"_s.toUtf8();
+        QList<ui::Utf8Range> ranges;
+        for (qsizetype from = 0; (from = utf8.indexOf(word, from)) >= 0 && from < utf8.size() / 2;
+             from += word.size())
+            ranges.append({from, from + word.size()});
+        m_area->replaceUtf8(ranges, u"薬😀"_s.toUtf8());
+        expected = QString::fromUtf8(utf8.first(ranges.last().end))
+                       .replace(u"回復薬"_s, u"薬😀"_s) +
+                   QString::fromUtf8(utf8.sliced(ranges.last().end));
+        check("replace all");
+        m_area->append(u"ｱ😀\r\n"_s);
+        expected += u"ｱ😀\r\n"_s;
+        check("append");
+        expected = u"😀"_s + expected.sliced(at(100));
+        m_area->load(expected);
+        check("load again");
+    }
+
     void loadIsAFreshDocument()
     {
         QSignalSpy changed(m_area.get(), &ui::OriginalArea::textChanged);
