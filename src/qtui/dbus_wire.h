@@ -58,10 +58,5 @@ std::optional<QByteArray> methodReturn(quint32 serial, const QString& signature,
                                        const QVariantList& arguments);
 QByteArray error(quint32 serial, const QString& name, const QString& text);
 
-// A method call, for tests and for the reading scripts' peers.
-QByteArray methodCall(quint32 serial, const QString& path, const QString& interface,
-                      const QString& member, const QString& signature,
-                      const QVariantList& arguments);
-
 } // namespace dbus_wire
 } // namespace qtui

@@ -763,23 +763,4 @@ QByteArray error(quint32 serial, const QString& name, const QString& text)
     return assemble(header, body.bytes);
 }
 
-QByteArray methodCall(quint32 serial, const QString& path, const QString& interface,
-                      const QString& member, const QString& signature,
-                      const QVariantList& arguments)
-{
-    Header header{Message::Type::MethodCall, 0, {}};
-    header.fields.append({Field::Path, {'o', QVariant::fromValue(QDBusObjectPath(path))}});
-    if (!interface.isEmpty())
-        header.fields.append({Field::Interface, {'s', interface}});
-    header.fields.append({Field::Member, {'s', member}});
-    if (!signature.isEmpty())
-        header.fields.append(
-            {Field::Signature, {'g', QVariant::fromValue(QDBusSignature(signature))}});
-    QByteArray message = assemble(header, bodyOf(signature, arguments).value_or(QByteArray()));
-    // The serial asked for, in place of the one assemble() took.
-    const quint32 raw = qToLittleEndian(serial);
-    std::memcpy(message.data() + 8, &raw, sizeof raw);
-    return message;
-}
-
 } // namespace qtui::dbus_wire
