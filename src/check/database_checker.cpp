@@ -220,7 +220,12 @@ private:
     // The header of the item block at `offset`.
     std::string_view headerAt(qsizetype offset) const;
 
-    void add(Kind kind, size_t offset, QString subject = {}, QString other = {}, int otherLine = 0);
+    // A finding on the line being read; a subject alone is kept as it comes.
+    void add(Kind kind, size_t offset, QString subject = {}, int subjectLength = -1);
+    void add(Kind kind, size_t offset, QStringView subject, QStringView other)
+    {
+        add(kind, offset, Finding::joinTexts(subject, other), int(subject.size()));
+    }
     Opened here(std::string_view word, size_t offset) const;
     int columnOf(size_t offset) const
     {
@@ -263,8 +268,13 @@ private:
         quint32 hash;
     };
     std::vector<HeaderUse> m_headers;
-    // One text for each unknown event name, shared by its findings.
-    std::unordered_map<std::string_view, QString> m_eventNames;
+    // One text for each unknown event name, shared by its findings: the name and the events
+    // the table knows.
+    struct EventText {
+        QString joined;
+        int length = 0;
+    };
+    std::unordered_map<std::string_view, EventText> m_eventNames;
     std::unordered_map<std::string_view, WordUse> m_unknownWords;
 };
 
@@ -273,10 +283,10 @@ Opened Checker::here(std::string_view word, size_t offset) const
     return {word, m_line, columnOf(offset)};
 }
 
-void Checker::add(Kind kind, size_t offset, QString subject, QString other, int otherLine)
+void Checker::add(Kind kind, size_t offset, QString subject, int subjectLength)
 {
-    m_findings.append(
-        {kind, m_line, columnOf(offset), otherLine, std::move(subject), std::move(other)});
+    const int length = subjectLength < 0 ? int(subject.size()) : subjectLength;
+    m_findings.append(Finding(kind, m_line, columnOf(offset), std::move(subject), length));
 }
 
 QList<Finding> Checker::run()
@@ -306,8 +316,8 @@ QList<Finding> Checker::run()
     if (m_section)
         endSection(false);
     if (m_inComment)
-        m_late.append(
-            {Kind::UnclosedComment, m_commentStart.line, m_commentStart.column, 0, {}, {}});
+        m_late.append(Finding(Kind::UnclosedComment, m_commentStart.line, m_commentStart.column,
+                              QStringView()));
     addMisspellings();
     addDuplicates();
 
@@ -492,10 +502,12 @@ void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
     m_section =
         Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
     if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size())))) {
-        QString& text = m_eventNames[name];
-        if (text.isNull())
-            text = textOf(name);
-        add(Kind::UnknownEvent, start + nameAt, text, m_eventList);
+        EventText& text = m_eventNames[name];
+        if (text.joined.isNull()) {
+            const QString subject = textOf(name);
+            text = {Finding::joinTexts(subject, m_eventList), int(subject.size())};
+        }
+        add(Kind::UnknownEvent, start + nameAt, text.joined, text.length);
     }
 }
 
@@ -504,11 +516,11 @@ void Checker::endSection(bool returned)
     const Section section = std::move(*m_section);
     m_section.reset();
     if (!returned)
-        m_late.append({Kind::MissingReturn, section.line, section.column, 0, textOf(section.event),
-                       textOf(section.block)});
+        m_late.append(Finding(Kind::MissingReturn, section.line, section.column,
+                              textOf(section.event), textOf(section.block)));
     for (const Opened& open : section.open)
-        m_late.append({Kind::UnbalancedIf, open.line, open.column, 0, textOf(open.word),
-                       open.word == "if" ? u"endif"_s : u"endwhile"_s});
+        m_late.append(Finding(Kind::UnbalancedIf, open.line, open.column, textOf(open.word),
+                              open.word == "if" ? u"endif" : u"endwhile"));
 }
 
 void Checker::control(std::string_view word, size_t at, size_t start)
@@ -544,8 +556,8 @@ void Checker::addMisspellings()
             continue;
         for (int i = 0; i < use.count; ++i) {
             const Opened& at = use.first[i];
-            m_late.append({Kind::LikelyMisspelling, at.line, at.column, 0, textOf(word),
-                           QString::fromUtf8(*meant)});
+            m_late.append(Finding(Kind::LikelyMisspelling, at.line, at.column, textOf(word),
+                                  QString::fromUtf8(*meant)));
         }
     }
 }
@@ -589,12 +601,9 @@ void Checker::addDuplicates()
                 if (first == keys.begin() + qsizetype(i))
                     continue;
                 const HeaderUse& use = m_headers[run + i];
-                m_late.append({Kind::DuplicateItem,
-                               int(use.line),
-                               1,
-                               int(m_headers[run + size_t(first - keys.begin())].line),
-                               textOf(headerAt(use.offset)),
-                               {}});
+                m_late.append(Finding::duplicate(
+                    int(use.line), 1, textOf(headerAt(use.offset)),
+                    int(m_headers[run + size_t(first - keys.begin())].line)));
             }
         }
         run = end;

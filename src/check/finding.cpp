@@ -68,13 +68,14 @@ QString message(const Finding& finding, Language language)
 {
     const bool japanese = language == Language::Japanese;
     // An event before any block has no block to name.
-    if (finding.kind == Kind::MissingReturn && finding.other.isEmpty())
+    if (finding.kind == Kind::MissingReturn && finding.other().isEmpty())
         return (japanese ? u"ブロックの外のイベント %1 が return で終わっていません"_s
                          : u"event %1 outside any block does not end in return"_s)
-            .arg(finding.subject);
+            .arg(finding.subject());
     const MessageRow& row = kMessages[int(finding.kind)];
     const QStringView form = japanese ? row.japanese : row.english;
-    const QString values[] = {finding.subject, finding.other, QString::number(finding.otherLine)};
+    const QString line = QString::number(finding.otherLine());
+    const QStringView values[] = {finding.subject(), finding.other(), line};
     // In one pass: a subject may hold a "%2" of its own, which stays as it is.
     QString text;
     for (qsizetype i = 0; i < form.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace check {
 
@@ -24,20 +25,61 @@ enum class Kind {
 enum class Severity { Error, Warning, Note };
 
 // One finding of the check. Plain values, so that it can leave the thread that found it.
-struct Finding {
+// A large database gives tens of thousands of findings, most of them naming one word: what a
+// finding names, and what it names beside, are one text, so that a finding costs one string.
+class Finding {
+public:
+    Finding() = default;
+    // `other`: what the subject names beside (see other()). Several findings that name the
+    // same pair can share one text: joinTexts() makes it once.
+    Finding(Kind kind, int line, int column, QStringView subject, QStringView other = {})
+        : Finding(kind, line, column, joinTexts(subject, other), int(subject.size()))
+    {
+    }
+    Finding(Kind kind, int line, int column, QString joined, int subjectLength)
+        : kind(kind), line(line), column(column), m_number(subjectLength), m_texts(std::move(joined))
+    {
+    }
+    // A second block of an item header: the header and the line of the first block.
+    static Finding duplicate(int line, int column, QString header, int firstLine)
+    {
+        Finding finding(Kind::DuplicateItem, line, column, std::move(header), 0);
+        finding.m_number = firstLine;
+        return finding;
+    }
+    static QString joinTexts(QStringView subject, QStringView other)
+    {
+        QString joined;
+        joined.reserve(subject.size() + other.size());
+        return joined.append(subject).append(other);
+    }
+
+    // What it names: the event, the item header, the word, the control word, the character.
+    QStringView subject() const
+    {
+        return kind == Kind::DuplicateItem ? QStringView(m_texts)
+                                           : QStringView(m_texts).first(m_number);
+    }
+    // What it names beside: the block of a missing return, the keyword a misspelling probably
+    // means, the word that would close an if or a while; for characters, how many on the line.
+    QStringView other() const
+    {
+        return kind == Kind::DuplicateItem ? QStringView() : QStringView(m_texts).sliced(m_number);
+    }
+    // The line of the first block of a duplicate item header.
+    int otherLine() const { return kind == Kind::DuplicateItem ? m_number : 0; }
+
     Kind kind = Kind::OutsideBlock;
     // From 1. The column counts characters as the original area does (UTF-16 units).
     int line = 0;
     int column = 0;
-    // The line of the first block of a duplicate item header.
-    int otherLine = 0;
-    // What it names: the event, the item header, the word, the control word, the character.
-    QString subject;
-    // What it names beside: the block of a missing return, the keyword a misspelling probably
-    // means, the word that would close an if or a while; for characters, how many on the line.
-    QString other;
 
     friend bool operator==(const Finding&, const Finding&) = default;
+
+private:
+    // The subject's length in the text, or for a duplicate item the first block's line.
+    int m_number = 0;
+    QString m_texts;
 };
 
 Severity severityOf(Kind kind);
