@@ -896,8 +896,10 @@ bool ScaleBenchmark::measureLongLines(const QList<DataSet>& sets)
         if (!set.write(dir))
             return false;
         std::fprintf(stderr, "long line: %s ...\n", qPrintable(set.name));
+        // Five start-ups of the usual fifteen runs: a start-up that finds the host short of free
+        // memory may take twice as long, and of three a second such one moved the median.
         QList<double> paints;
-        for (int round = 0; round < qMax(1, m_options.runs / 5); ++round) {
+        for (int round = 0; round < qMax(1, m_options.runs / 3); ++round) {
             const StartupCost cost = bench::measureStartup(dir);
             if (!cost.isValid())
                 return false;

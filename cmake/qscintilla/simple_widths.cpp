@@ -150,7 +150,7 @@ int nextCharacter(const unsigned char* s, int len, char32_t& c)
     return 0;
 }
 
-AdvanceTable* tableFor(const QFont& font, const QPaintDevice* device)
+AdvanceTable* tableFor(const QFont& font, const QPaintDevice* device, int dpiX, int dpiY)
 {
     // One table a font and resolution; a zoom makes a new font, so the tables are few, and
     // dropped all together should many sizes have been shown. A line is measured in one font
@@ -162,8 +162,6 @@ AdvanceTable* tableFor(const QFont& font, const QPaintDevice* device)
         int dpiY = -1;
         AdvanceTable* table = nullptr;
     } last;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
     if (last.table && last.dpiX == dpiX && last.dpiY == dpiY && last.font == font)
         return last.table;
     const QString key = font.key() + u'/' + QString::number(dpiX) + u'x' + QString::number(dpiY);
@@ -178,10 +176,10 @@ AdvanceTable* tableFor(const QFont& font, const QPaintDevice* device)
 
 } // namespace
 
-bool measureSimpleWidths(const QFont& font, const QPaintDevice* device, const char* s, int len,
-                         Scintilla::XYPOSITION* positions)
+bool measureSimpleWidths(const QFont& font, const QPaintDevice* device, int dpiX, int dpiY,
+                         const char* s, int len, Scintilla::XYPOSITION* positions)
 {
-    AdvanceTable* table = tableFor(font, device);
+    AdvanceTable* table = tableFor(font, device, dpiX, dpiY);
     if (!table->usable(len))
         return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(s);

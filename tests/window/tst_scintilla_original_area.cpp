@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <cstdint>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -203,6 +204,56 @@ private slots:
                          u"character %1 from the end is %2 wide, laid out %3"_s.arg(unit.size() - i)
                              .arg(pointX(byte + 1) - pointX(byte))
                              .arg(width)));
+        }
+    }
+
+    // A character shown by its label (a byte that is no character, a control) takes its label's
+    // width and a tab ends on a tab stop all along a long line: before its first 64 KB, laid
+    // out with QTextLayout, and past them, where the line goes by its plain characters quickly.
+    void labelsAndTabsKeepTheirPlaceAlongALongLine()
+    {
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        const QString kept(QChar(data::kKeptByteBase + 0x82));
+        const QString unit = u"item 20001\t古びた剣"_s + kept + u"ｱ\x01 SIZE_Large"_s;
+        QString line;
+        while (line.toUtf8().size() < 200 * 1024)
+            line += unit;
+        m_area->load(line);
+
+        const auto pointX = [&](long byte) {
+            return double(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, byte));
+        };
+        const auto labelWidth = [&](const char* label) {
+            // As Scintilla draws a label: its text in the control characters' style, and a
+            // blank and a rounded edge around it.
+            return double(m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_CONTROLCHAR, label)) + 3;
+        };
+        // A space is a fraction of a pixel wider than the whole pixels Scintilla answers.
+        const long tabColumns = m_editor->SendScintilla(Sci::SCI_GETTABWIDTH);
+        const QByteArray spaces(64 * tabColumns, ' ');
+        const double tabStop =
+            double(m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, spaces.constData())) / 64;
+        const QByteArray unitBytes = unit.toUtf8();
+        const long units = long(line.toUtf8().size() / unitBytes.size());
+        for (long u : {0L, 1L, units / 2, units - 1}) {
+            const long start = u * long(unitBytes.size());
+            const long tab = start + long(unitBytes.indexOf('\t'));
+            const long keptByte = start + long(unitBytes.indexOf(kept.toUtf8()));
+            const long control = start + long(unitBytes.indexOf('\x01'));
+            m_editor->SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
+            const double origin = pointX(0);
+            const double afterTab = pointX(tab + 1) - origin;
+            QVERIFY2(qAbs(afterTab - qRound(afterTab / tabStop) * tabStop) <= 1.0,
+                     qPrintable(u"the tab of unit %1 ends at %2, stops %3"_s.arg(u).arg(afterTab).arg(tabStop)));
+            for (const auto& [byte, size, label] :
+                 {std::tuple{keptByte, 3L, "x82"}, std::tuple{control, 1L, "SOH"}}) {
+                const double width = pointX(byte + size) - pointX(byte);
+                QVERIFY2(qAbs(width - labelWidth(label)) <= 1.0,
+                         qPrintable(u"%1 in unit %2 is %3 wide, its label %4"_s.arg(label).arg(u)
+                                        .arg(width)
+                                        .arg(labelWidth(label))));
+            }
         }
     }
 
