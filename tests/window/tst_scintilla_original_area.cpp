@@ -283,6 +283,44 @@ private slots:
         QCOMPARE(m_area->utf8Text(), whole.toUtf8());
     }
 
+    // Where each line starts, after a load and after inserts that split, make or join line
+    // ends: CR LF, LF and CR each end a line, as a plain count over the bytes has it. The runs
+    // of 15 to 33 letters put line ends on both sides of the 16-byte steps of the load's scan.
+    void lineStartsFollowEveryLineEnd_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QByteArray>("inserted");
+        QByteArray runs;
+        for (int n = 15; n <= 33; ++n)
+            runs += QByteArray(n, 'x') + QByteArray(n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r");
+        QTest::newRow("mixed, loaded") << QByteArray("a\r\nb\nc\rd\r\r\ne\n\rf\r") << 0 << QByteArray();
+        QTest::newRow("long runs, loaded") << runs << 0 << QByteArray();
+        QTest::newRow("long runs, inserted") << QByteArray("ab") << 1 << runs;
+        QTest::newRow("CR LF before an LF") << QByteArray("x\ny") << 1 << QByteArray("\r\n");
+        QTest::newRow("LF after a CR") << QByteArray("x\ry") << 2 << QByteArray("\nz");
+        QTest::newRow("CR before an LF") << QByteArray("x\ny") << 1 << QByteArray("w\r");
+        QTest::newRow("into a CR LF") << QByteArray("x\r\ny") << 2 << QByteArray("\r\nq\r");
+    }
+    void lineStartsFollowEveryLineEnd()
+    {
+        QFETCH(QByteArray, loaded);
+        QFETCH(int, at);
+        QFETCH(QByteArray, inserted);
+        m_area->load(QString::fromUtf8(loaded));
+        m_editor->SendScintilla(Sci::SCI_INSERTTEXT, uintptr_t(at), inserted.constData());
+        const QByteArray bytes = loaded.left(at) + inserted + loaded.mid(at);
+        QList<long> starts{0};
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                starts.append(long(i + 1));
+        QCOMPARE(m_area->utf8Text(), bytes);
+        QList<long> shown;
+        for (long line = 0; line < m_editor->SendScintilla(Sci::SCI_GETLINECOUNT); ++line)
+            shown.append(m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, uintptr_t(line)));
+        QCOMPARE(shown, starts);
+    }
+
     void lengthCountsCharactersThroughEdits_data()
     {
         QTest::addColumn<QString>("loaded");
