@@ -84,6 +84,9 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     m_editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, reinterpret_cast<void*>(document));
     m_editor->setUtf8(true);
     m_editor->setWrapMode(QsciScintilla::WrapNone);
+    // The area shows no annotations: while they may be shown, every line a load brings in has
+    // its height asked again, 360,000 of them in a large database.
+    m_editor->setAnnotationDisplay(QsciScintilla::AnnotationHidden);
     // The database is Windows text: a line the user types ends in CR LF. Loaded text keeps the
     // line ends it has; nothing converts them.
     m_editor->setEolMode(QsciScintilla::EolWindows);
