@@ -601,9 +601,9 @@ void Checker::addDuplicates()
                 if (first == keys.begin() + qsizetype(i))
                     continue;
                 const HeaderUse& use = m_headers[run + i];
-                m_late.append(Finding::duplicate(
-                    int(use.line), 1, textOf(headerAt(use.offset)),
-                    int(m_headers[run + size_t(first - keys.begin())].line)));
+                m_late.append(
+                    Finding::duplicate(int(use.line), 1, textOf(headerAt(use.offset)),
+                                       int(m_headers[run + size_t(first - keys.begin())].line)));
             }
         }
         run = end;

@@ -37,7 +37,8 @@ public:
     {
     }
     Finding(Kind kind, int line, int column, QString joined, int subjectLength)
-        : kind(kind), line(line), column(column), m_number(subjectLength), m_texts(std::move(joined))
+        : kind(kind), line(line), column(column), m_number(subjectLength),
+          m_texts(std::move(joined))
     {
     }
     // A second block of an item header: the header and the line of the first block.

@@ -227,13 +227,16 @@ private slots:
         const auto labelWidth = [&](const char* label) {
             // As Scintilla draws a label: its text in the control characters' style, and a
             // blank and a rounded edge around it.
-            return double(m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_CONTROLCHAR, label)) + 3;
+            return double(
+                       m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_CONTROLCHAR, label)) +
+                   3;
         };
         // A space is a fraction of a pixel wider than the whole pixels Scintilla answers.
         const long tabColumns = m_editor->SendScintilla(Sci::SCI_GETTABWIDTH);
         const QByteArray spaces(64 * tabColumns, ' ');
-        const double tabStop =
-            double(m_editor->SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, spaces.constData())) / 64;
+        const double tabStop = double(m_editor->SendScintilla(
+                                   Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, spaces.constData())) /
+                               64;
         const QByteArray unitBytes = unit.toUtf8();
         const long units = long(line.toUtf8().size() / unitBytes.size());
         for (long u : {0L, 1L, units / 2, units - 1}) {
@@ -244,13 +247,16 @@ private slots:
             m_editor->SendScintilla(Sci::SCI_SETXOFFSET, 0UL);
             const double origin = pointX(0);
             const double afterTab = pointX(tab + 1) - origin;
-            QVERIFY2(qAbs(afterTab - qRound(afterTab / tabStop) * tabStop) <= 1.0,
-                     qPrintable(u"the tab of unit %1 ends at %2, stops %3"_s.arg(u).arg(afterTab).arg(tabStop)));
+            QVERIFY2(
+                qAbs(afterTab - qRound(afterTab / tabStop) * tabStop) <= 1.0,
+                qPrintable(u"the tab of unit %1 ends at %2, stops %3"_s.arg(u).arg(afterTab).arg(
+                    tabStop)));
             for (const auto& [byte, size, label] :
                  {std::tuple{keptByte, 3L, "x82"}, std::tuple{control, 1L, "SOH"}}) {
                 const double width = pointX(byte + size) - pointX(byte);
                 QVERIFY2(qAbs(width - labelWidth(label)) <= 1.0,
-                         qPrintable(u"%1 in unit %2 is %3 wide, its label %4"_s.arg(label).arg(u)
+                         qPrintable(u"%1 in unit %2 is %3 wide, its label %4"_s.arg(label)
+                                        .arg(u)
                                         .arg(width)
                                         .arg(labelWidth(label))));
             }
@@ -294,7 +300,8 @@ private slots:
         QByteArray runs;
         for (int n = 15; n <= 33; ++n)
             runs += QByteArray(n, 'x') + QByteArray(n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r");
-        QTest::newRow("mixed, loaded") << QByteArray("a\r\nb\nc\rd\r\r\ne\n\rf\r") << 0 << QByteArray();
+        QTest::newRow("mixed, loaded")
+            << QByteArray("a\r\nb\nc\rd\r\r\ne\n\rf\r") << 0 << QByteArray();
         QTest::newRow("long runs, loaded") << runs << 0 << QByteArray();
         QTest::newRow("long runs, inserted") << QByteArray("ab") << 1 << runs;
         QTest::newRow("CR LF before an LF") << QByteArray("x\ny") << 1 << QByteArray("\r\n");
@@ -312,12 +319,14 @@ private slots:
         const QByteArray bytes = loaded.left(at) + inserted + loaded.mid(at);
         QList<long> starts{0};
         for (qsizetype i = 0; i < bytes.size(); ++i)
-            if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            if (bytes[i] == '\n' ||
+                (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
                 starts.append(long(i + 1));
         QCOMPARE(m_area->utf8Text(), bytes);
         QList<long> shown;
         for (long line = 0; line < m_editor->SendScintilla(Sci::SCI_GETLINECOUNT); ++line)
-            shown.append(m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, uintptr_t(line)));
+            shown.append(m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                 static_cast<unsigned long>(line)));
         QCOMPARE(shown, starts);
     }
 
