@@ -144,10 +144,14 @@ void EditMenu::showLineNumbers(bool shown)
         m_settings->setLineNumbers(shown);
 }
 
-// A menu or a dialog taking the focus leaves the targets as they were; so does the menu bar,
-// which has the keys for a moment after Alt, or after Escape closes one of its menus.
+// A menu, a dialog or another program taking the focus leaves the targets as they were; so
+// does the menu bar, which has the keys for a moment after Alt, or after Escape closes one of
+// its menus. The window active with no control in the focus takes the keys itself, and holds
+// nothing to edit.
 void EditMenu::followFocus(QWidget* now)
 {
+    if (!now && QApplication::activeWindow() == m_window)
+        now = m_window;
     if (!now || now->window() != m_window || qobject_cast<QMenuBar*>(now))
         return;
     for (const QMetaObject::Connection& followed : std::as_const(m_valueBoxFollowed))

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -415,6 +416,36 @@ private slots:
             QTest::keyClick(bar, Qt::Key_Escape);
         QCOMPARE(focusName(), control);
         QCOMPARE(enabledNow(), enabled);
+    }
+
+    void menuKeyOffersEditingOnlyInTheTextControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QStringList>("enabled");
+        addFocusRows(true);
+    }
+
+    // The menu key asks the control with the focus for its menu. A text area or a value box
+    // offers its own, on what it holds; elsewhere none comes up, so no 削除 there can reach the
+    // header that the pick selected.
+    void menuKeyOffersEditingOnlyInTheTextControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, panel);
+        focusAfterAPick(control, Panel(panel));
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget* focus = QApplication::focusWidget();
+        const QPoint inside(4, 4);
+        QContextMenuEvent asked(QContextMenuEvent::Keyboard, inside, focus->mapToGlobal(inside));
+        QApplication::sendEvent(focus, &asked);
+        const bool holdsText = control.startsWith(u"Text"_s) || control == u"RichTextBox1"_s;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu != nullptr, holdsText);
+        if (!menu)
+            return;
+        QVERIFY(menu->parentWidget() == focus || focus->isAncestorOf(menu->parentWidget()));
+        menu->close();
     }
 
 private:

@@ -139,6 +139,15 @@ private slots:
         QTest::keyClick(list, Qt::Key_Delete);
         QCOMPARE(m_window->originalArea().text(), u"x"_s + kText);
 
+        // Nor does the window itself, once no control has the focus.
+        m_window->originalAreaWidget()->setFocus();
+        QVERIFY(remove->isEnabled());
+        m_window->originalAreaWidget()->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(!remove->isEnabled());
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(m_window->originalArea().text(), u"x"_s + kText);
+
         m_window->originalAreaWidget()->setFocus();
         QVERIFY(undo->isEnabled());
         undo->trigger();
