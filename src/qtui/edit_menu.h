@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class QAction;
+class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
@@ -15,9 +17,11 @@ class FindDialog;
 class ScintillaOriginalArea;
 class WindowSettings;
 
-// The entries of the 編集 menu: the editing commands on the text area that has the focus (the
-// original area when neither has), enabled only while they can act; find, replace and go to a
-// line in the original area; and its line-number margin.
+// The entries of the 編集 menu: undo, redo, cut, paste and delete on the text area or value
+// box that has the focus, and on nothing (greyed, their keys doing nothing) while a list, a
+// picker, a button or a checkbox has it; copy and select all on the text area that has or last
+// had the focus, the original area when the test area has not; each enabled only while it can
+// act. Find, replace and go to a line in the original area; and its line-number margin.
 class EditMenu : public QObject {
     Q_OBJECT
 
@@ -46,7 +50,13 @@ private:
     QPlainTextEdit* m_testArea;
     FindDialog* m_find = nullptr;
     WindowSettings* m_settings = nullptr;
-    // The text area the commands act on: the test area while it has or last had the focus
+    // Where the commands that change text act: the control with the focus among the window's
+    // widgets, when it holds text the user edits.
+    enum class Editing { Nothing, OriginalArea, TestArea, ValueBox };
+    Editing m_editing = Editing::Nothing;
+    QPointer<QLineEdit> m_valueBox;
+    QList<QMetaObject::Connection> m_valueBoxFollowed;
+    // Where copy and select all take from: the test area while it has or last had the focus
     // among the window's widgets, else the original area.
     bool m_onTestArea = false;
     bool m_clipboardHasText = true;

@@ -7,9 +7,14 @@
 #include "qtui/window_layout.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <Qsci/qsciscintilla.h>
 
@@ -22,12 +27,13 @@ enum class Panel { Opening, ItemPicked, SetsShown };
 
 // The set-up of each state, as the user makes it. With the sets shown: set 1 on a category
 // with both value boxes and the direction checkbox (12, 吸収率), set 2 on one with the left
-// box and the switch checkbox (14, スキル使用可能).
-void setUp(WindowDriver& driver, Panel panel)
+// box and the switch checkbox (14, スキル使用可能). Item 1201 has no block in the database,
+// 1101 has one, whose header the pick selects.
+void setUp(WindowDriver& driver, Panel panel, const QString& item = u"1201"_s)
 {
     if (panel == Panel::Opening)
         return;
-    driver.pickItem(u"1201"_s);
+    driver.pickItem(item);
     if (panel == Panel::ItemPicked)
         return;
     driver.chooseByKeyboard(u"Combo2A"_s, 3);
@@ -40,6 +46,11 @@ QString focusName()
     const QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : u"(none)"_s;
 }
+
+// The 編集 menu's entries that edit or take from a text area, in the menu's order.
+const QStringList kEditingEntries{u"mnuEditUndo"_s,     u"mnuEditRedo"_s,  u"mnuEditCut"_s,
+                                  u"mnuEditCopy"_s,     u"mnuEditPaste"_s, u"mnuEditDelete"_s,
+                                  u"mnuEditSelectAll"_s};
 
 QString accessibleName(QWidget* widget)
 {
@@ -332,7 +343,197 @@ private slots:
         QCOMPARE(m_editor->form().set(1).categoryPicker().selectedRow(), 12);
     }
 
+    void editingKeysReachTheDatabaseOnlyFromItsArea_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        addFocusRows(false);
+    }
+
+    // After a pick the located header is selected in the original area. One editing key
+    // pressed anywhere but there, then Ctrl+W: the file keeps every byte it had. In the original
+    // area the same key edits the database, as it should.
+    void editingKeysReachTheDatabaseOnlyFromItsArea()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, panel);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QByteArray saved = focusAfterAPick(control, Panel(panel));
+        QVERIFY(!QTest::currentTestFailed());
+
+        m_driver->pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(focusName(), control);
+        m_driver->pressKey(Qt::Key_W, Qt::ControlModifier);
+        const QByteArray after = m_folder->bytes(u"special_db.txt"_s);
+        if (control == u"RichTextBox1"_s)
+            QVERIFY(after != saved);
+        else
+            QCOMPARE(after, saved);
+    }
+
+    void editingEntriesFollowTheFocus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QStringList>("enabled");
+        addFocusRows(true);
+    }
+
+    // The entries that can act are enabled as the focus arrives, and so they stand when the
+    // menu is opened with the mouse.
+    void editingEntriesFollowTheFocus()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, panel);
+        QFETCH(QStringList, enabled);
+        focusAfterAPick(control, Panel(panel));
+        QVERIFY(!QTest::currentTestFailed());
+        qtui::MainWindow& window = m_editor->window();
+        const auto enabledNow = [&window] {
+            QStringList now;
+            for (const QString& name : kEditingEntries)
+                if (window.actionFor(name)->isEnabled())
+                    now << name;
+            return now;
+        };
+        QCOMPARE(enabledNow(), enabled);
+
+        QMenuBar* bar = window.menuBar();
+        QAction* edit = window.actionFor(u"mnuEdit"_s);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+        QMenu* menu = edit->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(enabledNow(), enabled);
+        // Escape closes the menu and leaves the menu bar with the keys, which changes nothing; a
+        // second one gives them back.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(enabledNow(), enabled);
+        if (QApplication::focusWidget() == bar)
+            QTest::keyClick(bar, Qt::Key_Escape);
+        QCOMPARE(focusName(), control);
+        QCOMPARE(enabledNow(), enabled);
+    }
+
+    void menuKeyOffersEditingOnlyInTheTextControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QStringList>("enabled");
+        addFocusRows(true);
+    }
+
+    // The menu key asks the control with the focus for its menu. A text area or a value box
+    // offers its own, on what it holds; elsewhere none comes up, so no 削除 there can reach the
+    // header that the pick selected.
+    void menuKeyOffersEditingOnlyInTheTextControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, panel);
+        focusAfterAPick(control, Panel(panel));
+        QVERIFY(!QTest::currentTestFailed());
+        QWidget* focus = QApplication::focusWidget();
+        const QPoint inside(4, 4);
+        QContextMenuEvent asked(QContextMenuEvent::Keyboard, inside, focus->mapToGlobal(inside));
+        QApplication::sendEvent(focus, &asked);
+        const bool holdsText = control.startsWith(u"Text"_s) || control == u"RichTextBox1"_s;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(menu != nullptr, holdsText);
+        if (!menu)
+            return;
+        QVERIFY(menu->parentWidget() == focus || focus->isAncestorOf(menu->parentWidget()));
+        menu->close();
+    }
+
 private:
+    // Every control the keyboard can be in after a pick, with what the editing entries can do
+    // there. Only in the original area do they act on the database; in a value box and the
+    // test area on what that control holds; anywhere else on nothing, but コピー and すべて選択
+    // go on taking the original area (or the test area while it had the focus last).
+    void addFocusRows(bool withEntries)
+    {
+        struct Focus {
+            const char* control;
+            Panel panel;
+            QStringList enabled;
+        };
+        const QStringList onlyTaking{u"mnuEditCopy"_s, u"mnuEditSelectAll"_s};
+        const Focus places[] = {
+            {"List1A", Panel::ItemPicked, onlyTaking},
+            {"Combo2A", Panel::ItemPicked, onlyTaking},
+            {"Command3", Panel::ItemPicked, onlyTaking},
+            {"Check2A", Panel::SetsShown, onlyTaking},
+            // "12" typed, the caret after it.
+            {"Text2A_1",
+             Panel::SetsShown,
+             {u"mnuEditUndo"_s, u"mnuEditCopy"_s, u"mnuEditPaste"_s, u"mnuEditSelectAll"_s}},
+            // Empty: nothing to undo, cut or copy.
+            {"Text1TEST", Panel::ItemPicked, {u"mnuEditPaste"_s, u"mnuEditSelectAll"_s}},
+            {"RichTextBox1", Panel::ItemPicked, kEditingEntries},
+        };
+        struct Key {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const Key keys[] = {
+            {"Delete", Qt::Key_Delete, {}},
+            {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},
+            {"Ctrl+V", Qt::Key_V, Qt::ControlModifier},
+            {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier},
+            {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier},
+            {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},
+            {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier},
+            {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+            {"Backspace", Qt::Key_Backspace, {}},
+            {"a letter", Qt::Key_Q, {}},
+        };
+        for (const Focus& place : places) {
+            if (withEntries) {
+                QTest::newRow(place.control)
+                    << QString::fromLatin1(place.control) << int(place.panel) << place.enabled;
+                continue;
+            }
+            for (const Key& key : keys)
+                QTest::addRow("%s in %s", key.name, place.control)
+                    << QString::fromLatin1(place.control) << int(place.panel) << int(key.key)
+                    << int(key.modifiers);
+        }
+    }
+
+    // The user's way to a pick with something to undo and to redo in the original area and text
+    // on the clipboard: a letter typed at the end of the database and saved, one typed at its
+    // start and undone; then the pick of item 1101 and the focus put in `control`. Returns the
+    // bytes on the disk before the key.
+    QByteArray focusAfterAPick(const QString& control, Panel panel)
+    {
+        qtui::MainWindow& window = m_editor->window();
+        QsciScintilla* area = window.originalAreaWidget();
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_X);
+        QTest::keyClick(area, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(area, Qt::Key_Y);
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+        m_driver->pressKey(Qt::Key_W, Qt::ControlModifier);
+        const QByteArray saved = m_folder->bytes(u"special_db.txt"_s);
+        [&] { QCOMPARE(saved, RoadFolder::fixtureBytes(u"special_db.txt"_s) + "x"); }();
+        QGuiApplication::clipboard()->setText(u"// pasted\r\n"_s);
+
+        setUp(*m_driver, panel, u"1101"_s);
+        if (control == u"Text2A_1"_s)
+            m_driver->type(control, u"12"_s);
+        window.widgetFor(control)->setFocus();
+        [&] {
+            QCOMPARE(focusName(), control);
+            QCOMPARE(window.originalArea().selectedText(), u"item 1101"_s);
+        }();
+        return saved;
+    }
+
     std::unique_ptr<RoadFolder> m_folder;
     std::unique_ptr<app::Editor> m_editor;
     std::unique_ptr<WindowDriver> m_driver;

@@ -82,14 +82,26 @@ private slots:
             shown << (action->isSeparator()
                           ? u"-"_s
                           : action->text() + u" "_s + action->shortcut().toString());
-        QCOMPARE(shown,
-                 (QStringList{u"元に戻す Ctrl+Z"_s, u"やり直し Ctrl+Y"_s, u"-"_s,
-                              u"切り取り Ctrl+X"_s, u"コピー Ctrl+C"_s, u"貼り付け Ctrl+V"_s,
-                              u"削除 Del"_s, u"-"_s, u"検索... Ctrl+F"_s, u"次を検索 F3"_s,
-                              u"前を検索 Shift+F3"_s, u"置換... Ctrl+H"_s, u"行へ移動... Ctrl+G"_s,
-                              u"-"_s, u"すべて選択 "_s, u"行番号を表示 "_s, u"-"_s,
-                              u"データベースを検査 F7"_s, u"次の検査結果 F8"_s,
-                              u"前の検査結果 Shift+F8"_s}));
+        QCOMPARE(shown, (QStringList{u"元に戻す Ctrl+Z"_s,
+                                     u"やり直し Ctrl+Y"_s,
+                                     u"-"_s,
+                                     u"切り取り Ctrl+X"_s,
+                                     u"コピー Ctrl+C"_s,
+                                     u"貼り付け Ctrl+V"_s,
+                                     u"削除 Del"_s,
+                                     u"-"_s,
+                                     u"検索... Ctrl+F"_s,
+                                     u"次を検索 F3"_s,
+                                     u"前を検索 Shift+F3"_s,
+                                     u"置換... Ctrl+H"_s,
+                                     u"行へ移動... Ctrl+G"_s,
+                                     u"-"_s,
+                                     u"すべて選択 "_s,
+                                     u"行番号を表示 "_s,
+                                     u"-"_s,
+                                     u"データベースを検査 F7"_s,
+                                     u"次の検査結果 F8"_s,
+                                     u"前の検査結果 Shift+F8"_s}));
         QVERIFY(m_window->actionFor(u"mnuEditLineNumbers"_s)->isCheckable());
         QVERIFY(!m_window->actionFor(u"mnuEditLineNumbers"_s)->isChecked());
     }
@@ -115,11 +127,61 @@ private slots:
         m_window->testAreaWidget()->setFocus();
         QVERIFY(!undo->isEnabled());
         QVERIFY(!cut->isEnabled());
-        // A list takes the focus: the commands are the original area's again.
-        m_window->widgetFor(u"List1A"_s)->setFocus();
+        // A list takes the focus: nothing there can be edited, and the keys leave the original
+        // area's text alone; copying still takes its selection.
+        QWidget* list = m_window->widgetFor(u"List1A"_s);
+        list->setFocus();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!cut->isEnabled());
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(m_window->actionFor(u"mnuEditCopy"_s)->isEnabled());
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(m_window->originalArea().text(), u"x"_s + kText);
+
+        // Nor does the window itself, once no control has the focus.
+        m_window->originalAreaWidget()->setFocus();
+        QVERIFY(remove->isEnabled());
+        m_window->originalAreaWidget()->clearFocus();
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QVERIFY(!remove->isEnabled());
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(m_window->originalArea().text(), u"x"_s + kText);
+
+        m_window->originalAreaWidget()->setFocus();
         QVERIFY(undo->isEnabled());
         undo->trigger();
         QCOMPARE(m_window->originalArea().text(), kText);
+    }
+
+    // With a value box in the focus the entries act on the box, as its own keys do, and never
+    // on what the original area has selected.
+    void entriesActOnTheValueBoxWithTheFocus()
+    {
+        m_window->originalArea().setSelection(0, 8);
+        m_form->control(u"Text2A_1"_s)->setVisible(true);
+        auto* box = qobject_cast<QLineEdit*>(m_window->widgetFor(u"Text2A_1"_s));
+        box->setFocus();
+        QTest::keyClicks(box, u"123"_s);
+        const auto trigger = [this](const QString& entry) {
+            QAction* action = m_window->actionFor(entry);
+            QVERIFY2(action->isEnabled(), qPrintable(entry));
+            action->trigger();
+        };
+        box->setSelection(0, 1);
+        trigger(u"mnuEditDelete"_s);
+        QCOMPARE(box->text(), u"23"_s);
+        trigger(u"mnuEditUndo"_s);
+        QCOMPARE(box->text(), u"123"_s);
+        box->setSelection(2, 1);
+        trigger(u"mnuEditCut"_s);
+        QCOMPARE(box->text(), u"12"_s);
+        box->setCursorPosition(0);
+        trigger(u"mnuEditPaste"_s);
+        QCOMPARE(box->text(), u"312"_s);
+        QVERIFY(!m_window->actionFor(u"mnuEditCut"_s)->isEnabled());
+        QCOMPARE(m_window->originalArea().text(), kText);
+        QCOMPARE(m_window->originalArea().selection(), (ui::TextRange{0, 8}));
     }
 
     // The editing keys stay with a value box that has the focus; elsewhere the entry has them.
