@@ -297,13 +297,16 @@ private:
         const QString guid = QUuid::createUuid().toString(QUuid::Id128);
         connect(server, &QLocalServer::newConnection, this, [this, server, guid] {
             while (QLocalSocket* socket = server->nextPendingConnection()) {
-                if (findChildren<Peer*>(Qt::FindDirectChildrenOnly).size() >= kMaxPeers ||
-                    !peerIsThisUser(socket->socketDescriptor())) {
+                // Counted as they come and go: Peer has no meta-object of its own, and a
+                // search of the children for it finds every child.
+                if (m_peers >= kMaxPeers || !peerIsThisUser(socket->socketDescriptor())) {
                     socket->abort();
                     socket->deleteLater();
                     continue;
                 }
-                new Peer(socket, guid, this);
+                auto* peer = new Peer(socket, guid, this);
+                ++m_peers;
+                connect(peer, &QObject::destroyed, this, [this] { --m_peers; });
             }
         });
         m_address = u"unix:path="_s + addressValue(server->fullServerName());
@@ -312,6 +315,7 @@ private:
 
     QString m_address;
     BusFront* m_front = nullptr;
+    int m_peers = 0;
 };
 
 } // namespace
