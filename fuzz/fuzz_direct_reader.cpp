@@ -2,7 +2,8 @@
 // calls, and each call it would hand to Qt's accessibility bridge is first checked against the
 // table of the bridge's methods. Beside them stands a model of the bridge (Qt 6.4's): which
 // arguments, by position, each of its methods reads without counting them. A call let through
-// must have every argument the bridge will read.
+// must have every argument the bridge will read, and a call for a table a table with a cell
+// wherever the bridge takes one without looking.
 
 #include "fuzz_check.h"
 #include "qtui/atspi_calls.h"
@@ -90,8 +91,35 @@ const QVariant& argumentAt(const QVariantList& arguments, int at)
     return arguments[at];
 }
 
+// The tables a call may be for: none (a row of a list, which the bridge lets answer for
+// Table), an empty one, and one of three rows and two columns.
+const std::optional<qtui::atspi_calls::TableShape> kTables[] = {
+    std::nullopt, qtui::atspi_calls::TableShape{0, 0}, qtui::atspi_calls::TableShape{3, 2}};
+
+// What the bridge asks of the table: it reads the table an object has, and the cell it takes
+// at a row and column, or at an index, whether or not there is one.
+void tableBridge(const QString& function, const QVariantList& arguments,
+                 const std::optional<qtui::atspi_calls::TableShape>& table)
+{
+    // The only one that asks whether there is a table.
+    if (function == u"GetSummary")
+        return;
+    FUZZ_CHECK(table.has_value());
+    const auto cellThere = [&](int row, int column) {
+        FUZZ_CHECK(row >= 0 && row < table->rows && column >= 0 && column < table->columns);
+    };
+    if (function == u"GetRowExtentAt" || function == u"GetColumnExtentAt" ||
+        function == u"IsSelected")
+        cellThere(argumentAt(arguments, 0).toInt(), argumentAt(arguments, 1).toInt());
+    if (function == u"GetRowColumnExtentsAtIndex" && table->columns > 0) {
+        const int index = argumentAt(arguments, 0).toInt();
+        cellThere(index / table->columns, index % table->columns);
+    }
+}
+
 // What Qt 6.4's bridge does with a call's arguments before it answers.
-void bridge(const QString& interface, const QString& member, const QVariantList& arguments)
+void bridge(const QString& interface, const QString& member, const QVariantList& arguments,
+            const std::optional<qtui::atspi_calls::TableShape>& table)
 {
     if (member == u"Introspect")
         return;
@@ -107,6 +135,8 @@ void bridge(const QString& interface, const QString& member, const QVariantList&
         for (int at = 0; at < method.reads; ++at)
             argumentAt(arguments, at);
     }
+    if (target == u"org.a11y.atspi.Table")
+        tableBridge(function, arguments, table);
 }
 
 // The signature QtDBus gives a call put together from these arguments, as the bridge's front
@@ -163,8 +193,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             const QString signature = signatureOf(call.arguments);
             FUZZ_CHECK(signature == call.signature);
-            if (!qtui::atspi_calls::refusal(call.interface, call.member, signature, call.arguments))
-                bridge(call.interface, call.member, call.arguments);
+            if (qtui::atspi_calls::refusal(call.interface, call.member, signature, call.arguments))
+                continue;
+            if (!qtui::atspi_calls::isForTable(call.interface, call.arguments)) {
+                bridge(call.interface, call.member, call.arguments, std::nullopt);
+                continue;
+            }
+            for (const std::optional<qtui::atspi_calls::TableShape>& table : kTables) {
+                if (!qtui::atspi_calls::tableRefusal(call.interface, call.member, call.arguments,
+                                                     table))
+                    bridge(call.interface, call.member, call.arguments, table);
+            }
         }
     }
     if (left)

@@ -160,6 +160,38 @@ constexpr PropertiesMethod kPropertiesMethods[] = {
     {u"GetAll", u"s"},
 };
 
+// What the arguments of the Table methods that take a cell name, in their order.
+enum class Place { None, Row, Column, Cell };
+
+struct CellMethod {
+    QStringView member;
+    Place first;
+    Place second;
+};
+
+// The other methods look the cell up and see whether there is one, or ask the table's model.
+constexpr CellMethod kCellMethods[] = {
+    {u"GetRowExtentAt", Place::Row, Place::Column},
+    {u"GetColumnExtentAt", Place::Row, Place::Column},
+    {u"IsSelected", Place::Row, Place::Column},
+    {u"GetRowColumnExtentsAtIndex", Place::Cell, Place::None},
+};
+
+bool holds(Place place, int value, const TableShape& table)
+{
+    switch (place) {
+    case Place::None:
+        return true;
+    case Place::Row:
+        return value >= 0 && value < table.rows;
+    case Place::Column:
+        return value >= 0 && value < table.columns;
+    case Place::Cell:
+        return value >= 0 && qint64(value) < qint64(table.rows) * table.columns;
+    }
+    return false;
+}
+
 Refusal unknownMethod(const QString& interface, const QString& member)
 {
     return {u"org.freedesktop.DBus.Error.UnknownMethod"_s,
@@ -168,7 +200,8 @@ Refusal unknownMethod(const QString& interface, const QString& member)
 
 Refusal wrongArguments(const QString& member, QStringView expected, const QString& signature)
 {
-    return {QString::fromUtf16(kInvalidArgs), u"%1 takes (%2), not (%3)"_s.arg(member, expected, signature)};
+    return {QString::fromUtf16(kInvalidArgs),
+            u"%1 takes (%2), not (%3)"_s.arg(member, expected, signature)};
 }
 
 std::optional<Refusal> propertiesRefusal(const QString& member, const QString& signature,
@@ -203,6 +236,35 @@ std::optional<Refusal> propertiesRefusal(const QString& member, const QString& s
 }
 
 } // namespace
+
+bool isForTable(const QString& interface, const QVariantList& arguments)
+{
+    return interface == kTable ||
+           (interface == kProperties && arguments.value(0).toString() == kTable);
+}
+
+std::optional<Refusal> tableRefusal(const QString& interface, const QString& member,
+                                    const QVariantList& arguments,
+                                    const std::optional<TableShape>& table)
+{
+    if (!table) {
+        return Refusal{u"org.freedesktop.DBus.Error.UnknownInterface"_s,
+                       u"This object has no table of its own"_s};
+    }
+    if (interface != kTable)
+        return std::nullopt;
+    for (const CellMethod& method : kCellMethods) {
+        if (method.member != member)
+            continue;
+        if (!holds(method.first, arguments.value(0).toInt(), *table) ||
+            !holds(method.second, arguments.value(1).toInt(), *table)) {
+            return Refusal{QString::fromUtf16(kInvalidArgs),
+                           u"No cell there in a table of %1 rows and %2 columns"_s.arg(table->rows)
+                               .arg(table->columns)};
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<Refusal> refusal(const QString& interface, const QString& member,
                                const QString& signature, const QVariantList& arguments)

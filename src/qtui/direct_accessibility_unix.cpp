@@ -33,6 +33,7 @@ namespace {
 // it answers for every accessible object.
 const QString kBusConnection = u"a11y"_s;
 const QString kObjectsPath = u"/org/a11y/atspi/accessible"_s;
+const QString kRootPath = u"/org/a11y/atspi/accessible/root"_s;
 
 // No more calls of a reader are answered while this much of its answers waits for it to read.
 constexpr qint64 kMaxUnread = 4 * 1024 * 1024;
@@ -66,6 +67,15 @@ public:
                 connection.send(message.createErrorReply(refusal->name, refusal->text));
             return true;
         }
+        if (atspi_calls::isForTable(message.interface(), message.arguments())) {
+            if (const std::optional<atspi_calls::Refusal> refusal =
+                    atspi_calls::tableRefusal(message.interface(), message.member(),
+                                              message.arguments(), tableAt(message.path()))) {
+                if (message.isReplyRequired())
+                    connection.send(message.createErrorReply(refusal->name, refusal->text));
+                return true;
+            }
+        }
         if (message.interface() == u"org.a11y.atspi.Application"_s &&
             message.member() == u"GetApplicationBusAddress"_s) {
             connection.send(message.createReply(m_address));
@@ -75,6 +85,20 @@ public:
     }
 
 private:
+    // The table of the object at `path`, found as Qt's bridge finds the object.
+    static std::optional<atspi_calls::TableShape> tableAt(const QString& path)
+    {
+        const QStringList parts = path.split(u'/');
+        QAccessibleInterface* object =
+            path == kRootPath   ? QAccessible::queryAccessibleInterface(qApp)
+            : parts.size() == 6 ? QAccessible::accessibleInterface(parts[5].toUInt())
+                                : nullptr;
+        QAccessibleTableInterface* table = object ? object->tableInterface() : nullptr;
+        if (!table)
+            return std::nullopt;
+        return atspi_calls::TableShape{table->rowCount(), table->columnCount()};
+    }
+
     QPointer<QDBusVirtualObject> m_bridge;
     QString m_address;
 };

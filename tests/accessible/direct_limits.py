@@ -6,8 +6,9 @@
 Starts the editor on a display and buses of its own (scripts/accessible_session.py), on the
 fixture's files with a database of some megabytes made up here, and then:
 
-- calls without the arguments their methods take (or with others), over the accessibility bus
-  and over the direct connection, are answered with an error, and the editor goes on answering;
+- calls without the arguments their methods take (or with others), and calls for a list's cells
+  where there are none, over the accessibility bus and over the direct connection, are answered
+  with an error, and the editor goes on answering;
 - a batch of calls for the whole text written at once and not read keeps the editor's memory
   within a few answers, and every answer comes once the peer reads;
 - peers that stop half-way through their greeting or a call, holding every place, are let go
@@ -39,15 +40,32 @@ MEMORY_BOUND_MB = 64
 # How long a peer may stop half-way before it is let go (the editor's own time).
 IDLE_SECONDS = 10
 
-# (what is sent, interface, method, (signature, arguments) or None for no body, expected error)
+TABLE = "org.a11y.atspi.Table"
+UNKNOWN_INTERFACE = "org.freedesktop.DBus.Error.UnknownInterface"
+
+# (what is sent, to which object, interface, method, (signature, arguments) or None for no
+# body, the error expected)
 WRONG_CALLS = [
-    ("GetText without arguments", TEXT, "GetText", None, INVALID_ARGS),
-    ("GetCharacterAtOffset without arguments", TEXT, "GetCharacterAtOffset", None, INVALID_ARGS),
-    ("GetChildAtIndex without arguments", ACCESSIBLE, "GetChildAtIndex", None, INVALID_ARGS),
-    ("GetText with texts for offsets", TEXT, "GetText", ("(ss)", ("0", "9")), INVALID_ARGS),
-    ("GetText with one offset too few", TEXT, "GetText", ("(i)", (0,)), INVALID_ARGS),
-    ("a property named after a method of seven arguments", PROPERTIES, "Get",
+    ("GetText without arguments", "area", TEXT, "GetText", None, INVALID_ARGS),
+    ("GetCharacterAtOffset without arguments", "area", TEXT, "GetCharacterAtOffset", None,
+     INVALID_ARGS),
+    ("GetChildAtIndex without arguments", "area", ACCESSIBLE, "GetChildAtIndex", None,
+     INVALID_ARGS),
+    ("GetText with texts for offsets", "area", TEXT, "GetText", ("(ss)", ("0", "9")),
+     INVALID_ARGS),
+    ("GetText with one offset too few", "area", TEXT, "GetText", ("(i)", (0,)), INVALID_ARGS),
+    ("a property named after a method of seven arguments", "area", PROPERTIES, "Get",
      ("(ss)", (TEXT, "BoundedRanges")), "org.freedesktop.DBus.Error.UnknownProperty"),
+    # The bridge takes the cell at a place without asking whether there is one, and lets a row
+    # answer for the table it is in.
+    ("a list's row count asked of one of its rows", "row", PROPERTIES, "Get",
+     ("(ss)", (TABLE, "NRows")), UNKNOWN_INTERFACE),
+    ("the extent of a cell far outside the list", "list", TABLE, "GetColumnExtentAt",
+     ("(ii)", (999, 999)), INVALID_ARGS),
+    ("whether a cell outside the list is selected", "list", TABLE, "IsSelected",
+     ("(ii)", (999, 0)), INVALID_ARGS),
+    ("a cell by an index outside the list", "list", TABLE, "GetRowColumnExtentsAtIndex",
+     ("(i)", (-2,)), INVALID_ARGS),
 ]
 
 
@@ -181,23 +199,34 @@ class Peer:
         self.socket.close()
 
 
-def find_area(direct):
-    """The original area's object path, found as a reader walks to it."""
+def find_objects(direct):
+    """The original area, the first list and one of its rows, by object path, found as a reader
+    walks to them."""
     from gi.repository import Gio
 
+    found = {}
     pending = [ROOT]
-    while pending:
+    while pending and len(found) < 3:
         path = pending.pop()
         if ask(direct, None, path, PROPERTIES, "Get", (ACCESSIBLE, "Name"), "(ss)") == \
                 ("ok", f"(<'{ORIGINAL_AREA}'>,)"):
-            return path
+            found["area"] = path
+        interfaces = ask(direct, None, path, ACCESSIBLE, "GetInterfaces", (), "()")[1]
         role = ask(direct, None, path, ACCESSIBLE, "GetRoleName", (), "()")[1]
-        if "list" in role or "table" in role or "tree" in role:
+        if "list item" in role:
+            found.setdefault("row", path)
             continue
         children = direct.call_sync(None, path, ACCESSIBLE, "GetChildren", None, None,
                                     Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        if TABLE in interfaces:
+            if "list" in found:
+                continue
+            found["list"] = path
+            children = children[:3]
         pending.extend(child for _, child in children)
-    fail("no original area among the editor's accessible objects")
+    if len(found) < 3:
+        fail(f"only {sorted(found)} among the editor's accessible objects")
+    return found
 
 
 def answers_name(connection, name=None):
@@ -215,14 +244,14 @@ def memory_kb(pid):
     return values
 
 
-def wrong_calls(editor, bus, name, direct, area):
+def wrong_calls(editor, bus, name, direct, objects):
     from gi.repository import Gio, GLib
 
-    for what, interface, method, arguments, expected in WRONG_CALLS:
+    for what, target, interface, method, arguments, expected in WRONG_CALLS:
         for way, connection, to in (("over the bus", bus, name), ("directly", direct, None)):
             parameters = GLib.Variant(*arguments) if arguments else None
             try:
-                connection.call_sync(to, area, interface, method, parameters, None,
+                connection.call_sync(to, objects[target], interface, method, parameters, None,
                                      Gio.DBusCallFlags.NONE, 5000, None)
                 outcome = "an answer"
             except GLib.Error as error:
@@ -231,8 +260,13 @@ def wrong_calls(editor, bus, name, direct, area):
                 fail(f"{what} {way}: the editor ended ({editor.returncode})")
             if outcome != expected:
                 fail(f"{what} {way}: {outcome} instead of {expected}")
-            if ask(connection, to, area, TEXT, "GetText", (0, 2), "(ii)") != ("ok", "('//',)"):
+            if ask(connection, to, objects["area"], TEXT, "GetText", (0, 2), "(ii)") != \
+                    ("ok", "('//',)"):
                 fail(f"after {what} {way}, the area's text is not read as before")
+            # What the list answers where there is a cell, it still answers.
+            if ask(connection, to, objects["list"], TABLE, "GetRowExtentAt", (0, 0), "(ii)") != \
+                    ("ok", "(1,)"):
+                fail(f"after {what} {way}, the list's first cell is not read as before")
     print(f"{len(WRONG_CALLS)} wrong calls answered with errors, over the bus and directly")
 
 
@@ -331,9 +365,9 @@ def inside(program):
         from gi.repository import Gio
         direct = Gio.DBusConnection.new_for_address_sync(
             direct_text, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT, None, None)
-        area = find_area(direct)
-        wrong_calls(editor, bus, name, direct, area)
-        unread_batch(editor, socket_path(direct_text), area)
+        objects = find_objects(direct)
+        wrong_calls(editor, bus, name, direct, objects)
+        unread_batch(editor, socket_path(direct_text), objects["area"])
         half_open_peers(editor, socket_path(direct_text), direct)
         if not answers_name(bus, name) or not answers_name(direct):
             fail("the editor stopped answering its readers")
