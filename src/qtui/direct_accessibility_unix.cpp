@@ -272,10 +272,17 @@ public:
 
 private:
     // Qt's bridge registers its objects just after it says accessibility is on, and only once
-    // its connection to the bus stands: it is looked for a few times after that.
+    // its connection to the bus stands: it is looked for a few times after that. The first
+    // look is queued now, before the bridge registers, so that it comes before any call the
+    // window thread is handed for the bridge: calls that reach the bus in between (while the
+    // bridge waits for the registry to take the application) are already addressed to the
+    // bridge itself, and this is as early as BusFront can stand in its place without Qt's
+    // private classes.
     void tryToOffer()
     {
-        for (const int delay : {0, 100, 500, 2000, 8000}) {
+        QMetaObject::invokeMethod(
+            this, [this] { offer(); }, Qt::QueuedConnection);
+        for (const int delay : {100, 500, 2000, 8000}) {
             QTimer::singleShot(delay, this, [this] { offer(); });
         }
     }
