@@ -125,10 +125,7 @@ public:
         // What Qt takes from the socket waits in its own buffer until read here: bounded, the
         // rest waits in the system's, and a peer that goes on writing waits for the editor.
         socket->setReadBufferSize(dbus_wire::kMaxIncoming);
-        connect(socket, &QLocalSocket::readyRead, this, [this] {
-            m_idle.start();
-            read();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, &Peer::read);
         connect(socket, &QLocalSocket::bytesWritten, this, &Peer::resume);
         connect(socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
         m_idle.setSingleShot(true);
@@ -140,25 +137,28 @@ public:
 private:
     void read()
     {
+        bool done = false;
         while (!m_paused) {
-            if (!advance())
+            if (!advance(done))
                 return;
             const qsizetype room = m_reader.room();
             if (m_paused || room == 0 || m_socket->bytesAvailable() == 0)
                 break;
             m_reader.take(m_socket->read(room));
         }
-        // A peer that stops in the middle of its greeting or of a call, and says nothing more,
-        // holds one of the places for nothing; one whose answers wait is waited for.
+        // A peer that stops in the middle of its greeting or of a call holds one of the places
+        // for nothing, and so does one that goes on with it a byte at a time: the time runs
+        // from the last step the peer completed. One whose answers wait is waited for.
         if (m_paused || !m_reader.waitsForRest())
             m_idle.stop();
-        else if (!m_idle.isActive())
+        else if (done || !m_idle.isActive())
             m_idle.start();
     }
 
     // Does what the reader's bytes ask until it needs more of them or the answers waiting
-    // pass the bound; false once the peer is let go.
-    bool advance()
+    // pass the bound, and says in `done` whether it did anything; false once the peer is let
+    // go.
+    bool advance(bool& done)
     {
         while (true) {
             if (m_socket->bytesToWrite() > kMaxUnread) {
@@ -178,6 +178,7 @@ private:
                 leave();
                 return false;
             }
+            done = true;
             m_socket->flush();
         }
     }

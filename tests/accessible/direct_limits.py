@@ -11,8 +11,9 @@ fixture's files with a database of some megabytes made up here, and then:
   with an error, and the editor goes on answering;
 - a batch of calls for the whole text written at once and not read keeps the editor's memory
   within a few answers, and every answer comes once the peer reads;
-- peers that stop half-way through their greeting or a call, holding every place, are let go
-  after ten seconds, and a new reader gets in; a reader that only waits is kept.
+- peers that stop half-way through their greeting or a call (or go on with it a byte at a time),
+  holding every place, are let go after ten seconds, and a new reader gets in; a reader that
+  only waits is kept.
 """
 
 import os
@@ -21,6 +22,7 @@ import socket
 import struct
 import sys
 import tempfile
+import threading
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -100,6 +102,10 @@ def method_call(serial, path, interface, member, signature=b"", body=b""):
             fields += struct.pack("<I", len(value)) + value + b"\0"
     return (b"l\x01\x00\x01" + struct.pack("<III", len(body), serial, len(fields)) +
             padded(fields, 8) + body)
+
+
+# A whole call, of which the half-open peers send a part.
+CALL = method_call(1, ROOT, ACCESSIBLE, "GetRole")
 
 
 def header_fields(header):
@@ -324,11 +330,34 @@ def half_open_peers(editor, path, direct):
             break
         # Half of them stop in the greeting (never BEGIN), half in the middle of a call.
         if len(half_open) % 2:
-            peer.socket.sendall(b"BEGIN\r\n" + method_call(1, ROOT, ACCESSIBLE, "GetRole")[:20])
+            peer.socket.sendall(b"BEGIN\r\n" + CALL[:20])
         half_open.append(peer)
     last_word = time.monotonic()
     if len(half_open) >= 64:
         fail("the editor took 64 peers")
+    # One of them goes on with its call, a byte every half second: that is no reader either.
+    stop_trickle = threading.Event()
+
+    def trickle(peer):
+        for byte in CALL[20:]:
+            if stop_trickle.wait(0.5):
+                return
+            try:
+                peer.socket.sendall(bytes([byte]))
+            except OSError:
+                return
+
+    trickler = threading.Thread(target=trickle, args=(half_open[1],))
+    trickler.start()
+    try:
+        waited = wait_for_places(editor, path, direct, half_open, last_word)
+    finally:
+        stop_trickle.set()
+        trickler.join()
+    print(f"{len(half_open)} half-open peers let go; a new reader got in after {waited:.1f} s")
+
+
+def wait_for_places(editor, path, direct, half_open, last_word):
 
     def new_reader():
         try:
@@ -355,7 +384,7 @@ def half_open_peers(editor, path, direct):
         fail("the reader that only waited was let go with the half-open peers")
     if editor.poll() is not None:
         fail(f"the editor ended ({editor.returncode})")
-    print(f"{len(half_open)} half-open peers let go; a new reader got in after {waited:.1f} s")
+    return waited
 
 
 def inside(program):
