@@ -38,8 +38,8 @@ const QString kRootPath = u"/org/a11y/atspi/accessible/root"_s;
 // No more calls of a reader are answered while this much of its answers waits for it to read.
 constexpr qint64 kMaxUnread = 4 * 1024 * 1024;
 constexpr int kMaxPeers = 32;
-// A reader writes a call whole, at once; one that stops in the middle of one (or of its
-// greeting) for this long is gone or no reader.
+// A reader writes a call whole, at once; one that is this long in the middle of one (or of its
+// greeting) without completing it is gone or no reader.
 constexpr std::chrono::milliseconds kMaxIdle{10000};
 
 // Stands where Qt's bridge was registered and hands it every question it may be asked but one:
@@ -58,23 +58,19 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        // Qt's bridge takes a call's arguments by position, without counting them: a call
-        // without those its method takes ended the editor. Whatever comes over the bus or the
-        // direct connection is checked here first.
-        if (const std::optional<atspi_calls::Refusal> refusal = atspi_calls::refusal(
-                message.interface(), message.member(), message.signature(), message.arguments())) {
+        // Qt's bridge takes a call's arguments by position, without counting them, and a
+        // table's cells by place without looking whether there is one: such calls ended the
+        // editor. Whatever comes over the bus or the direct connection is checked here first.
+        std::optional<atspi_calls::Refusal> refusal = atspi_calls::refusal(
+            message.interface(), message.member(), message.signature(), message.arguments());
+        if (!refusal && atspi_calls::isForTable(message.interface(), message.arguments())) {
+            refusal = atspi_calls::tableRefusal(message.interface(), message.member(),
+                                                message.arguments(), tableAt(message.path()));
+        }
+        if (refusal) {
             if (message.isReplyRequired())
                 connection.send(message.createErrorReply(refusal->name, refusal->text));
             return true;
-        }
-        if (atspi_calls::isForTable(message.interface(), message.arguments())) {
-            if (const std::optional<atspi_calls::Refusal> refusal =
-                    atspi_calls::tableRefusal(message.interface(), message.member(),
-                                              message.arguments(), tableAt(message.path()))) {
-                if (message.isReplyRequired())
-                    connection.send(message.createErrorReply(refusal->name, refusal->text));
-                return true;
-            }
         }
         if (message.interface() == u"org.a11y.atspi.Application"_s &&
             message.member() == u"GetApplicationBusAddress"_s) {
