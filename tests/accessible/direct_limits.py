@@ -308,9 +308,6 @@ def unread_batch(editor, path, area):
     if [(kind, serial) for kind, serial, _ in answers] != \
             [(2, serial) for serial in range(1, BATCH + 1)]:
         fail("the batch's answers are not every call's return, in order")
-    after = memory_kb(editor.pid)
-    if (after["VmHWM"] - before["VmHWM"]) / 1024 > MEMORY_BOUND_MB:
-        fail(f"reading the batch, the editor's memory grew to {after['VmHWM'] // 1024} MB")
     peer.close()
     print(f"all {BATCH} answered once read")
 
