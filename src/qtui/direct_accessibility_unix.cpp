@@ -1,6 +1,8 @@
 #include "qtui/direct_accessibility.h"
 
+#include "qtui/atspi_calls.h"
 #include "qtui/dbus_wire.h"
+#include "qtui/direct_reader.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <chrono>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,16 +33,17 @@ namespace {
 // it answers for every accessible object.
 const QString kBusConnection = u"a11y"_s;
 const QString kObjectsPath = u"/org/a11y/atspi/accessible"_s;
+const QString kRootPath = u"/org/a11y/atspi/accessible/root"_s;
 
-// A reader that neither reads its answers nor goes away is let go once this much waits for it.
-constexpr qint64 kMaxUnread = 256 * 1024 * 1024;
+// No more calls of a reader are answered while this much of its answers waits for it to read.
+constexpr qint64 kMaxUnread = 4 * 1024 * 1024;
 constexpr int kMaxPeers = 32;
-// A reader's side of the greeting is a few short lines.
-constexpr qsizetype kMaxGreetingLine = 512;
-constexpr int kMaxGreetingLines = 16;
+// A reader writes a call whole, at once; one that is this long in the middle of one (or of its
+// greeting) without completing it is gone or no reader.
+constexpr std::chrono::milliseconds kMaxIdle{10000};
 
-// Stands where Qt's bridge was registered and hands it every question but one: where a reader
-// may reach the editor directly.
+// Stands where Qt's bridge was registered and hands it every question it may be asked but one:
+// where a reader may reach the editor directly.
 class BusFront : public QDBusVirtualObject {
 public:
     BusFront(QDBusVirtualObject* bridge, QString address, QObject* parent)
@@ -53,29 +58,43 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
+        // Qt's bridge takes a call's arguments by position, without counting them, and a
+        // table's cells by place without looking whether there is one: such calls ended the
+        // editor. Whatever comes over the bus or the direct connection is checked here first.
+        std::optional<atspi_calls::Refusal> refusal = atspi_calls::refusal(
+            message.interface(), message.member(), message.signature(), message.arguments());
+        if (!refusal && atspi_calls::isForTable(message.interface(), message.arguments())) {
+            refusal = atspi_calls::tableRefusal(message.interface(), message.member(),
+                                                message.arguments(), tableAt(message.path()));
+        }
+        if (refusal) {
+            if (message.isReplyRequired())
+                connection.send(message.createErrorReply(refusal->name, refusal->text));
+            return true;
+        }
         if (message.interface() == u"org.a11y.atspi.Application"_s &&
             message.member() == u"GetApplicationBusAddress"_s) {
             connection.send(message.createReply(m_address));
             return true;
         }
-        // Qt's bridge reads a property's interface and name from the first two arguments
-        // without counting them: GetAll, which has one, ended the editor. Properties are read
-        // one at a time, with the arguments they need.
-        if (message.interface() == u"org.freedesktop.DBus.Properties"_s) {
-            const qsizetype needed = message.member() == u"Get"_s   ? 2
-                                     : message.member() == u"Set"_s ? 3
-                                                                    : -1;
-            if (message.arguments().size() != needed) {
-                connection.send(message.createErrorReply(
-                    QDBusError::NotSupported,
-                    u"Properties are read one at a time, by interface and name"_s));
-                return true;
-            }
-        }
         return m_bridge && m_bridge->handleMessage(message, connection);
     }
 
 private:
+    // The table of the object at `path`, found as Qt's bridge finds the object.
+    static std::optional<atspi_calls::TableShape> tableAt(const QString& path)
+    {
+        const QStringList parts = path.split(u'/');
+        QAccessibleInterface* object =
+            path == kRootPath   ? QAccessible::queryAccessibleInterface(qApp)
+            : parts.size() == 6 ? QAccessible::accessibleInterface(parts[5].toUInt())
+                                : nullptr;
+        QAccessibleTableInterface* table = object ? object->tableInterface() : nullptr;
+        if (!table)
+            return std::nullopt;
+        return atspi_calls::TableShape{table->rowCount(), table->columnCount()};
+    }
+
     QPointer<QDBusVirtualObject> m_bridge;
     QString m_address;
 };
@@ -88,130 +107,99 @@ bool peerIsThisUser(qintptr descriptor)
            credentials.uid == geteuid();
 }
 
-// One reader's connection: the greeting (EXTERNAL authentication, which the socket's own
-// credentials settle), then its calls, each answered by Qt's bridge called in this thread.
+// One reader's connection, its bytes read by a DirectReader and each call answered by Qt's
+// bridge called in this thread. Calls are answered one at a time, and none is read while the
+// answers the reader has not read yet pass kMaxUnread: what a peer that writes without reading
+// costs stays within that, one answer and one call.
 class Peer : public QObject {
 public:
-    Peer(QLocalSocket* socket, QString guid, QObject* parent)
-        : QObject(parent), m_socket(socket), m_guid(std::move(guid))
+    Peer(QLocalSocket* socket, const QString& guid, QObject* parent)
+        : QObject(parent), m_socket(socket),
+          m_reader(guid.toLatin1(), [socket] { return peerIsThisUser(socket->socketDescriptor()); })
     {
         socket->setParent(this);
+        // What Qt takes from the socket waits in its own buffer until read here: bounded, the
+        // rest waits in the system's, and a peer that goes on writing waits for the editor.
+        socket->setReadBufferSize(dbus_wire::kMaxIncoming);
         connect(socket, &QLocalSocket::readyRead, this, &Peer::read);
+        connect(socket, &QLocalSocket::bytesWritten, this, &Peer::resume);
         connect(socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(kMaxIdle);
+        connect(&m_idle, &QTimer::timeout, this, &Peer::leave);
+        m_idle.start();
     }
 
 private:
     void read()
     {
-        m_input.append(m_socket->readAll());
-        if (!m_greeted)
-            greet();
-        if (m_greeted)
-            answerCalls();
-        if (m_socket->bytesToWrite() > kMaxUnread)
-            leave();
-        else
+        bool done = false;
+        while (!m_paused) {
+            if (!advance(done))
+                return;
+            const qsizetype room = m_reader.room();
+            if (m_paused || room == 0 || m_socket->bytesAvailable() == 0)
+                break;
+            m_reader.take(m_socket->read(room));
+        }
+        // A peer that stops in the middle of its greeting or of a call holds one of the places
+        // for nothing, and so does one that goes on with it a byte at a time: the time runs
+        // from the last step the peer completed. One whose answers wait is waited for.
+        if (m_paused || !m_reader.waitsForRest())
+            m_idle.stop();
+        else if (done || !m_idle.isActive())
+            m_idle.start();
+    }
+
+    // Does what the reader's bytes ask until it needs more of them or the answers waiting
+    // pass the bound, and says in `done` whether it did anything; false once the peer is let
+    // go.
+    bool advance(bool& done)
+    {
+        while (true) {
+            if (m_socket->bytesToWrite() > kMaxUnread) {
+                m_paused = true;
+                return true;
+            }
+            switch (m_reader.next()) {
+            case DirectReader::Step::NeedMore:
+                return true;
+            case DirectReader::Step::Reply:
+                m_socket->write(m_reader.reply());
+                break;
+            case DirectReader::Step::Call:
+                answer(m_reader.call());
+                break;
+            case DirectReader::Step::Leave:
+                leave();
+                return false;
+            }
+            done = true;
             m_socket->flush();
+        }
+    }
+
+    void resume()
+    {
+        if (m_paused && m_socket->bytesToWrite() <= kMaxUnread) {
+            m_paused = false;
+            read();
+        }
     }
 
     void leave()
     {
-        m_input.clear();
+        m_idle.stop();
+        m_paused = true;
         m_socket->abort();
         deleteLater();
-    }
-
-    void send(const QByteArray& bytes) { m_socket->write(bytes); }
-
-    void greet()
-    {
-        if (!m_credentialsByte) {
-            if (m_input.isEmpty())
-                return;
-            if (m_input[0] != '\0')
-                return leave();
-            m_input.remove(0, 1);
-            m_credentialsByte = true;
-        }
-        while (!m_greeted) {
-            const qsizetype end = m_input.indexOf("\r\n");
-            if (end < 0) {
-                if (m_input.size() > kMaxGreetingLine)
-                    leave();
-                return;
-            }
-            if (end > kMaxGreetingLine || ++m_greetingLines > kMaxGreetingLines)
-                return leave();
-            const QByteArray line = m_input.left(end);
-            m_input.remove(0, end + 2);
-            greetingLine(line);
-        }
-    }
-
-    void greetingLine(const QByteArray& line)
-    {
-        const QList<QByteArray> words = line.split(' ');
-        const QByteArray& command = words.first();
-        if (command == "AUTH" && words.size() >= 2 && words[1] == "EXTERNAL") {
-            if (words.size() == 2) {
-                m_waitingForData = true;
-                send("DATA\r\n");
-            } else {
-                authenticate(words[2]);
-            }
-        } else if (command == "DATA" && m_waitingForData) {
-            m_waitingForData = false;
-            authenticate(words.size() > 1 ? words[1] : QByteArray());
-        } else if (command == "AUTH" || command == "CANCEL" || command == "ERROR" ||
-                   command == "DATA") {
-            m_waitingForData = false;
-            send("REJECTED EXTERNAL\r\n");
-        } else if (command == "NEGOTIATE_UNIX_FD" && m_authenticated) {
-            // Nothing is passed over this connection that needs a descriptor.
-            send("ERROR\r\n");
-        } else if (command == "BEGIN" && m_authenticated) {
-            m_greeted = true;
-        } else {
-            send("ERROR\r\n");
-        }
-    }
-
-    // The user a reader names (in hexadecimal, as the greeting has it) must be this one, as
-    // must the user the system says is at the socket's other end.
-    void authenticate(const QByteArray& hexUser)
-    {
-        const QByteArray user = QByteArray::fromHex(hexUser);
-        const bool named = hexUser.isEmpty() || user == QByteArray::number(geteuid());
-        if (named && peerIsThisUser(m_socket->socketDescriptor())) {
-            m_authenticated = true;
-            send("OK " + m_guid.toLatin1() + "\r\n");
-        } else {
-            send("REJECTED EXTERNAL\r\n");
-        }
-    }
-
-    void answerCalls()
-    {
-        qsizetype taken = 0;
-        while (true) {
-            const dbus_wire::ReadOutcome outcome =
-                dbus_wire::readMessage(QByteArrayView(m_input).sliced(taken));
-            if (outcome.read == dbus_wire::Read::Broken)
-                return leave();
-            if (outcome.read == dbus_wire::Read::NeedMore)
-                break;
-            taken += outcome.length;
-            if (outcome.message.type == dbus_wire::Message::Type::MethodCall)
-                answer(outcome.message.call);
-        }
-        m_input.remove(0, taken);
     }
 
     void answer(const dbus_wire::Call& call)
     {
         const QByteArray reply = replyTo(call);
         if (call.replyExpected)
-            send(reply);
+            m_socket->write(reply);
     }
 
     static QByteArray replyTo(const dbus_wire::Call& call)
@@ -226,8 +214,9 @@ private:
                                     u"Not connected to the accessibility bus"_s);
         }
         // Sent to the connection's own name, the call is carried out here and now, in this
-        // thread, by the object registered for its path: Qt's bridge (through BusFront). Its
-        // answer names objects by the bus connection's name, as the reader knows them.
+        // thread, by the object registered for its path: Qt's bridge, through BusFront, which
+        // checks its arguments as it does those of a call over the bus. Its answer names
+        // objects by the bus connection's name, as the reader knows them.
         QDBusMessage message = QDBusMessage::createMethodCall(bus.baseService(), call.path,
                                                               call.interface, call.member);
         message.setArguments(call.arguments);
@@ -243,13 +232,9 @@ private:
     }
 
     QLocalSocket* m_socket;
-    const QString m_guid;
-    QByteArray m_input;
-    bool m_credentialsByte = false;
-    bool m_waitingForData = false;
-    bool m_authenticated = false;
-    bool m_greeted = false;
-    int m_greetingLines = 0;
+    DirectReader m_reader;
+    QTimer m_idle;
+    bool m_paused = false;
 };
 
 // A D-Bus address's value, with what may not stand in it as it is escaped.
@@ -284,10 +269,17 @@ public:
 
 private:
     // Qt's bridge registers its objects just after it says accessibility is on, and only once
-    // its connection to the bus stands: it is looked for a few times after that.
+    // its connection to the bus stands: it is looked for a few times after that. The first
+    // look is queued now, before the bridge registers, so that it comes before any call the
+    // window thread is handed for the bridge: calls that reach the bus in between (while the
+    // bridge waits for the registry to take the application) are already addressed to the
+    // bridge itself, and this is as early as BusFront can stand in its place without Qt's
+    // private classes.
     void tryToOffer()
     {
-        for (const int delay : {0, 100, 500, 2000, 8000}) {
+        QMetaObject::invokeMethod(
+            this, [this] { offer(); }, Qt::QueuedConnection);
+        for (const int delay : {100, 500, 2000, 8000}) {
             QTimer::singleShot(delay, this, [this] { offer(); });
         }
     }
@@ -333,13 +325,16 @@ private:
         const QString guid = QUuid::createUuid().toString(QUuid::Id128);
         connect(server, &QLocalServer::newConnection, this, [this, server, guid] {
             while (QLocalSocket* socket = server->nextPendingConnection()) {
-                if (findChildren<Peer*>(Qt::FindDirectChildrenOnly).size() >= kMaxPeers ||
-                    !peerIsThisUser(socket->socketDescriptor())) {
+                // Counted as they come and go: Peer has no meta-object of its own, and a
+                // search of the children for it finds every child.
+                if (m_peers >= kMaxPeers || !peerIsThisUser(socket->socketDescriptor())) {
                     socket->abort();
                     socket->deleteLater();
                     continue;
                 }
-                new Peer(socket, guid, this);
+                auto* peer = new Peer(socket, guid, this);
+                ++m_peers;
+                connect(peer, &QObject::destroyed, this, [this] { --m_peers; });
             }
         });
         m_address = u"unix:path="_s + addressValue(server->fullServerName());
@@ -348,6 +343,7 @@ private:
 
     QString m_address;
     BusFront* m_front = nullptr;
+    int m_peers = 0;
 };
 
 } // namespace
