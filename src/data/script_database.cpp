@@ -11,39 +11,24 @@ namespace data {
 
 namespace {
 
-// A write cut short (a full disk) counts as written as far as it went; writing the rest makes
-// the system say why it stopped.
-bool writeAll(QSaveFile& file, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 enum class Outcome { Saved, Failed, Incomplete, OwnerRefused };
 
 // QSaveFile writes a temporary file beside the target and renames it over the old one, so a
 // failure at any point leaves the old database whole. It follows symbolic links itself (a
 // chain, a link to a file not yet there), gives the new file the old one's permissions, and
 // refuses a file the user may not write. The owner, group and attributes are ours to keep,
-// before anything is written. Opened unbuffered, so that each write reaches the system and its
-// failure (a full disk, a size limit) comes back from it: QSaveFile's commit would flush a
-// buffer, pass over the flush's failure and rename what is on the disk, an empty file. The
-// new file is on the disk, checked, before it takes the old one's name.
+// before anything is written. The bytes go straight to the system through the file's handle,
+// so that a write's failure (a full disk, a size limit) comes back from it, told as an
+// in-place write tells it: QSaveFile's commit would flush a buffer, pass over the flush's
+// failure and rename what is on the disk, an empty file. The new file is on the disk, checked,
+// before it takes the old one's name.
 Outcome saveByRename(const QString& path, bool replacing, const QByteArray& bytes, SaveError& error)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (replacing && !keepOwnerAndMode(file.handle(), path))
             return Outcome::OwnerRefused;
-        if (!writeAll(file, bytes)) {
-            error = {file.error(), file.errorString()};
-        } else if (syncToDisk(file.handle(), error)) {
+        if (writeToDisk(file.handle(), bytes, error) && syncToDisk(file.handle(), error)) {
             if (file.commit())
                 return Outcome::Saved;
             error = {file.error(), file.errorString()};

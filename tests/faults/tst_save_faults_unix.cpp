@@ -245,8 +245,9 @@ private slots:
 
     // Under the user's file-size limit (ulimit -f) below the database's size, writing past it
     // fails instead of ending the process: the journal says once that it cannot keep its
-    // record, a save says why it failed, and the file keeps its old bytes, also when the save
-    // wrote in place over the limit's first bytes already.
+    // record, a save says why it failed, in the same words whichever way it writes, and the
+    // file keeps its old bytes, also when the save wrote in place over the limit's first bytes
+    // already.
     void fileSizeLimit_data()
     {
         QTest::addColumn<Way>("way");
@@ -279,7 +280,8 @@ private slots:
         const QStringList said = child.run(u"save"_s);
         QCOMPARE(said.last(), u"done save"_s);
         QVERIFY(said.contains(u"saving"_s));
-        QVERIFY2(messageOf(said, u"保存エラー"_s).contains(u"File too large"_s),
+        QVERIFY2(messageOf(said, u"保存エラー"_s)
+                     .contains(u"ディスクの空き容量などが足りません（File too large）"_s),
                  qPrintable((notice + said).join(u'\n')));
         QCOMPARE(child.modified(), std::optional<bool>(true));
         QVERIFY(readAll(folder.filePath(u"special_db.txt"_s)) == old);
