@@ -4,6 +4,7 @@
 #include "data/data_file.h"
 #include "data/piece_decoder.h"
 #include "data/save_target.h"
+#include "data/stray_temporaries.h"
 
 #include <QSaveFile>
 
@@ -108,6 +109,9 @@ std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& hash)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
+    // What an earlier save killed before its rename left beside the file goes first, and gives
+    // back its room on a full disk.
+    removeStrayTemporaries(path);
     SaveTargetFacts facts = inspectSaveTarget(path);
     SaveError error;
     Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);

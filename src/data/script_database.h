@@ -38,7 +38,8 @@ struct SaveFailure {
 // the folder cannot take a new file, other hard links would keep the old text, or the owner
 // could not be kept. A failure leaves the old bytes as they were wherever it can. `written`,
 // when given, receives on success the identity of the file written and of `bytes`; `hash`, when
-// not empty, is ContentHasher's hash of `bytes`, taken while they were made.
+// not empty, is ContentHasher's hash of `bytes`, taken while they were made. The temporary files
+// that an earlier save killed before its rename left beside the file are removed first.
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes,
                                                FileIdentity* written = nullptr,
