@@ -1,9 +1,9 @@
 // Saving on an administrator's worst day: a full disk, a file-size limit, memory that runs out
-// after start-up, a file with an access list, a save killed before its rename. The editor's classes
-// in a process of their own (journal_child, set up as the program sets itself up), typed into and
-// saved with Ctrl+W; then the bytes on the disk are compared and the process must still answer.
-// Linux only: the disk is a small tmpfs the test mounts itself (as root), and the limits are the
-// system's.
+// after start-up, a file with an access list, a save killed before its rename, another program
+// writing the file while it is saved. The editor's classes in a process of their own
+// (journal_child, set up as the program sets itself up), typed into and saved with Ctrl+W; then
+// the bytes on the disk are compared and the process must still answer. Linux only: the disk is
+// a small tmpfs the test mounts itself (as root), and the limits are the system's.
 
 #include "faults/child_process.h"
 #include "faults/editor_process.h"
@@ -472,6 +472,56 @@ private slots:
         QCOMPARE(readAll(path(u"special_db.txt.NoBoDy")), notOurs);
         QCOMPARE(readAll(path(u"special_db.txt.LiNkEd")), notOurs);
         QCOMPARE(readAll(path(u"special_db.txt.TwOnMs")), notOurs);
+    }
+
+    // Another program writes special_db.txt while a save is on its way, after the look at the
+    // file that starts the save (the save held by strace where it asks whether the folder can
+    // take a new file): 上書き確認 still asks before the new text replaces the other program's,
+    // and its いいえ keeps that program's bytes and nothing else beside them.
+    void outsideWriteDuringTheSave_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("rename") << Way::Rename;
+        QTest::newRow("in place") << Way::InPlace;
+    }
+    void outsideWriteDuringTheSave()
+    {
+        if (!SyscallHold::available())
+            QSKIP("strace (Debian package strace) is not installed");
+        QFETCH(Way, way);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray old = database(64 * 1024);
+        QVERIFY(makeDataFolder(folder.path(), old));
+        if (way == Way::InPlace)
+            QVERIFY(forceInPlace(folder.path()));
+        const QString file = folder.filePath(u"special_db.txt"_s);
+        const QStringList names = everyName(folder.path());
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+
+        Child child(folder.path(), state.path());
+        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+        QCOMPARE(child.run(u"end"_s).last(), u"done end"_s);
+        QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
+        QCOMPARE(child.run(u"written"_s).last(), u"done written"_s);
+        SyscallHold hold;
+        QVERIFY(
+            hold.attach(child.processId(), {.names = u"faccessat,faccessat2"_s,
+                                            .at = SyscallHold::At::Entry,
+                                            .nth = 0,
+                                            .path = QFileInfo(folder.path()).canonicalFilePath()}));
+        child.send(u"save"_s);
+        QVERIFY(hold.waitUntilHeld());
+        const QByteArray outside = old + "// another program's line\r\n";
+        QVERIFY(writeFile(file, outside));
+        hold.release();
+        const QStringList said = child.until(u"done save"_s);
+        QCOMPARE(said.last(), u"done save"_s);
+        QVERIFY2(!messageOf(said, u"上書き確認"_s).isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY(readAll(file) == outside);
+        QCOMPARE(child.modified(), std::optional<bool>(true));
+        QCOMPARE(everyName(folder.path()), names);
     }
 
 private:
