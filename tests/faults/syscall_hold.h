@@ -37,7 +37,8 @@ public:
         return !QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty();
     }
 
-    // False when strace has not said within 10 s that it holds the process.
+    // False when strace has not said within 10 s that it holds the process; what it said
+    // instead is in said().
     bool attach(qint64 pid, const Call& call)
     {
         if (!m_folder.isValid())
@@ -63,15 +64,17 @@ public:
             arguments += {QStringLiteral("-P"), call.path};
         m_strace.start(QStringLiteral("strace"), arguments);
         const QDeadlineTimer deadline(10000);
-        QByteArray said;
         while (!deadline.hasExpired() && m_strace.state() != QProcess::NotRunning) {
             m_strace.waitForReadyRead(50);
-            said += m_strace.readAllStandardError();
-            if (said.contains("attached"))
+            m_said += m_strace.readAllStandardError();
+            if (m_said.contains("attached"))
                 return true;
         }
+        m_said += m_strace.readAllStandardError();
         return false;
     }
+
+    QByteArray said() const { return m_said; }
 
     // Waits, up to `timeoutMs`, until a call has come to its hold: strace writes the start of
     // the call's line as the call begins, and marks it "(DELAYED)" once it is done. Events run
@@ -106,5 +109,6 @@ private:
     QTemporaryDir m_folder;
     QString m_log;
     QStringList m_names;
+    QByteArray m_said;
     QProcess m_strace;
 };

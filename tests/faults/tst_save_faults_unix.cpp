@@ -442,9 +442,10 @@ private slots:
             // The first link tries the database's own name, which is taken; the second makes
             // the temporary name, which the rename would then move over the database.
             SyscallHold hold;
-            QVERIFY(hold.attach(
-                child.processId(),
-                {.names = u"linkat"_s, .at = SyscallHold::At::Exit, .nth = 2, .path = {}}));
+            QVERIFY2(hold.attach(
+                         child.processId(),
+                         {.names = u"linkat"_s, .at = SyscallHold::At::Exit, .nth = 2, .path = {}}),
+                     hold.said().constData());
             child.send(u"save"_s);
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -506,11 +507,12 @@ private slots:
         QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
         QCOMPARE(child.run(u"written"_s).last(), u"done written"_s);
         SyscallHold hold;
-        QVERIFY(
+        QVERIFY2(
             hold.attach(child.processId(), {.names = u"faccessat,faccessat2"_s,
                                             .at = SyscallHold::At::Entry,
                                             .nth = 0,
-                                            .path = QFileInfo(folder.path()).canonicalFilePath()}));
+                                            .path = QFileInfo(folder.path()).canonicalFilePath()}),
+            hold.said().constData());
         child.send(u"save"_s);
         QVERIFY(hold.waitUntilHeld());
         const QByteArray outside = old + "// another program's line\r\n";
