@@ -14,8 +14,10 @@ bool isStrayTemporaryName(QStringView name, QStringView fileName);
 
 // Removes, beside the file that `path` leads to (through symbolic links, as QSaveFile follows
 // them), every file that a save of this user may have left under such a name: a regular file,
-// not a link or a folder, with no other name, this user's (on Unix), never the file itself.
-// Anything that cannot be looked at or removed is left as it is. Returns how many went.
+// not a link or a folder, with no other name, owned by this user (on Unix, for root, also by
+// the file's owner, whom the save gives its new file), never the file itself; on Windows
+// also none that another program holds open. Anything that cannot be looked at or removed is
+// left as it is. Returns how many went.
 int removeStrayTemporaries(const QString& path);
 
 } // namespace data
