@@ -38,9 +38,10 @@ bool replaceUnencodable(const data::Cp932Encoded& encoded, ui::MessageBoxes& mes
 }
 
 // Another program (a text editor, a colleague's copy, a version-control checkout) may have
-// written the file since it was read. Only the metadata is asked at first; when it all agrees,
-// the bytes are hashed as well, for a file rewritten at the same size within one tick of a
-// coarse clock keeps its time. A file gone meanwhile takes the text as a new one, as ever.
+// written the file since it was read, up to the moment the save replaces it: this is asked at
+// that moment. Only the metadata is asked at first; when it all agrees, the bytes are hashed as
+// well, for a file rewritten at the same size within one tick of a coarse clock keeps its time.
+// A file gone meanwhile takes the text as a new one, as ever.
 bool changedSince(const data::FileIdentity& last, const QString& path)
 {
     const data::FileIdentity now = data::statFile(path);
@@ -185,8 +186,10 @@ void encodeInto(DatabaseFile::Prepared& prepared, QByteArrayView utf8)
 }
 
 // The part of a save that needs no window, on the worker where there is one: the encoding of the
-// copy, the look at the file, then the write and its sync. Stops where the user must be asked.
-// Touches nothing but `prepared`.
+// copy, then the write and its sync, and the look at the file just before the new bytes take
+// its place. Stops where the user must be asked: a change by another program found then stops
+// the save with the file as it was and nothing new beside it, and the whole save runs again once
+// the user has agreed. Touches nothing but `prepared`.
 DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
 {
     using Kind = DatabaseFile::Outcome::Kind;
@@ -209,13 +212,19 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
             outcome.kind = Kind::Unencodable;
             return outcome;
         }
-        if (prepared.last && !prepared.overwriteAgreed &&
-            changedSince(*prepared.last, prepared.path)) {
+        const auto unchanged = [&prepared] {
+            return !prepared.last || prepared.overwriteAgreed ||
+                   !changedSince(*prepared.last, prepared.path);
+        };
+        outcome.failure =
+            data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
+                                      &outcome.written, prepared.encoded.hash, unchanged);
+        if (outcome.failure && outcome.failure->stopped) {
+            // The encoded text stays, for the save that runs again once the user agrees.
+            outcome.failure.reset();
             outcome.kind = Kind::ChangedMeanwhile;
             return outcome;
         }
-        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
-                                                    &outcome.written, prepared.encoded.hash);
         // Not needed any more, whatever came of the write: freed here, where the window does not
         // wait for it.
         prepared.encoded.bytes = QByteArray();
@@ -250,7 +259,7 @@ void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& are
 }
 
 // What the window thread makes of the worker's outcome: the questions, asked in the order of
-// the steps, "上書き確認" last, after the look at the file and just before its overwriting, so
+// the steps, "上書き確認" last, after the look at the file just before its overwriting, so
 // that no time spent on another question lies between them; or "保存エラー". Returns whether
 // the worker is to go on, the user having agreed.
 bool DatabaseFile::take(Prepared& prepared, Outcome outcome, ui::MessageBoxes& messages)

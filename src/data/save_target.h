@@ -52,6 +52,12 @@ struct SaveError {
     bool outOfMemory = false;
 };
 
+// Writes all of `bytes` through `handle` (QFileDevice::handle()) from where the file stands,
+// however many writes that takes; false, with `error` set from the system's own failure, when
+// a write fails. The kind, which picks the message, is the one an in-place write of the same
+// failure gets: a size limit reads as a full disk does, whichever way the file is saved.
+bool writeToDisk(int handle, QByteArrayView bytes, SaveError& error);
+
 // Returns once what was written through `handle` (QFileDevice::handle()) is on the disk; false,
 // with `error` set, when the system says it is not.
 bool syncToDisk(int handle, SaveError& error);

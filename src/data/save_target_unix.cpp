@@ -188,6 +188,22 @@ bool copyAttributes(const QByteArray& from, int to)
 
 } // namespace
 
+bool writeToDisk(int handle, QByteArrayView bytes, SaveError& error)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(handle, bytes.data() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = systemError(written < 0 ? errno : EIO, QFileDevice::WriteError);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 bool syncToDisk(int handle, SaveError& error)
 {
     while (::fsync(handle) != 0) {

@@ -232,6 +232,31 @@ SaveTargetFacts inspectSaveTarget(const QString& path)
     return facts;
 }
 
+bool writeToDisk(int handle, QByteArrayView bytes, SaveError& error)
+{
+    // QFileDevice::handle() is a C runtime descriptor over the file's handle.
+    const HANDLE file = HANDLE(::_get_osfhandle(handle));
+    if (file == INVALID_HANDLE_VALUE) {
+        error = systemError(ERROR_INVALID_HANDLE, QFileDevice::WriteError);
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD wanted = DWORD(std::min(kMaxChunk, bytes.size() - done));
+        if (!::WriteFile(file, bytes.data() + done, wanted, &written, nullptr)) {
+            error = systemError(::GetLastError(), QFileDevice::WriteError);
+            return false;
+        }
+        if (written == 0) {
+            error = systemError(ERROR_WRITE_FAULT, QFileDevice::WriteError);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
 bool syncToDisk(int handle, SaveError& error)
 {
     // QFileDevice::handle() is a C runtime descriptor over the file's handle.

@@ -4,6 +4,7 @@
 #include "data/data_file.h"
 #include "data/piece_decoder.h"
 #include "data/save_target.h"
+#include "data/stray_temporaries.h"
 
 #include <QSaveFile>
 
@@ -11,39 +12,29 @@ namespace data {
 
 namespace {
 
-// A write cut short (a full disk) counts as written as far as it went; writing the rest makes
-// the system say why it stopped.
-bool writeAll(QSaveFile& file, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-enum class Outcome { Saved, Failed, Incomplete, OwnerRefused };
+enum class Outcome { Saved, Failed, Incomplete, OwnerRefused, Stopped };
 
 // QSaveFile writes a temporary file beside the target and renames it over the old one, so a
 // failure at any point leaves the old database whole. It follows symbolic links itself (a
 // chain, a link to a file not yet there), gives the new file the old one's permissions, and
 // refuses a file the user may not write. The owner, group and attributes are ours to keep,
-// before anything is written. Opened unbuffered, so that each write reaches the system and its
-// failure (a full disk, a size limit) comes back from it: QSaveFile's commit would flush a
-// buffer, pass over the flush's failure and rename what is on the disk, an empty file. The
-// new file is on the disk, checked, before it takes the old one's name.
-Outcome saveByRename(const QString& path, bool replacing, const QByteArray& bytes, SaveError& error)
+// before anything is written. The bytes go straight to the system through the file's handle,
+// so that a write's failure (a full disk, a size limit) comes back from it, told as an
+// in-place write tells it: QSaveFile's commit would flush a buffer, pass over the flush's
+// failure and rename what is on the disk, an empty file. The new file is on the disk, checked,
+// before `mayReplace` is asked, and only then does it take the old one's name.
+Outcome saveByRename(const QString& path, bool replacing, const QByteArray& bytes,
+                     const std::function<bool()>& mayReplace, SaveError& error)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (replacing && !keepOwnerAndMode(file.handle(), path))
             return Outcome::OwnerRefused;
-        if (!writeAll(file, bytes)) {
-            error = {file.error(), file.errorString()};
-        } else if (syncToDisk(file.handle(), error)) {
+        if (writeToDisk(file.handle(), bytes, error) && syncToDisk(file.handle(), error)) {
+            if (mayReplace && !mayReplace()) {
+                file.cancelWriting();
+                return Outcome::Stopped;
+            }
             if (file.commit())
                 return Outcome::Saved;
             error = {file.error(), file.errorString()};
@@ -55,11 +46,14 @@ Outcome saveByRename(const QString& path, bool replacing, const QByteArray& byte
     return Outcome::Failed;
 }
 
-Outcome saveInPlace(const QString& path, const QByteArray& bytes, SaveError& error)
+Outcome saveInPlace(const QString& path, const QByteArray& bytes,
+                    const std::function<bool()>& mayReplace, SaveError& error)
 {
     const std::unique_ptr<InPlaceFile> file = openInPlace(path, error);
     if (!file)
         return Outcome::Failed;
+    if (mayReplace && !mayReplace())
+        return Outcome::Stopped;
     switch (writeInPlace(*file, bytes, error)) {
     case InPlaceResult::Written:
         return Outcome::Saved;
@@ -72,10 +66,10 @@ Outcome saveInPlace(const QString& path, const QByteArray& bytes, SaveError& err
 }
 
 Outcome save(SaveWay way, const QString& path, bool replacing, const QByteArray& bytes,
-             SaveError& error)
+             const std::function<bool()>& mayReplace, SaveError& error)
 {
-    return way == SaveWay::Rename ? saveByRename(path, replacing, bytes, error)
-                                  : saveInPlace(path, bytes, error);
+    return way == SaveWay::Rename ? saveByRename(path, replacing, bytes, mayReplace, error)
+                                  : saveInPlace(path, bytes, mayReplace, error);
 }
 
 // About the size of the text in UTF-8, from the file's length alone: Japanese text of two bytes
@@ -120,18 +114,24 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
 
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes, FileIdentity* written,
-                                               const QByteArray& hash)
+                                               const QByteArray& hash,
+                                               const std::function<bool()>& mayReplace)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
+    // What an earlier save killed before its rename left beside the file goes first, and gives
+    // back its room on a full disk.
+    removeStrayTemporaries(path);
     SaveTargetFacts facts = inspectSaveTarget(path);
     SaveError error;
-    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);
+    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, mayReplace, error);
     // Only giving the new file away tells whether the owner can be kept. Where the system
     // refuses, the old file takes the text itself and stays whose it was.
     if (outcome == Outcome::OwnerRefused) {
         facts.ownerKeepable = false;
-        outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);
+        outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, mayReplace, error);
     }
+    if (outcome == Outcome::Stopped)
+        return SaveFailure{.error = {}, .incomplete = false, .stopped = true};
     if (outcome == Outcome::Saved) {
         // The file that now stands under the name, whichever way it got there.
         if (written) {
@@ -140,7 +140,7 @@ std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
         }
         return std::nullopt;
     }
-    return SaveFailure{error, outcome == Outcome::Incomplete};
+    return SaveFailure{error, outcome == Outcome::Incomplete, false};
 }
 
 } // namespace data

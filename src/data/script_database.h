@@ -31,6 +31,8 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
 struct SaveFailure {
     SaveError error;
     bool incomplete = false;
+    // The save's `mayReplace` said no: the file is as it was, with nothing new beside it.
+    bool stopped = false;
 };
 
 // Writes `bytes` (code page 932) over special_db.txt, or over the file its symbolic links lead
@@ -38,10 +40,15 @@ struct SaveFailure {
 // the folder cannot take a new file, other hard links would keep the old text, or the owner
 // could not be kept. A failure leaves the old bytes as they were wherever it can. `written`,
 // when given, receives on success the identity of the file written and of `bytes`; `hash`, when
-// not empty, is ContentHasher's hash of `bytes`, taken while they were made.
+// not empty, is ContentHasher's hash of `bytes`, taken while they were made. `mayReplace`, when
+// given, is asked at the last moment before the new bytes take the old ones' place (the new
+// file written and synced, just before its rename; the file opened, before an in-place write),
+// and its false stops the save there, as SaveFailure::stopped. The temporary files that an
+// earlier save killed before its rename left beside the file are removed first.
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes,
                                                FileIdentity* written = nullptr,
-                                               const QByteArray& hash = QByteArray());
+                                               const QByteArray& hash = QByteArray(),
+                                               const std::function<bool()>& mayReplace = {});
 
 } // namespace data

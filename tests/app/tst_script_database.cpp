@@ -193,6 +193,33 @@ private slots:
                                   u"これらを「?」に置き換えて保存しますか？"_s);
     }
 
+    // QSaveFile's temporary files, the file's name, a dot and six letters, that a save killed
+    // before its rename left go with the next save; names only like them stay, and so does a
+    // folder of such a name. The kill itself, links and other users' files: tests/faults.
+    void removesWhatAKilledSaveLeft()
+    {
+        writeFile(m_path, "item 1\r\n"_ba);
+        const QStringList strays = {u"special_db.txt.QwErTy"_s, u"special_db.txt.abcdef"_s,
+                                    u"special_db.txt.ZZZZZZ"_s};
+        QStringList kept = {u"special_db.txt.QwErT"_s,  u"special_db.txt.QwErTyU"_s,
+                            u"special_db.txt.QwEr7y"_s, u"special_db.txt.QwEr y"_s,
+                            u"special_db.txt-QwErTy"_s, u"special_db.txtQwErTy"_s,
+                            u"item_db.txt.QwErTy"_s,    u"special_db.txt.QwErTy.bak"_s};
+        for (const QString& name : strays + kept)
+            writeFile(m_folder->filePath(name), "left\r\n"_ba);
+        QVERIFY(QDir(m_folder->path()).mkdir(u"special_db.txt.FoLdEr"_s));
+        QCOMPARE(m_database->load(*m_area), std::nullopt);
+        m_area->append(u"\tevent OnUse:\r\n"_s);
+
+        QVERIFY(m_database->save(*m_area, *m_messages));
+        QCOMPARE(readFile(m_path), "item 1\r\n\tevent OnUse:\r\n"_ba);
+        kept << u"special_db.txt"_s << u"special_db.txt.FoLdEr"_s;
+        kept.sort();
+        QCOMPARE(entries(m_folder->path()), kept);
+        for (const QString& name : kept.filter(u"QwEr"_s))
+            QCOMPARE(readFile(m_folder->filePath(name)), "left\r\n"_ba);
+    }
+
 private:
     std::optional<QTemporaryDir> m_folder;
     QString m_path;

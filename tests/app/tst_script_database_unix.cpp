@@ -235,7 +235,9 @@ private slots:
     }
 
     // The links stay links, and the text goes where they lead; a file with another hard link
-    // is written in place, where the link leads as well.
+    // is written in place, where the link leads as well. What a killed save left goes from
+    // where it wrote, beside the file the links lead to; the same name beside the link is no
+    // save's.
     void writesThroughASymbolicLink_data()
     {
         QTest::addColumn<bool>("targetExists");
@@ -263,9 +265,15 @@ private slots:
         if (chain)
             QVERIFY(QFile::link(u"real_db.txt"_s, hop));
         QVERIFY(QFile::link(chain ? u"game/hop.txt"_s : u"game/real_db.txt"_s, m_path));
+        const QString stray = m_folder->filePath(u"game/real_db.txt.LeFtOv"_s);
+        const QString besideTheLink = m_folder->filePath(u"special_db.txt.LeFtOv"_s);
+        writeFile(stray, "left"_ba);
+        writeFile(besideTheLink, "left"_ba);
         m_area->load(u"new"_s);
 
         QVERIFY(m_database->save(*m_area, *m_messages));
+        QVERIFY(!QFileInfo::exists(stray));
+        QCOMPARE(readFile(besideTheLink), "left"_ba);
         QVERIFY(QFileInfo(m_path).isSymLink());
         QCOMPARE(QFileInfo(m_path).symLinkTarget(), chain ? hop : target);
         if (chain)

@@ -161,6 +161,35 @@ private slots:
                  otherLink ? 2 : 1);
     }
 
+    // A temporary file of the save's pattern that nobody holds is what a killed save left, and
+    // goes with the next save; one that another program still holds open (a save of its own
+    // under way), or that has a second name, stays as it is.
+    void removesOnlyWhatNobodyHolds()
+    {
+        QTemporaryDir folder;
+        const QString path = data::dataFilePath(folder.path(), data::kScriptDatabaseFile);
+        QVERIFY(writeFile(path, kOld));
+        const QString left = folder.filePath(u"special_db.txt.LeFtOv"_s);
+        const QString held = folder.filePath(u"special_db.txt.HeLdOp"_s);
+        const QString linked = folder.filePath(u"special_db.txt.TwOnMs"_s);
+        for (const QString& name : {left, held})
+            QVERIFY(writeFile(name, "left"_ba));
+        QVERIFY(writeFile(folder.filePath(u"two names.txt"_s), "left"_ba));
+        QVERIFY(::CreateHardLinkW(native(linked).c_str(),
+                                  native(folder.filePath(u"two names.txt"_s)).c_str(), nullptr));
+        {
+            const Handle holder = holdOpen(held);
+            QVERIFY(holder);
+            const std::optional<data::SaveFailure> failure =
+                data::writeScriptDatabase(folder.path(), "return\r\n"_ba);
+            QVERIFY2(!failure, failure ? qPrintable(failure->error.system) : "");
+        }
+        QCOMPARE(contents(path), "return\r\n"_ba);
+        QVERIFY(!QFileInfo::exists(left));
+        QCOMPARE(contents(held), "left"_ba);
+        QCOMPARE(contents(linked), "left"_ba);
+    }
+
     // A file with an access list of its own (here: full control for everyone, reading for the
     // guests) keeps it when saved the rename way, rather than taking the folder's.
     void keepsTheFilesOwnAccessList()

@@ -1,11 +1,13 @@
 // Saving on an administrator's worst day: a full disk, a file-size limit, memory that runs out
-// after start-up, a file with an access list. The editor's classes in a process of their own
+// after start-up, a file with an access list, a save killed before its rename, another program
+// writing the file while it is saved. The editor's classes in a process of their own
 // (journal_child, set up as the program sets itself up), typed into and saved with Ctrl+W; then
 // the bytes on the disk are compared and the process must still answer. Linux only: the disk is
 // a small tmpfs the test mounts itself (as root), and the limits are the system's.
 
 #include "faults/child_process.h"
 #include "faults/editor_process.h"
+#include "faults/syscall_hold.h"
 #include "faults/tmpfs_folder.h"
 #include "support/test_registry.h"
 
@@ -141,6 +143,10 @@ public:
         return run(u"save"_s);
     }
 
+    // A command whose end is not waited for.
+    void send(const QString& command) { m_process.send(command); }
+    void kill() { m_process.kill(); }
+
     // Whether it still answers, and whether its area holds unsaved edits.
     std::optional<bool> modified()
     {
@@ -176,6 +182,21 @@ qint64 addressSpace(qint64 pid)
 }
 
 enum class Way { Rename, InPlace };
+
+// Every name in `folder`, hidden ones, folders and links among them.
+QStringList everyName(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What a save the rename way leaves beside the file when it is killed after the new file got
+// its temporary name and before the rename: QSaveFile's name.
+bool isTemporaryName(const QString& name)
+{
+    static const QRegularExpression pattern(u"^special_db\\.txt\\.[A-Za-z]{6}$"_s);
+    return pattern.match(name).hasMatch();
+}
 
 } // namespace
 
@@ -245,8 +266,9 @@ private slots:
 
     // Under the user's file-size limit (ulimit -f) below the database's size, writing past it
     // fails instead of ending the process: the journal says once that it cannot keep its
-    // record, a save says why it failed, and the file keeps its old bytes, also when the save
-    // wrote in place over the limit's first bytes already.
+    // record, a save says why it failed, in the same words whichever way it writes, and the
+    // file keeps its old bytes, also when the save wrote in place over the limit's first bytes
+    // already.
     void fileSizeLimit_data()
     {
         QTest::addColumn<Way>("way");
@@ -279,7 +301,8 @@ private slots:
         const QStringList said = child.run(u"save"_s);
         QCOMPARE(said.last(), u"done save"_s);
         QVERIFY(said.contains(u"saving"_s));
-        QVERIFY2(messageOf(said, u"保存エラー"_s).contains(u"File too large"_s),
+        QVERIFY2(messageOf(said, u"保存エラー"_s)
+                     .contains(u"ディスクの空き容量などが足りません（File too large）"_s),
                  qPrintable((notice + said).join(u'\n')));
         QCOMPARE(child.modified(), std::optional<bool>(true));
         QVERIFY(readAll(folder.filePath(u"special_db.txt"_s)) == old);
@@ -376,6 +399,131 @@ private slots:
         char value[16] = {};
         QCOMPARE(::getxattr(name.constData(), "user.origin", value, sizeof value), ssize_t(7));
         QCOMPARE(QByteArray(value), "made-up"_ba);
+    }
+
+    // A save killed between QSaveFile's link of the new file under a temporary name and its
+    // rename (held there by strace) leaves that name beside the database. The next save removes
+    // it, and nothing else: not a name of another pattern, another user's file, a folder, a
+    // link, a file with a second name.
+    void strayOfAKilledSaveGoes()
+    {
+        if (!SyscallHold::available())
+            QSKIP("strace (Debian package strace) is not installed");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray old = database(64 * 1024);
+        QVERIFY(makeDataFolder(folder.path(), old));
+        const auto path = [&folder](const char16_t* name) {
+            return folder.filePath(QString::fromUtf16(name));
+        };
+        const QByteArray notOurs = "not the editor's\n"_ba;
+        for (const char16_t* name :
+             {u"special_db.txt.AbCdE", u"special_db.txt.AbCdEfG", u"special_db.txt.AbC1Ef",
+              u"special_db.txt.AbC_Ef", u"special_db.txtAbCdEf", u"special_db.bak.AbCdEf",
+              u"Special_db.txt.AbCdEf", u"special_db.txt.NoBoDy", u"kept.txt", u"two names.txt"})
+            QVERIFY(writeFile(path(name), notOurs));
+        const QByteArray nobody = QFile::encodeName(path(u"special_db.txt.NoBoDy"));
+        QVERIFY(::chown(nobody.constData(), 65534, 65534) == 0);
+        QVERIFY(QDir(folder.path()).mkdir(u"special_db.txt.FoLdEr"_s));
+        QVERIFY(QFile::link(path(u"kept.txt"), path(u"special_db.txt.LiNkEd")));
+        QVERIFY(::link(QFile::encodeName(path(u"two names.txt")).constData(),
+                       QFile::encodeName(path(u"special_db.txt.TwOnMs")).constData()) == 0);
+        const QStringList names = everyName(folder.path());
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+
+        QStringList left;
+        {
+            Child child(folder.path(), state.path());
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QCOMPARE(child.run(u"end"_s).last(), u"done end"_s);
+            QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
+            QCOMPARE(child.run(u"written"_s).last(), u"done written"_s);
+            // The first link tries the database's own name, which is taken; the second makes
+            // the temporary name, which the rename would then move over the database.
+            SyscallHold hold;
+            QVERIFY2(hold.attach(
+                         child.processId(),
+                         {.names = u"linkat"_s, .at = SyscallHold::At::Exit, .nth = 2, .path = {}}),
+                     hold.said().constData());
+            child.send(u"save"_s);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    left = everyName(folder.path());
+                    for (const QString& name : names)
+                        left.removeOne(name);
+                    return !left.isEmpty();
+                },
+                30000));
+            child.kill();
+        }
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(isTemporaryName(left.first()), qPrintable(left.first()));
+        QVERIFY(readAll(path(u"special_db.txt")) == old);
+        QStringList withStray = names + left;
+        withStray.sort();
+        QCOMPARE(everyName(folder.path()), withStray);
+
+        Child again(folder.path(), state.path());
+        const QStringList said = again.typeAtEndAndSave();
+        QCOMPARE(said.last(), u"done save"_s);
+        QVERIFY2(messageOf(said, u"保存エラー"_s).isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY(readAll(path(u"special_db.txt")) == old + "x");
+        QCOMPARE(everyName(folder.path()), names);
+        QCOMPARE(readAll(path(u"special_db.txt.NoBoDy")), notOurs);
+        QCOMPARE(readAll(path(u"special_db.txt.LiNkEd")), notOurs);
+        QCOMPARE(readAll(path(u"special_db.txt.TwOnMs")), notOurs);
+    }
+
+    // Another program writes special_db.txt while a save is on its way, after the look at the
+    // file that starts the save (the save held by strace where it asks whether the folder can
+    // take a new file): 上書き確認 still asks before the new text replaces the other program's,
+    // and its いいえ keeps that program's bytes and nothing else beside them.
+    void outsideWriteDuringTheSave_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("rename") << Way::Rename;
+        QTest::newRow("in place") << Way::InPlace;
+    }
+    void outsideWriteDuringTheSave()
+    {
+        if (!SyscallHold::available())
+            QSKIP("strace (Debian package strace) is not installed");
+        QFETCH(Way, way);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QByteArray old = database(64 * 1024);
+        QVERIFY(makeDataFolder(folder.path(), old));
+        if (way == Way::InPlace)
+            QVERIFY(forceInPlace(folder.path()));
+        const QString file = folder.filePath(u"special_db.txt"_s);
+        const QStringList names = everyName(folder.path());
+        QTemporaryDir state;
+        QVERIFY(state.isValid());
+
+        Child child(folder.path(), state.path());
+        QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+        QCOMPARE(child.run(u"end"_s).last(), u"done end"_s);
+        QCOMPARE(child.run(u"type x"_s).last(), u"done type"_s);
+        QCOMPARE(child.run(u"written"_s).last(), u"done written"_s);
+        SyscallHold hold;
+        QVERIFY2(
+            hold.attach(child.processId(), {.names = u"faccessat,faccessat2"_s,
+                                            .at = SyscallHold::At::Entry,
+                                            .nth = 0,
+                                            .path = QFileInfo(folder.path()).canonicalFilePath()}),
+            hold.said().constData());
+        child.send(u"save"_s);
+        QVERIFY(hold.waitUntilHeld());
+        const QByteArray outside = old + "// another program's line\r\n";
+        QVERIFY(writeFile(file, outside));
+        hold.release();
+        const QStringList said = child.until(u"done save"_s);
+        QCOMPARE(said.last(), u"done save"_s);
+        QVERIFY2(!messageOf(said, u"上書き確認"_s).isEmpty(), qPrintable(said.join(u'\n')));
+        QVERIFY(readAll(file) == outside);
+        QCOMPARE(child.modified(), std::optional<bool>(true));
+        QCOMPARE(everyName(folder.path()), names);
     }
 
 private:
