@@ -152,6 +152,7 @@ struct DatabaseFile::Prepared {
     // The user has answered "保存確認" and "上書き確認" with "はい".
     bool replaceAgreed = false;
     bool overwriteAgreed = false;
+    SaveListener* listener = nullptr;
 };
 
 struct DatabaseFile::Outcome {
@@ -214,12 +215,20 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
             outcome.kind = Kind::ChangedMeanwhile;
             return outcome;
         }
-        outcome.failure = data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
-                                                    &outcome.written, prepared.encoded.hash);
+        const auto writing = [&prepared](data::SaveWay way) {
+            if (prepared.listener)
+                prepared.listener->writing(way == data::SaveWay::InPlace, prepared.encoded.hash,
+                                           prepared.last ? prepared.last->hash : QByteArray());
+        };
+        outcome.failure =
+            data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
+                                      &outcome.written, prepared.encoded.hash, writing);
         // Not needed any more, whatever came of the write: freed here, where the window does not
         // wait for it.
         prepared.encoded.bytes = QByteArray();
         if (!outcome.failure) {
+            if (prepared.listener)
+                prepared.listener->written();
             outcome.kind = Kind::Written;
             return outcome;
         }
@@ -239,6 +248,7 @@ std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
     prepared->programFolder = m_programFolder;
     prepared->path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
     prepared->last = m_last;
+    prepared->listener = m_listener;
     return prepared;
 }
 
@@ -246,6 +256,8 @@ std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
 // the encoded text is all the memory the save needs beside the area's.
 void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& area)
 {
+    if (prepared.listener)
+        prepared.listener->textTaken();
     encodeInto(prepared, area.utf8Text());
 }
 
@@ -311,6 +323,8 @@ void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
         try {
             const QByteArray utf8 = area.utf8Text();
             prepared->snapshot = QByteArray(utf8.constData(), utf8.size());
+            if (m_listener)
+                m_listener->textTaken();
         } catch (const std::bad_alloc&) {
             encodeInPlace(*prepared, area);
         }

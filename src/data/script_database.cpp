@@ -120,17 +120,24 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
 
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes, FileIdentity* written,
-                                               const QByteArray& hash)
+                                               const QByteArray& hash,
+                                               const std::function<void(SaveWay)>& writing)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
     SaveTargetFacts facts = inspectSaveTarget(path);
     SaveError error;
-    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);
+    const auto saveTheWay = [&] {
+        const SaveWay way = chooseSaveWay(facts);
+        if (writing)
+            writing(way);
+        return save(way, path, facts.exists, bytes, error);
+    };
+    Outcome outcome = saveTheWay();
     // Only giving the new file away tells whether the owner can be kept. Where the system
     // refuses, the old file takes the text itself and stays whose it was.
     if (outcome == Outcome::OwnerRefused) {
         facts.ownerKeepable = false;
-        outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, error);
+        outcome = saveTheWay();
     }
     if (outcome == Outcome::Saved) {
         // The file that now stands under the name, whichever way it got there.

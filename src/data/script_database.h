@@ -38,10 +38,12 @@ struct SaveFailure {
 // the folder cannot take a new file, other hard links would keep the old text, or the owner
 // could not be kept. A failure leaves the old bytes as they were wherever it can. `written`,
 // when given, receives on success the identity of the file written and of `bytes`; `hash`, when
-// not empty, is ContentHasher's hash of `bytes`, taken while they were made.
+// not empty, is ContentHasher's hash of `bytes`, taken while they were made. `writing`, when
+// given, is told the way before the first byte is written that way.
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes,
                                                FileIdentity* written = nullptr,
-                                               const QByteArray& hash = QByteArray());
+                                               const QByteArray& hash = QByteArray(),
+                                               const std::function<void(SaveWay)>& writing = {});
 
 } // namespace data

@@ -32,16 +32,15 @@ private slots:
         QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
         const auto yes = ui::MessageAnswer::Yes;
         QTest::newRow("plain") << Change::None << false << QStringList{} << yes;
-        // Another program wrote it, keeping a time from before the edits.
+        // Another program wrote it, with a time from before the edits or after them: neither
+        // the journal's base nor a save it recorded, which the times do not change. A Return
+        // keeps the file.
+        const QStringList neither = {u"この記録の後（"_s, u"）に保存または変更されています"_s,
+                                     u"記録にある保存のどれとも違います"_s, u"記録の古い内容"_s};
         QTest::newRow("file changed, an older time")
-            << Change::WithAnOlderTime << false
-            << QStringList{u"special_db.txt はその記録の後に変更されています"_s} << yes;
-        // Saved after the last record: the journal's text is the older one.
-        QTest::newRow("file saved after the edits")
-            << Change::AfterTheEdits << false
-            << QStringList{u"この記録の後（"_s, u"）に保存または変更されています"_s,
-                           u"記録の古い内容"_s}
-            << ui::MessageAnswer::No;
+            << Change::WithAnOlderTime << false << neither << ui::MessageAnswer::No;
+        QTest::newRow("file changed after the edits")
+            << Change::AfterTheEdits << false << neither << ui::MessageAnswer::No;
         QTest::newRow("cut short")
             << Change::None << true << QStringList{u"読めた所までを復元します"_s} << yes;
     }
