@@ -438,12 +438,27 @@ private slots:
     // Killed after a save while the journal of the text as saved (with the letters typed during
     // the save) is being put in place: its rename held by strace. The journal it replaces is
     // still under its name, holds every key, and says the file was saved from a text before
-    // the last of them: offered with はい as the default, and a Return brings them back.
+    // the last of them: offered with はい as the default, and a Return brings them back. The
+    // same at 8 MB, where the journal of the saved text takes a while to write.
+    void killedWhileTheJournalIsReplacedAfterASave_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("the road's database") << 0;
+        QTest::newRow("8 MB") << (8 << 20);
+    }
+
     void killedWhileTheJournalIsReplacedAfterASave()
     {
+        QFETCH(int, size);
         if (!haveStrace())
             QSKIP("needs strace to hold the journal's rename");
         DataFolder folder;
+        if (size > 0) {
+            QFile database(folder.database());
+            QVERIFY(database.open(QIODevice::Append));
+            const QByteArray line = "// a made-up comment line to make the database large\r\n";
+            QVERIFY(database.write(line.repeated(size / line.size())) > 0);
+        }
         const QByteArray original = folder.bytes();
         {
             Child child(folder.path(), m_state.path(), "yes", {}, {},
