@@ -1,7 +1,8 @@
 // The recovery journal's reader, two ways. On any bytes: it ends, offers only a text that its
-// valid records make, and reads that valid prefix alone back to the same text. And on a journal
-// whose records the input spells (each given a valid checksum, so that the edits themselves are
-// what varies): the text it rebuilds is the one a plain model of the edits gives.
+// valid records make, and reads that valid prefix alone back to the same text and saves. And on
+// a journal whose records the input spells (each given a valid checksum, so that the edits and
+// saves themselves are what varies): the text it rebuilds is the one a plain model of the edits
+// gives, and the saves those the model recorded between them.
 
 #include "data/cp932.h"
 #include "data/journal_format.h"
@@ -33,10 +34,19 @@ void readsAnyBytes(QByteArrayView bytes)
     FUZZ_CHECK(prefix.text == recovered.text);
     FUZZ_CHECK(prefix.edits == recovered.edits);
     FUZZ_CHECK(prefix.database == recovered.database);
+    FUZZ_CHECK(prefix.saves == recovered.saves);
+    // Only the second version records saves, each of no more edits than the journal holds.
+    FUZZ_CHECK(recovered.version >= 2 || recovered.saves.isEmpty());
+    for (const data::journal::SaveNote& save : recovered.saves)
+        FUZZ_CHECK(!save.hash.isEmpty() &&
+                   (save.editsBefore == data::journal::SaveNote::kBeforeBase ||
+                    save.editsBefore <= quint64(recovered.edits)));
 }
 
 // The input as a base (its first byte gives the length) in code page 932, then edits of three
 // bytes each: the kind and position (one byte, scaled to the text), a length or a byte to insert.
+// A kind of 2 modulo 8 is a save instead: of the edits so far or of a text before the base, in
+// place or not, its hashes made of the other two bytes.
 void rebuildsSpelledEdits(QByteArrayView input)
 {
     if (input.isEmpty())
@@ -50,10 +60,22 @@ void rebuildsSpelledEdits(QByteArrayView input)
     QByteArray model;
     data::decodeCp932ToUtf8(base, model);
     qsizetype edits = 0;
+    QList<data::journal::SaveNote> saves;
     for (qsizetype at = 1 + baseSize; at + 3 <= input.size(); at += 3) {
         const uchar kind = uchar(input[at]);
         const qint64 position = qint64(uchar(input[at + 1])) * (model.size() + 1) / 256;
         const uchar value = uchar(input[at + 2]);
+        if (kind % 8 == 2) {
+            const data::journal::SaveNote save{
+                .editsBefore = (kind & 8) ? data::journal::SaveNote::kBeforeBase : quint64(edits),
+                .inPlace = (kind & 16) != 0,
+                .hash = QByteArray(8, char(value)),
+                .oldHash = (kind & 32) ? QByteArray(8, input[at + 1]) : QByteArray(),
+            };
+            journal += data::journal::saveRecord(save);
+            saves += save;
+            continue;
+        }
         if (kind & 1) {
             const QByteArray bytes(int(kind >> 1) % 8 + 1, char(value));
             data::journal::appendInsert(journal, position, bytes);
@@ -69,6 +91,7 @@ void rebuildsSpelledEdits(QByteArrayView input)
     FUZZ_CHECK(recovered.state == data::RecoveredJournal::State::Complete);
     FUZZ_CHECK(recovered.edits == edits);
     FUZZ_CHECK(recovered.text == model);
+    FUZZ_CHECK(recovered.saves == saves);
 }
 
 } // namespace

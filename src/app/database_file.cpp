@@ -153,6 +153,7 @@ struct DatabaseFile::Prepared {
     // The user has answered "保存確認" and "上書き確認" with "はい".
     bool replaceAgreed = false;
     bool overwriteAgreed = false;
+    SaveListener* listener = nullptr;
 };
 
 struct DatabaseFile::Outcome {
@@ -216,9 +217,16 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
             return !prepared.last || prepared.overwriteAgreed ||
                    !changedSince(*prepared.last, prepared.path);
         };
-        outcome.failure =
-            data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
-                                      &outcome.written, prepared.encoded.hash, unchanged);
+        // The journal hears of the save before its first byte, so that a save in place cut off
+        // is known for what it is at the next start.
+        const auto writing = [&prepared](data::SaveWay way) {
+            if (prepared.listener)
+                prepared.listener->writing(way == data::SaveWay::InPlace, prepared.encoded.hash,
+                                           prepared.last ? prepared.last->hash : QByteArray());
+        };
+        outcome.failure = data::writeScriptDatabase(prepared.programFolder,
+                                                    prepared.encoded.bytes, &outcome.written,
+                                                    prepared.encoded.hash, unchanged, writing);
         if (outcome.failure && outcome.failure->stopped) {
             // The encoded text stays, for the save that runs again once the user agrees.
             outcome.failure.reset();
@@ -229,6 +237,8 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
         // wait for it.
         prepared.encoded.bytes = QByteArray();
         if (!outcome.failure) {
+            if (prepared.listener)
+                prepared.listener->written();
             outcome.kind = Kind::Written;
             return outcome;
         }
@@ -248,6 +258,7 @@ std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
     prepared->programFolder = m_programFolder;
     prepared->path = data::dataFilePath(m_programFolder, data::kScriptDatabaseFile);
     prepared->last = m_last;
+    prepared->listener = m_listener;
     return prepared;
 }
 
@@ -255,6 +266,8 @@ std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
 // the encoded text is all the memory the save needs beside the area's.
 void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& area)
 {
+    if (prepared.listener)
+        prepared.listener->textTaken();
     encodeInto(prepared, area.utf8Text());
 }
 
@@ -320,6 +333,8 @@ void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
         try {
             const QByteArray utf8 = area.utf8Text();
             prepared->snapshot = QByteArray(utf8.constData(), utf8.size());
+            if (m_listener)
+                m_listener->textTaken();
         } catch (const std::bad_alloc&) {
             encodeInPlace(*prepared, area);
         }

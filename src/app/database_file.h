@@ -19,6 +19,20 @@ class OriginalArea;
 
 namespace app {
 
+// What a save tells the recovery journal, so that a kill at any moment of it loses nothing.
+class SaveListener {
+public:
+    virtual ~SaveListener() = default;
+    // On the window thread, as the text to be saved is taken from the area.
+    virtual void textTaken() = 0;
+    // On the save's own thread, before its first byte is written (for each way it tries): the
+    // way, the hash of the bytes it writes and of the file's bytes as last read or written.
+    // Returns once that is recorded, or cannot be.
+    virtual void writing(bool inPlace, const QByteArray& hash, const QByteArray& oldHash) = 0;
+    // On the save's own thread, once the file is written, before the window hears of it.
+    virtual void written() = 0;
+};
+
 // special_db.txt of one program folder, and what it was when the editor last read or wrote it,
 // so that a save notices when another program has changed it since.
 class DatabaseFile {
@@ -55,6 +69,9 @@ public:
     // event of this thread. For measuring what the window thread pays, nowhere else.
     void waitForWorker();
 
+    // Told of every save from now on; null for none. Not to be changed while isSaving().
+    void setSaveListener(SaveListener* listener) { m_listener = listener; }
+
     // What special_db.txt was when it was last read or written here; nothing before that.
     const std::optional<data::FileIdentity>& lastIdentity() const { return m_last; }
     const QString& programFolder() const { return m_programFolder; }
@@ -76,6 +93,7 @@ private:
     QString m_programFolder;
     std::optional<data::FileIdentity> m_last;
     bool m_loadedUtf8 = false;
+    SaveListener* m_listener = nullptr;
     // Receives the worker's outcome on the window thread; gone with the file, so that an
     // outcome that comes later is dropped.
     QObject m_receiver;

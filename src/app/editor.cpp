@@ -63,7 +63,12 @@ Editor::Editor(const QString& programFolder) : m_database(programFolder)
     };
 }
 
-Editor::~Editor() = default;
+// The save's worker tells the journal of its steps: it ends before the journal goes.
+Editor::~Editor()
+{
+    m_database.waitForWorker();
+    m_database.setSaveListener(nullptr);
+}
 
 std::optional<data::Failure> Editor::load()
 {
@@ -107,14 +112,17 @@ bool Editor::saveAndWait()
 
 void Editor::saveEnded(bool written)
 {
+    // The journal first: it follows the save before the title says the save has ended.
+    if (m_journal && written)
+        m_journal->saved();
+    else if (m_journal)
+        m_journal->saveFailed();
     m_window.setBusyNote({});
     m_lastSaveWritten = written;
     const bool close = std::exchange(m_closeAfterSave, false);
     const bool again = std::exchange(m_saveAgain, false);
     if (!written)
         return;
-    if (m_journal)
-        m_journal->saved();
     if (close)
         m_window.close();
     else if (again && m_window.originalArea().isModified())
@@ -126,6 +134,7 @@ void Editor::startJournal()
     m_journal = std::make_unique<Journal>(programFolder(), m_window.originalArea(), m_messages,
                                           [this] { return m_database.lastIdentity(); });
     m_journal->startUp();
+    m_database.setSaveListener(m_journal.get());
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,10 @@ bool fileChangedSince(const std::optional<data::FileIdentity>& then,
 {
     return !then || !now || then->size != now->size || then->hash != now->hash;
 }
+
+// How long a save waits for the journal to record it: a journal on a disk that hangs holds up no
+// save for longer.
+constexpr std::chrono::seconds kSaveRecordWait(5);
 
 QString localTime(qint64 ns)
 {
@@ -258,8 +264,8 @@ void Journal::offerLeftJournal(bool writable)
         return;
     }
 
-    bool savedAfter = false;
-    QStringList lines = questionLines(recovered, file.path(), writable, &savedAfter);
+    bool olderText = false;
+    QStringList lines = questionLines(recovered, file.path(), writable, &olderText);
     if (!movedFrom.isEmpty())
         lines.insert(1, u"この記録は、移動または名前の変更の前の %1 で書かれたものです"_s.arg(
                             native(movedFrom)));
@@ -269,7 +275,7 @@ void Journal::offerLeftJournal(bool writable)
         .title = u"復元確認"_s,
         .icon = ui::MessageIcon::Question,
         .buttons = ui::MessageButtons::YesNo,
-        .defaultAnswer = savedAfter ? ui::MessageAnswer::No : ui::MessageAnswer::Yes,
+        .defaultAnswer = olderText ? ui::MessageAnswer::No : ui::MessageAnswer::Yes,
     });
     if (answer == ui::MessageAnswer::Yes) {
         restore(std::move(recovered));
@@ -337,11 +343,13 @@ QString Journal::findMovedJournal(QString* movedFrom)
     return found;
 }
 
-// The question's lines. `savedAfter`: special_db.txt was saved or changed after the journal's
-// last record, which a journal that could not be removed at a save (a full or read-only disk)
-// leaves behind; its text is then older than the file's.
+// The question's lines. `olderText`: special_db.txt holds a text at least as new as the
+// journal's, which a journal that could not be removed at a save (a full or read-only disk)
+// leaves behind; a Return then keeps the file. Decided by the bytes alone: the file's hash
+// against the journal's base and the saves it recorded. A clock set back or ahead changes
+// nothing.
 QStringList Journal::questionLines(const data::RecoveredJournal& recovered, const QString& journal,
-                                   bool writable, bool* savedAfter)
+                                   bool writable, bool* olderText)
 {
     QStringList lines = {
         u"前回エディタが終了した時、オリジナルエリアの編集内容が保存されていませんでした"_s,
@@ -351,27 +359,82 @@ QStringList Journal::questionLines(const data::RecoveredJournal& recovered, cons
     const std::optional<data::FileIdentity> then =
         data::FileIdentity::fromSerialized(recovered.identity);
     const std::optional<data::FileIdentity> now = m_identity();
-    const qint64 lastRecordNs = data::statFile(journal).modifiedNs;
-    *savedAfter = now && now->exists() && (!then || !then->sameMetadata(*now)) &&
-                  now->modifiedNs > lastRecordNs;
-    if (*savedAfter)
+    const bool hashes =
+        then && !then->hash.isEmpty() && now && now->exists() && !now->hash.isEmpty();
+    const auto saved = [&](const data::journal::SaveNote& save) { return save.hash == now->hash; };
+    const auto before = [&](const data::journal::SaveNote& save) {
+        return !save.oldHash.isEmpty() && save.oldHash == now->hash;
+    };
+    const auto last = std::find_if(recovered.saves.crbegin(), recovered.saves.crend(), saved);
+    *olderText = false;
+    if (hashes && then->size == now->size && then->hash == now->hash) {
+        // The file still holds the text the journal began from: every edit is newer.
+    } else if (!hashes || recovered.version < 2) {
+        // A journal of the first version knows no saves; one without a hash, no base.
+        lines += standingByTimes(recovered, journal, olderText);
+    } else if (last != recovered.saves.crend() && last->editsBefore == quint64(recovered.edits)) {
+        *olderText = true;
+        lines += {
+            u"special_db.txt にはこの記録の最後までの内容が保存されています"_s,
+            u"復元すると、保存した内容の代わりに記録の内容がオリジナルエリアに入ります"
+            u"（上書き保存するまでファイルには何も書き込まれません）"_s,
+        };
+    } else if (last != recovered.saves.crend()) {
+        lines += u"special_db.txt には記録の途中までの内容が保存されています（その後の編集内容は"
+                 u"保存されていません）"_s;
+    } else if (std::any_of(recovered.saves.cbegin(), recovered.saves.cend(), before)) {
+        // A save began and wrote nothing: the file is as the editor last had it.
+    } else if (std::any_of(recovered.saves.cbegin(), recovered.saves.cend(),
+                           [](const data::journal::SaveNote& save) { return save.inPlace; })) {
+        lines += {
+            u"special_db.txt は上書き保存の途中で中断されたため、保存前の内容とも保存しようと"
+            u"した内容とも違う、壊れた状態になっています"_s,
+            u"「はい」で記録の内容をオリジナルエリアに復元します（上書き保存すると "
+            u"special_db.txt が直ります）"_s,
+        };
+    } else {
+        *olderText = true;
         lines += {
             u"special_db.txt はこの記録の後（%1）に保存または変更されています"_s.arg(
                 localTime(now->modifiedNs)),
+            u"その内容は記録にある保存のどれとも違います（他のプログラムによる変更か、記録を"
+            u"残せなかった時の保存です）"_s,
             u"復元すると、その新しい内容の代わりに記録の古い内容がオリジナルエリアに入ります"
             u"（上書き保存するまでファイルには何も書き込まれません）"_s,
         };
-    else if (fileChangedSince(then, now))
-        lines += {
-            u"special_db.txt はその記録の後に変更されています"_s,
-            u"復元すると、読み込んだ special_db.txt の内容の代わりに復元した内容が"
-            u"オリジナルエリアに入ります（上書き保存するまでファイルには何も書き込まれません）"_s,
-        };
+    }
     if (!writable)
         lines += u"記録のフォルダに書き込めないため、この記録は削除出来るようになるまで"
                  u"残ります"_s;
     lines += u"保存されていなかった編集内容を復元しますか？"_s;
     return lines;
+}
+
+// As the first version decided, with nothing but the times to go by: a file whose time is later
+// than the journal's last record was saved or changed after it.
+QStringList Journal::standingByTimes(const data::RecoveredJournal& recovered,
+                                     const QString& journal, bool* olderText)
+{
+    const std::optional<data::FileIdentity> then =
+        data::FileIdentity::fromSerialized(recovered.identity);
+    const std::optional<data::FileIdentity> now = m_identity();
+    const qint64 lastRecordNs = data::statFile(journal).modifiedNs;
+    *olderText = now && now->exists() && (!then || !then->sameMetadata(*now)) &&
+                 now->modifiedNs > lastRecordNs;
+    if (*olderText)
+        return {
+            u"special_db.txt はこの記録の後（%1）に保存または変更されています"_s.arg(
+                localTime(now->modifiedNs)),
+            u"復元すると、その新しい内容の代わりに記録の古い内容がオリジナルエリアに入ります"
+            u"（上書き保存するまでファイルには何も書き込まれません）"_s,
+        };
+    if (fileChangedSince(then, now))
+        return {
+            u"special_db.txt はその記録の後に変更されています"_s,
+            u"復元すると、読み込んだ special_db.txt の内容の代わりに復元した内容が"
+            u"オリジナルエリアに入ります（上書き保存するまでファイルには何も書き込まれません）"_s,
+        };
+    return {};
 }
 
 // The recovered text goes in as a load, so there is no undo step back past it; it counts as
@@ -391,6 +454,7 @@ void Journal::restore(data::RecoveredJournal recovered)
         return;
     JournalWriter::Base base = newBase();
     base.utf8 = std::move(recovered.text);
+    m_edits = 0;
     m_writer.begin(++m_generation, std::move(base));
 }
 
@@ -414,26 +478,86 @@ void Journal::endAll()
         data::endJournalAt(name);
 }
 
-// The next base is the area's text as saved. The file's bytes would do only where they decode
-// to exactly that text (no "?" written, no character the code page writes as another), and
-// proving so would cost every save a decode of the whole text (about 20 ms on 7 MB). A copy
+// The next base is the area's text as it stands. The file's bytes would do only where they
+// decode to exactly that text (no "?" written, no character the code page writes as another),
+// and proving so would cost every save a decode of the whole text (about 20 ms on 7 MB). A copy
 // costs about 1 ms, taken here, inside the save, rather than at the first keystroke after it.
+// Edits made while the file was being written are in the area alone, and in the journal that
+// took them, which keeps its name until the new one replaces it: journaled at once, from the
+// text as it stands now, and nothing is removed before that new journal is in place.
 void Journal::saved()
 {
     // An insert the area has not told yet goes to the journal it was made under, before that
     // ends: it is part of the copy below, and must not be told after it.
     m_area.length();
-    endAll();
-    if (!m_active)
+    {
+        const std::lock_guard lock(m_savePointMutex);
+        m_savePoint = {};
+    }
+    if (!m_active) {
+        endAll();
         return;
+    }
+    m_writer.saveEnded();
     m_begun = false;
     m_baseInFile = false;
     const QByteArray buffer = m_area.utf8Text();
     m_savedText = QByteArray(buffer.constData(), buffer.size());
-    // Edits made while the file was being written are in the area alone: journaled at once,
-    // from the text as it stands now.
-    if (m_area.isModified())
-        ensureBegun();
+    if (!m_area.isModified()) {
+        endAll();
+        return;
+    }
+    JournalWriter::Base base = newBase();
+    base.utf8 = std::exchange(m_savedText, {});
+    for (const QString& name : std::as_const(m_names))
+        if (name != m_journalPath)
+            base.others += name;
+    m_edits = 0;
+    m_writer.begin(++m_generation, std::move(base));
+}
+
+void Journal::saveFailed()
+{
+    {
+        const std::lock_guard lock(m_savePointMutex);
+        m_savePoint = {};
+    }
+    if (m_active)
+        m_writer.saveEnded();
+}
+
+void Journal::textTaken()
+{
+    // Settles an insert the area has not told yet: it is part of the text taken.
+    m_area.length();
+    const std::lock_guard lock(m_savePointMutex);
+    m_savePoint = {.begun = m_active && m_begun, .generation = m_generation, .edits = m_edits};
+}
+
+// Before the save's first byte: written and synced, so that a kill in the middle of a save in
+// place finds the file's new hash in the journal. A text not journaled (unchanged since the
+// load or the last save) is the file's own, which a save in place leaves as it is.
+void Journal::writing(bool inPlace, const QByteArray& hash, const QByteArray& oldHash)
+{
+    SavePoint point;
+    {
+        const std::lock_guard lock(m_savePointMutex);
+        point = m_savePoint;
+    }
+    if (!point.begun)
+        return;
+    m_writer.save(
+        point.generation,
+        {.editsBefore = point.edits, .inPlace = inPlace, .hash = hash, .oldHash = oldHash});
+    m_writer.flush(kSaveRecordWait);
+}
+
+// The keys typed while the file was written reach the journal's disk before the window says the
+// save has ended.
+void Journal::written()
+{
+    if (m_active)
+        m_writer.flush(kSaveRecordWait);
 }
 
 void Journal::discard()
@@ -470,6 +594,7 @@ void Journal::ensureBegun()
         return;
     JournalWriter::Base base = newBase();
     base.fromFile = m_baseInFile;
+    m_edits = 0;
     // Called before the change: the buffer still holds the text of the load or save.
     if (!m_baseInFile && !m_savedText.isNull()) {
         base.utf8 = std::exchange(m_savedText, {});
@@ -487,11 +612,13 @@ void Journal::changing()
 
 void Journal::inserted(qint64 position, QByteArrayView utf8, bool appended)
 {
+    ++m_edits;
     m_writer.insert(position, utf8, appended);
 }
 
 void Journal::removing(qint64 position, qint64 length)
 {
+    ++m_edits;
     m_writer.remove(position, length);
 }
 

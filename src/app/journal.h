@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/database_file.h"
 #include "app/journal_writer.h"
 #include "data/file_identity.h"
 #include "data/journal_file.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace ui {
@@ -22,7 +24,7 @@ namespace app {
 // offered back at the next start-up ("復元確認") when the editor ended without either. Only the
 // copy of the editor that holds the program folder uses it; without its folder, its lock or a
 // thread, the editor works on without one.
-class Journal final : public QObject, public ui::EditListener {
+class Journal final : public QObject, public ui::EditListener, public SaveListener {
     Q_OBJECT
 
 public:
@@ -35,8 +37,11 @@ public:
     // behind, then journals every change from here on.
     void startUp();
 
-    // After a successful save; edits made while it wrote are journaled again at once.
+    // After a successful save, before the window shows it ended: edits made while it wrote
+    // go into a journal of the text as it is now, which takes the old one's name by a rename.
     void saved();
+    // After a save that did not write the file.
+    void saveFailed();
     // The user closes the window without saving.
     void discard();
 
@@ -48,6 +53,10 @@ public:
     void inserted(qint64 position, QByteArrayView utf8, bool appended) override;
     void removing(qint64 position, qint64 length) override;
 
+    void textTaken() override;
+    void writing(bool inPlace, const QByteArray& hash, const QByteArray& oldHash) override;
+    void written() override;
+
 private:
     void startUpSteps();
     bool takeFolder();
@@ -55,7 +64,9 @@ private:
     void offerLeftJournal(bool writable);
     QString findMovedJournal(QString* movedFrom);
     QStringList questionLines(const data::RecoveredJournal& recovered, const QString& journal,
-                              bool writable, bool* savedAfter);
+                              bool writable, bool* olderText);
+    QStringList standingByTimes(const data::RecoveredJournal& recovered, const QString& journal,
+                                bool* olderText);
     void restore(data::RecoveredJournal recovered);
     void moveAside(data::JournalFile& file);
     void endAll();
@@ -87,6 +98,16 @@ private:
     // The text as last saved, until the first change after the save makes it the base.
     QByteArray m_savedText;
     quint64 m_generation = 0;
+    // Edits queued under m_generation.
+    quint64 m_edits = 0;
+    // Where the text a save takes stands in the journal, for the save's own thread.
+    struct SavePoint {
+        bool begun = false;
+        quint64 generation = 0;
+        quint64 edits = 0;
+    };
+    std::mutex m_savePointMutex;
+    SavePoint m_savePoint;
     bool m_told = false;
     // A failure met during start-up, told once the window is up.
     bool m_starting = false;

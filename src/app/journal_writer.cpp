@@ -40,6 +40,11 @@ struct JournalWriter::State {
     // get there has been told.
     bool folderSynced = true;
     bool folderFailureTold = false;
+    // Edits appended since the last sync.
+    bool unsynced = false;
+    // The save under way, recorded again in each journal begun before it ends: a new base
+    // taken during a save in place must still tell that the file may be half written.
+    std::optional<data::journal::SaveNote> running;
 };
 
 JournalWriter::JournalWriter(std::function<void(quint64)> snapshotNeeded,
@@ -76,8 +81,30 @@ void JournalWriter::push(Job job)
     {
         const std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        ++m_queued;
     }
     m_wake.notify_one();
+}
+
+void JournalWriter::save(quint64 generation, data::journal::SaveNote note)
+{
+    push({.kind = Job::Kind::Save, .generation = generation, .save = std::move(note)});
+}
+
+void JournalWriter::saveEnded()
+{
+    push({.kind = Job::Kind::SaveEnded});
+}
+
+bool JournalWriter::flush(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_thread.joinable())
+        return true;
+    const quint64 ticket = m_queued;
+    m_urgent = true;
+    m_wake.notify_one();
+    return m_idle.wait_for(lock, timeout, [&] { return m_processed >= ticket; });
 }
 
 void JournalWriter::begin(quint64 generation, Base base)
@@ -107,6 +134,7 @@ void JournalWriter::insert(qint64 position, QByteArrayView utf8, bool urgent)
     {
         const std::lock_guard lock(m_mutex);
         wake = m_jobs.empty() || (urgent && !m_urgent);
+        ++m_queued;
         data::journal::appendInsert(records(), position, utf8);
         m_jobs.back().textDelta += utf8.size();
         m_urgent = m_urgent || urgent;
@@ -121,6 +149,7 @@ void JournalWriter::remove(qint64 position, qint64 length)
     {
         const std::lock_guard lock(m_mutex);
         wake = m_jobs.empty();
+        ++m_queued;
         data::journal::appendRemove(records(), position, length);
         m_jobs.back().textDelta -= length;
     }
@@ -148,14 +177,15 @@ void JournalWriter::run()
             m_wake.wait_for(lock, kGather, [this] { return m_urgent || m_stopping; });
         std::deque<Job> jobs;
         jobs.swap(m_jobs);
+        const quint64 taken = m_queued;
         m_urgent = false;
         m_busy = true;
         lock.unlock();
         process(jobs);
         lock.lock();
         m_busy = false;
-        if (m_jobs.empty())
-            m_idle.notify_all();
+        m_processed = taken;
+        m_idle.notify_all();
     }
 }
 
@@ -172,9 +202,22 @@ void JournalWriter::process(std::deque<Job>& jobs)
     for (Job& job : jobs) {
         switch (job.kind) {
         case Job::Kind::Begin:
+            // The journal it replaces keeps its name until the new one is in place: what it
+            // holds is on the disk first.
+            if (state.writing && state.unsynced && state.file.sync())
+                state.unsynced = false;
+            appended = false;
             switch (writeBase(*job.base)) {
             case BaseResult::Written:
                 state.generation = job.generation;
+                for (const QString& name : job.base->others)
+                    data::endJournalAt(name);
+                if (state.running) {
+                    data::journal::SaveNote carried = *state.running;
+                    carried.editsBefore = data::journal::SaveNote::kBeforeBase;
+                    writeSave(carried);
+                    appended = state.writing;
+                }
                 break;
             case BaseResult::FileChanged:
                 // The window thread takes the text from the area instead.
@@ -190,11 +233,30 @@ void JournalWriter::process(std::deque<Job>& jobs)
                 break;
             if (state.file.append(job.records)) {
                 appended = true;
+                state.unsynced = true;
                 state.journalBytes += job.records.size();
                 state.textBytes += job.textDelta;
             } else {
                 fail();
             }
+            break;
+        case Job::Kind::Save: {
+            data::journal::SaveNote note = *job.save;
+            state.running = note;
+            if (!state.writing || job.generation > state.generation)
+                break;
+            // A journal begun since the save took its text starts from a later one.
+            if (job.generation < state.generation)
+                note.editsBefore = data::journal::SaveNote::kBeforeBase;
+            writeSave(note);
+            if (!state.writing)
+                fail();
+            else
+                appended = true;
+            break;
+        }
+        case Job::Kind::SaveEnded:
+            state.running.reset();
             break;
         case Job::Kind::End:
             // Every journal of the database ends, not only this one: one left behind (say, the
@@ -209,6 +271,19 @@ void JournalWriter::process(std::deque<Job>& jobs)
         }
     }
     checkWritten(appended);
+}
+
+// Appended like an edit; `writing` ends when it cannot be.
+void JournalWriter::writeSave(data::journal::SaveNote note)
+{
+    State& state = *m_state;
+    const QByteArray record = data::journal::saveRecord(note);
+    if (!state.file.append(record)) {
+        state.writing = false;
+        return;
+    }
+    state.unsynced = true;
+    state.journalBytes += record.size();
 }
 
 void JournalWriter::checkWritten(bool appended)
@@ -229,6 +304,8 @@ void JournalWriter::checkWritten(bool appended)
         m_failed();
         return;
     }
+    if (appended)
+        state.unsynced = false;
     // The journal stands under its name; a rename that is not yet sure to last is retried, and
     // told once when it fails again. Nothing is removed for it: the journal holds the edits.
     if (!state.folderSynced) {
@@ -360,6 +437,7 @@ JournalWriter::BaseResult JournalWriter::writeBaseFile(const Base& base)
     state.textBytes = base.fromFile ? size * 3 / 2 : size;
     state.renewing = false;
     state.writing = true;
+    state.unsynced = false;
     return BaseResult::Written;
 }
 

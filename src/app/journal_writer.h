@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/file_identity.h"
+#include "data/journal_format.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,9 @@ public:
         // identity's hash. Otherwise, or when they no longer do, `utf8` is the base.
         bool fromFile = false;
         QByteArray utf8 = {};
+        // Other journals of the database, ended once this one is in place: the one it replaces
+        // stays whole under its name until then.
+        QStringList others = {};
     };
 
     // `snapshotNeeded(generation)`: the journal of that generation needs a new base from the
@@ -57,6 +61,14 @@ public:
     void remove(qint64 position, qint64 length);
     // Removes the journal, and every other one of the database under `names`.
     void end(QStringList names);
+    // A save of the text that the first `editsBefore` edits queued under `generation` lead to,
+    // recorded in the journal; once begun, it goes into every journal begun until saveEnded().
+    // Any thread may call it.
+    void save(quint64 generation, data::journal::SaveNote note);
+    void saveEnded();
+    // Waits until what was queued before the call is written and synced (or could not be), at
+    // most `timeout`; any thread may call it. False when the wait ran out.
+    bool flush(std::chrono::milliseconds timeout);
     // The system's error code of the last failure told by `failed()`.
     int lastError() const { return m_lastError; }
     // Waits until everything queued so far is written; for tests and the benchmark.
@@ -64,16 +76,18 @@ public:
 
 private:
     struct Job {
-        enum class Kind { Begin, Records, End } kind;
+        enum class Kind { Begin, Records, End, Save, SaveEnded } kind;
         quint64 generation = 0;
         std::optional<Base> base = {};
         QByteArray records = {};
         // How far the records change the text's length.
         qint64 textDelta = 0;
         QStringList names = {};
+        std::optional<data::journal::SaveNote> save = {};
     };
 
     void push(Job job);
+    void writeSave(data::journal::SaveNote note);
     QByteArray& records();
     void run();
     void process(std::deque<Job>& jobs);
@@ -97,6 +111,10 @@ private:
     std::deque<Job> m_jobs;
     bool m_urgent = false;
     bool m_busy = false;
+    // How many jobs and edits were queued, and how many of them processed: what flush() waits
+    // for.
+    quint64 m_queued = 0;
+    quint64 m_processed = 0;
 
     // The writer's thread alone uses these.
     struct State;

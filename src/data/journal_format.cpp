@@ -131,11 +131,50 @@ void appendRemove(QByteArray& out, qint64 position, qint64 length)
     out.append(record(RecordType::Remove, payload));
 }
 
+// The edits before it, the way, then each hash after the length of it in one byte.
+QByteArray saveRecord(const SaveNote& save)
+{
+    QByteArray payload;
+    appendNumber64(payload, save.editsBefore);
+    payload.append(char(save.inPlace ? 1 : 0));
+    for (const QByteArray& hash : {save.hash, save.oldHash}) {
+        payload.append(char(hash.size()));
+        payload.append(hash);
+    }
+    return record(RecordType::Save, payload);
+}
+
 } // namespace journal
 
 namespace {
 
 using journal::RecordType;
+
+// No hash of ContentHasher's is longer; a longer field is no save the editor recorded.
+constexpr qsizetype kMaxHash = 32;
+
+// A save record that fits the journal read so far: its edits among those applied.
+std::optional<journal::SaveNote> saveNoteOf(QByteArrayView payload, qsizetype edits)
+{
+    if (payload.size() < 9 || uchar(payload[8]) > 1)
+        return std::nullopt;
+    journal::SaveNote save;
+    save.editsBefore = qFromLittleEndian<quint64>(payload.data());
+    save.inPlace = payload[8] == 1;
+    if (save.editsBefore != journal::SaveNote::kBeforeBase && save.editsBefore > quint64(edits))
+        return std::nullopt;
+    payload = payload.sliced(9);
+    for (QByteArray* hash : {&save.hash, &save.oldHash}) {
+        if (payload.isEmpty() || uchar(payload[0]) > kMaxHash ||
+            uchar(payload[0]) > payload.size() - 1)
+            return std::nullopt;
+        *hash = payload.sliced(1, uchar(payload[0])).toByteArray();
+        payload = payload.sliced(1 + uchar(payload[0]));
+    }
+    if (!payload.isEmpty() || save.hash.isEmpty())
+        return std::nullopt;
+    return save;
+}
 
 // The text being rebuilt, with a gap where the last edit was: hours of typing in one place of a
 // large database cost what they typed, not a move of the rest of the text per keystroke.
@@ -255,7 +294,8 @@ RecoveredJournal readJournal(QByteArrayView bytes)
     const QByteArray header = journal::fileHeader();
     if (bytes.size() < header.size() || !bytes.startsWith(journal::kMagic))
         return recovered;
-    if (bytes.first(header.size()) != header) {
+    recovered.version = qFromLittleEndian<quint32>(bytes.data() + journal::kMagic.size());
+    if (recovered.version < journal::kFirstVersion || recovered.version > journal::kVersion) {
         recovered.state = RecoveredJournal::State::OtherVersion;
         return recovered;
     }
@@ -284,6 +324,13 @@ RecoveredJournal readJournal(QByteArrayView bytes)
                 text.emplace(record->payload.toByteArray());
                 fits = true;
             }
+        } else if (record->type == RecordType::Save) {
+            const std::optional<journal::SaveNote> save =
+                recovered.version >= 2 ? saveNoteOf(record->payload, recovered.edits)
+                                       : std::nullopt;
+            fits = save.has_value();
+            if (fits)
+                recovered.saves += *save;
         } else {
             fits = applyEdit(*record, *text);
             recovered.edits += fits ? 1 : 0;

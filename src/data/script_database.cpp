@@ -115,7 +115,8 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes, FileIdentity* written,
                                                const QByteArray& hash,
-                                               const std::function<bool()>& mayReplace)
+                                               const std::function<bool()>& mayReplace,
+                                               const std::function<void(SaveWay)>& writing)
 {
     const QString path = dataFilePath(programFolder, kScriptDatabaseFile);
     // What an earlier save killed before its rename left beside the file goes first, and gives
@@ -123,12 +124,31 @@ std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
     removeStrayTemporaries(path);
     SaveTargetFacts facts = inspectSaveTarget(path);
     SaveError error;
-    Outcome outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, mayReplace, error);
+    const auto saveTheWay = [&] {
+        const SaveWay way = chooseSaveWay(facts);
+        if (way == SaveWay::Rename) {
+            if (writing)
+                writing(way);
+            return save(way, path, facts.exists, bytes, mayReplace, error);
+        }
+        // In place, `writing` hears of the save only once `mayReplace` has let it go on: a save
+        // in place recorded but stopped before its first byte would read, at the next start,
+        // as one cut off half-way.
+        const auto mayWrite = [&] {
+            if (mayReplace && !mayReplace())
+                return false;
+            if (writing)
+                writing(way);
+            return true;
+        };
+        return save(way, path, facts.exists, bytes, mayWrite, error);
+    };
+    Outcome outcome = saveTheWay();
     // Only giving the new file away tells whether the owner can be kept. Where the system
     // refuses, the old file takes the text itself and stays whose it was.
     if (outcome == Outcome::OwnerRefused) {
         facts.ownerKeepable = false;
-        outcome = save(chooseSaveWay(facts), path, facts.exists, bytes, mayReplace, error);
+        outcome = saveTheWay();
     }
     if (outcome == Outcome::Stopped)
         return SaveFailure{.error = {}, .incomplete = false, .stopped = true};

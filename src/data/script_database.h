@@ -44,11 +44,14 @@ struct SaveFailure {
 // given, is asked at the last moment before the new bytes take the old ones' place (the new
 // file written and synced, just before its rename; the file opened, before an in-place write),
 // and its false stops the save there, as SaveFailure::stopped. The temporary files that an
-// earlier save killed before its rename left beside the file are removed first.
+// earlier save killed before its rename left beside the file are removed first. `writing`,
+// when given, is told the way before the first byte is written that way (in place, only once
+// `mayReplace` has let the save go on).
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes,
                                                FileIdentity* written = nullptr,
                                                const QByteArray& hash = QByteArray(),
-                                               const std::function<bool()>& mayReplace = {});
+                                               const std::function<bool()>& mayReplace = {},
+                                               const std::function<void(SaveWay)>& writing = {});
 
 } // namespace data

@@ -6,13 +6,47 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+namespace journal = data::journal;
+
 // What became of special_db.txt after the journal's last record.
 enum class Change { None, WithAnOlderTime, AfterTheEdits };
+
+QByteArray hashOf(const QByteArray& bytes)
+{
+    return data::ContentHasher::of(bytes);
+}
+
+// A journal of kLoaded as the editor writes it for `database`, in format `version`: `typed`
+// inserted at the end one after another, and each save after the edits it holds (one of a text
+// before the base first).
+QByteArray journalOf(const QString& database, quint32 version, const QByteArrayList& typed,
+                     const QList<journal::SaveNote>& saves)
+{
+    const data::FileIdentity loaded{
+        .size = kLoaded.size(), .modifiedNs = 1, .fileId = "id"_ba, .hash = hashOf(kLoaded)};
+    QByteArray bytes = journal::fileHeader() + journal::databaseRecord(database) +
+                       journal::record(journal::RecordType::Identity, loaded.serialized()) +
+                       journal::record(journal::RecordType::BaseCp932, kLoaded);
+    bytes[8] = char(version);
+    qint64 end = utf8Of(kLoaded).size();
+    for (qsizetype edit = 0; edit <= typed.size(); ++edit) {
+        for (const journal::SaveNote& save : saves)
+            if (save.editsBefore == quint64(edit) ||
+                (save.editsBefore == journal::SaveNote::kBeforeBase && edit == 0))
+                bytes += journal::saveRecord(save);
+        if (edit == typed.size())
+            break;
+        journal::appendInsert(bytes, end, typed[edit]);
+        end += typed[edit].size();
+    }
+    return bytes;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(ui::MessageAnswer)
+Q_DECLARE_METATYPE(journal::SaveNote)
 
 // The journal's cases that hold on both platforms, in one process on the real original area:
 // what the start-up question says and which answer it gives by default, and how large the
@@ -32,16 +66,15 @@ private slots:
         QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
         const auto yes = ui::MessageAnswer::Yes;
         QTest::newRow("plain") << Change::None << false << QStringList{} << yes;
-        // Another program wrote it, keeping a time from before the edits.
+        // Another program wrote it, with a time from before the edits or after them: neither
+        // the journal's base nor a save it recorded, which the times do not change. A Return
+        // keeps the file.
+        const QStringList neither = {u"この記録の後（"_s, u"）に保存または変更されています"_s,
+                                     u"記録にある保存のどれとも違います"_s, u"記録の古い内容"_s};
         QTest::newRow("file changed, an older time")
-            << Change::WithAnOlderTime << false
-            << QStringList{u"special_db.txt はその記録の後に変更されています"_s} << yes;
-        // Saved after the last record: the journal's text is the older one.
-        QTest::newRow("file saved after the edits")
-            << Change::AfterTheEdits << false
-            << QStringList{u"この記録の後（"_s, u"）に保存または変更されています"_s,
-                           u"記録の古い内容"_s}
-            << ui::MessageAnswer::No;
+            << Change::WithAnOlderTime << false << neither << ui::MessageAnswer::No;
+        QTest::newRow("file changed after the edits")
+            << Change::AfterTheEdits << false << neither << ui::MessageAnswer::No;
         QTest::newRow("cut short")
             << Change::None << true << QStringList{u"読めた所までを復元します"_s} << yes;
     }
@@ -95,6 +128,88 @@ private slots:
         written();
         m_journal.reset();
         QCOMPARE(journal().text, m_area->utf8Text());
+    }
+
+    // The default answer follows what the file holds, against the journal's beginning and the
+    // saves it recorded: "x" and "y" typed, the saves among them.
+    void questionFollowsTheSavesRecorded_data()
+    {
+        QTest::addColumn<quint32>("version");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QList<journal::SaveNote>>("saves");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<ui::MessageAnswer>("defaultAnswer");
+        const auto yes = ui::MessageAnswer::Yes;
+        const auto no = ui::MessageAnswer::No;
+        const QByteArray x = kLoaded + "x";
+        const QByteArray xy = kLoaded + "xy";
+        const QByteArray other = "item 3\r\n"_ba;
+        QTest::newRow("saved up to the first edit")
+            << 2u << "xy"_ba << QList<journal::SaveNote>{{.editsBefore = 1, .hash = hashOf(x)}} << x
+            << u"記録の途中までの内容が保存されています"_s << yes;
+        // A character code page 932 lacks, saved as "?": the journal's text is not the file's,
+        // but nothing in it is newer.
+        QTest::newRow("saved after its last edit")
+            << 2u << u"한"_s.toUtf8()
+            << QList<journal::SaveNote>{{.editsBefore = 1, .hash = hashOf(kLoaded + "?")}}
+            << kLoaded + "?" << u"この記録の最後までの内容が保存されています"_s << no;
+        QTest::newRow("a save in place cut off")
+            << 2u << "xy"_ba
+            << QList<journal::SaveNote>{{.editsBefore = 1,
+                                         .inPlace = true,
+                                         .hash = hashOf(x),
+                                         .oldHash = hashOf(kLoaded)}}
+            << "xy" + kLoaded.sliced(1) << u"保存の途中で中断されたため"_s << yes;
+        QTest::newRow("a save in place that wrote nothing")
+            << 2u << "xy"_ba
+            << QList<journal::SaveNote>{{.editsBefore = journal::SaveNote::kBeforeBase,
+                                         .inPlace = true,
+                                         .hash = hashOf(xy),
+                                         .oldHash = hashOf(other)}}
+            << other << QString() << yes;
+        QTest::newRow("none of them, a save by rename recorded")
+            << 2u << "xy"_ba << QList<journal::SaveNote>{{.editsBefore = 2, .hash = hashOf(xy)}}
+            << other << u"他のプログラムによる変更"_s << no;
+        // The first version knows no saves: as it decided, the file's time is older.
+        QTest::newRow("first version, none of them")
+            << 1u << "xy"_ba << QList<journal::SaveNote>{} << other
+            << u"special_db.txt はその記録の後に変更されています"_s << yes;
+        QTest::newRow("first version, the file is the beginning")
+            << 1u << "xy"_ba << QList<journal::SaveNote>{} << kLoaded << QString() << yes;
+    }
+
+    void questionFollowsTheSavesRecorded()
+    {
+        QFETCH(quint32, version);
+        QFETCH(QByteArray, typed);
+        QFETCH(QList<journal::SaveNote>, saves);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, says);
+        QFETCH(ui::MessageAnswer, defaultAnswer);
+        m_journal.reset();
+        QByteArrayList keys;
+        for (const QChar key : QString::fromUtf8(typed))
+            keys += QString(key).toUtf8();
+        const QByteArray left =
+            journalOf(data::databaseKeyPath(databasePath()), version, keys, saves);
+        writeFile(journalPath(), left);
+        writeFile(databasePath(), file);
+        // Before the journal's time: a first version's journal is then the newer.
+        QVERIFY(setModifiedNs(databasePath(), modifiedNs(journalPath()) - 60'000'000'000));
+
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        const ui::Message& question = m_messages.shown.first();
+        QCOMPARE(question.title, u"復元確認"_s);
+        QCOMPARE(question.defaultAnswer, defaultAnswer);
+        const QStringList lines = question.prompt.split(u"\r\n"_s);
+        if (says.isEmpty())
+            QCOMPARE(lines.size(), 2);
+        else
+            QVERIFY2(question.prompt.contains(says), qPrintable(question.prompt));
+        QCOMPARE(areaText(), data::readJournal(left).text);
     }
 
     // A journal that outlived a save (its folder full or read-only at that moment) is older than

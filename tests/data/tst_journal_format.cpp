@@ -75,6 +75,7 @@ QByteArray utf8Of(const QByteArray& base, bool cp932)
 
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(State)
+Q_DECLARE_METATYPE(journal::SaveNote)
 
 class JournalFormatTest : public QObject {
     Q_OBJECT
@@ -190,6 +191,72 @@ private slots:
         QCOMPARE(recovered.text, applied(base, made.first(edits)));
     }
 
+    // Saves stand among the edits, each saying how many edits before it its text holds; the
+    // first version of the format, which users still have, knows none.
+    void readsTheSavesBetweenTheEdits_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QList<journal::SaveNote>>("saves");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<int>("savesRead");
+
+        const QByteArray hash = "\x01\x02\x03\x04\x05\x06\x07\x08"_ba;
+        const QByteArray old = "\x11\x12\x13\x14\x15\x16\x17\x18"_ba;
+        const journal::SaveNote byRename{.editsBefore = 1, .inPlace = false, .hash = hash};
+        const journal::SaveNote inPlace{
+            .editsBefore = 2, .inPlace = true, .hash = hash, .oldHash = old};
+        const journal::SaveNote beforeBase{
+            .editsBefore = journal::SaveNote::kBeforeBase, .inPlace = true, .hash = old};
+        QTest::newRow("saves of both ways")
+            << 2 << QList<journal::SaveNote>{byRename, inPlace} << State::Complete << 2;
+        QTest::newRow("a save from before the base")
+            << 2 << QList<journal::SaveNote>{beforeBase} << State::Complete << 1;
+        QTest::newRow("first version, no save")
+            << 1 << QList<journal::SaveNote>{} << State::Complete << 0;
+        QTest::newRow("first version, a save")
+            << 1 << QList<journal::SaveNote>{byRename} << State::CutShort << 0;
+        QTest::newRow("a save of more edits than stand before it")
+            << 2 << QList<journal::SaveNote>{byRename, {.editsBefore = 9, .hash = hash}}
+            << State::CutShort << 1;
+        QTest::newRow("a save without a hash")
+            << 2 << QList<journal::SaveNote>{{.editsBefore = 0}} << State::CutShort << 0;
+    }
+
+    void readsTheSavesBetweenTheEdits()
+    {
+        QFETCH(int, version);
+        QFETCH(QList<journal::SaveNote>, saves);
+        QFETCH(State, state);
+        QFETCH(int, savesRead);
+
+        const QList<Edit> edits = {insertAt(3, "d"), insertAt(4, "e"), removeAt(0, 1)};
+        QByteArray bytes = written("abc"_ba, false, {}).bytes;
+        bytes[8] = char(version);
+        // Each save after the edits it holds; one that holds more than there are (or stood
+        // before the base), after the second.
+        const auto placed = [&](const journal::SaveNote& save) {
+            return save.editsBefore > quint64(edits.size()) ? 2 : qsizetype(save.editsBefore);
+        };
+        qsizetype next = 0;
+        for (qsizetype edit = 0; edit <= edits.size(); ++edit) {
+            while (next < saves.size() && placed(saves[next]) == edit)
+                bytes += journal::saveRecord(saves[next++]);
+            if (edit == edits.size())
+                break;
+            if (edits[edit].bytes.isNull())
+                journal::appendRemove(bytes, edits[edit].position, edits[edit].length);
+            else
+                journal::appendInsert(bytes, edits[edit].position, edits[edit].bytes);
+        }
+        QCOMPARE(next, saves.size());
+        const data::RecoveredJournal recovered = data::readJournal(bytes);
+        QCOMPARE(recovered.state, state);
+        QCOMPARE(recovered.version, quint32(version));
+        QCOMPARE(recovered.saves, saves.first(savesRead));
+        if (state == State::Complete)
+            QCOMPARE(recovered.text, applied("abc"_ba, edits));
+    }
+
     void foreignFilesGiveNothing_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -197,7 +264,7 @@ private slots:
 
         const QByteArray good = written("abc"_ba, false, {insertAt(3, "d")}).bytes;
         QByteArray otherVersion = good;
-        otherVersion[8] = 2;
+        otherVersion[8] = 3;
         QTest::newRow("another version") << otherVersion << State::OtherVersion;
         QTest::newRow("not a journal") << "item 1\r\nreturn\r\n"_ba << State::Unreadable;
         QTest::newRow("empty") << QByteArray() << State::Unreadable;

@@ -29,15 +29,22 @@ public:
     }
 
     // `inChild` runs in the child between fork and exec, and may only make system calls.
+    // `wrapper`, when given, is the program (and its arguments) that starts the child, such as
+    // strace holding one of its system calls.
     void start(const QStringList& arguments, const QProcessEnvironment& environment,
-               const std::function<void()>& inChild = {})
+               const std::function<void()>& inChild = {}, const QStringList& wrapper = {})
     {
         if (inChild)
             m_process.setChildProcessModifier(inChild);
         m_process.setProcessEnvironment(environment);
         // Qt's own warnings would go to the test's log; only the child's lines are read.
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(JOURNAL_CHILD), arguments);
+        if (wrapper.isEmpty())
+            m_process.start(QStringLiteral(JOURNAL_CHILD), arguments);
+        else
+            m_process.start(wrapper.first(), wrapper.mid(1) +
+                                                 QStringList{QStringLiteral(JOURNAL_CHILD)} +
+                                                 arguments);
     }
 
     // The next whole line the child says, or nothing when it is gone or `deadline` has passed.

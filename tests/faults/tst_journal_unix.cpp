@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 
 #include <sys/resource.h>
@@ -73,13 +74,17 @@ public:
         : Child(folder.path(), state, answer, between)
     {
     }
-    // `between`: run in the child between fork and exec.
+    // `between`: run in the child between fork and exec. `wrapper`: what starts the child
+    // (strace holding a system call, see heldAt()).
     Child(const QString& folder, const QString& state, const char* answer,
-          const std::function<void()>& between = {}, const QStringList& qtOptions = {})
+          const std::function<void()>& between = {}, const QStringList& qtOptions = {},
+          const QStringList& wrapper = {})
+        : m_wrapped(!wrapper.isEmpty())
     {
         m_process.start(qtOptions + QStringList{folder, QString::fromLatin1(answer)},
-                        ChildProcess::environment(state), between);
+                        ChildProcess::environment(state), between, wrapper);
     }
+    ~Child() { kill(); }
 
     // Everything the child said up to the line that starts with `prefix`, that line last.
     QStringList until(const QString& prefix, int timeoutMs = 20000)
@@ -120,7 +125,29 @@ public:
         return until(u"question"_s, timeoutMs).last().contains(text) ||
                !boxes().filter(text).isEmpty();
     }
-    qint64 pid() const { return m_process.processId(); }
+    // The editor's process: under a wrapper, the wrapper's child.
+    qint64 pid() const
+    {
+        if (!m_wrapped)
+            return m_process.processId();
+        const QString children =
+            QString::fromLatin1(readAll(u"/proc/%1/task/%1/children"_s.arg(m_process.processId())))
+                .trimmed();
+        return children.section(u' ', 0, 0).toLongLong();
+    }
+
+    // Whether a thread of the editor waits at the entry of one of `calls` (system call numbers).
+    bool isHeldAt(const QList<long>& calls) const
+    {
+        const QString task = u"/proc/%1/task"_s.arg(pid());
+        for (const QString& thread : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const long number =
+                readAll(task + u'/' + thread + u"/syscall"_s).split(' ').value(0).toLong();
+            if (calls.contains(number))
+                return true;
+        }
+        return false;
+    }
 
     void send(const QString& command) { m_process.send(command); }
     bool run(const QString& command)
@@ -129,12 +156,53 @@ public:
         return until(u"done "_s + command.section(u' ', 0, 0)).last().startsWith(u"done"_s);
     }
 
-    void kill() { m_process.kill(); }
+    void kill()
+    {
+        // strace lets its child go on when it is killed itself: the child goes first.
+        if (const qint64 editor = m_wrapped && m_process.isRunning() ? pid() : 0; editor > 0)
+            ::kill(pid_t(editor), SIGKILL);
+        m_process.kill();
+    }
     std::optional<int> waitForExit(int timeoutMs) { return m_process.waitForExit(timeoutMs); }
 
 private:
     ChildProcess m_process;
     QStringList m_all;
+    bool m_wrapped = false;
+};
+
+// strace as a child's wrapper, holding every call of `calls` on `path` from the `from`th on at
+// its entry for a minute: long past any wait of a test, which kills the child meanwhile. strace
+// 6.1 knows a rename by the path it renames, not by the one it renames to.
+QStringList heldAt(const QString& calls, const QString& path, int from = 1)
+{
+    return {u"strace"_s,
+            u"-f"_s,
+            u"--seccomp-bpf"_s,
+            u"-o"_s,
+            u"/dev/null"_s,
+            u"-P"_s,
+            path,
+            u"-e"_s,
+            u"trace="_s + calls,
+            u"-e"_s,
+            u"inject=%1:delay_enter=60000000:when=%2+"_s.arg(calls).arg(from)};
+}
+
+bool haveStrace()
+{
+    return QProcess::execute(u"strace"_s, {u"-o"_s, u"/dev/null"_s, u"true"_s}) == 0;
+}
+
+// The system calls of a rename, as the C library may make it.
+const QList<long> kRenameCalls = {
+#ifdef SYS_rename
+    SYS_rename,
+#endif
+    SYS_renameat,
+#ifdef SYS_renameat2
+    SYS_renameat2,
+#endif
 };
 
 // A state folder on a small disk of its own (tmpfs), to be filled or made read-only while the
@@ -365,6 +433,164 @@ private slots:
         }
         restoreAndSave(folder);
         QCOMPARE(folder.bytes(), original + "xyz");
+    }
+
+    // Killed after a save while the journal of the text as saved (with the letters typed during
+    // the save) is being put in place: its rename held by strace. The journal it replaces is
+    // still under its name, holds every key, and says the file was saved from a text before
+    // the last of them: offered with はい as the default, and a Return brings them back. The
+    // same at 8 MB, where the journal of the saved text takes a while to write.
+    void killedWhileTheJournalIsReplacedAfterASave_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("the road's database") << 0;
+        QTest::newRow("8 MB") << (8 << 20);
+    }
+
+    void killedWhileTheJournalIsReplacedAfterASave()
+    {
+        QFETCH(int, size);
+        if (!haveStrace())
+            QSKIP("needs strace to hold the journal's rename");
+        DataFolder folder;
+        if (size > 0) {
+            QFile database(folder.database());
+            QVERIFY(database.open(QIODevice::Append));
+            const QByteArray line = "// a made-up comment line to make the database large\r\n";
+            QVERIFY(database.write(line.repeated(size / line.size())) > 0);
+        }
+        const QByteArray original = folder.bytes();
+        {
+            Child child(folder.path(), m_state.path(), "yes", {}, {},
+                        heldAt(u"rename,renameat,renameat2"_s, journalOf(folder) + u".new"_s, 2));
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type x"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.send(u"save yz"_s);
+            const QStringList said = child.until(u"done save"_s);
+            QVERIFY2(said.contains(u"saving"_s) && said.last() == u"done save"_s,
+                     qPrintable(said.join(u'\n')));
+            QCOMPARE(folder.bytes(), original + "x");
+            QTRY_VERIFY_WITH_TIMEOUT(child.isHeldAt(kRenameCalls), 10000);
+            child.kill();
+        }
+        QCOMPARE(folder.bytes(), original + "x");
+        Child again(folder, m_state.path(), "default");
+        const QStringList said = again.until(u"shown"_s);
+        QCOMPARE(said.last(), u"shown"_s);
+        const QStringList question = said.filter(u"question 復元確認"_s);
+        QCOMPARE(question.size(), 1);
+        QVERIFY2(question.first().contains(u"記録の途中までの内容が保存されています"_s),
+                 qPrintable(question.first()));
+        QCOMPARE(again.journalLine(), u"journal restored"_s);
+        QVERIFY(again.run(u"save"_s));
+        QVERIFY(again.run(u"written"_s));
+        again.kill();
+        QCOMPARE(folder.bytes(), original + "xyz");
+    }
+
+    // Killed in the middle of a save in place (the file has a second name): the new text is
+    // shorter, and strace holds the cut to its length, so the file is the new bytes followed by
+    // the old ones' last. The next start names the file as broken by the save, and a Return
+    // brings the journal's text back; saved, the file is whole again.
+    void killedDuringASaveInPlace()
+    {
+        if (!haveStrace())
+            QSKIP("needs strace to hold the save in place");
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        QVERIFY(::link(QFile::encodeName(folder.database()).constData(),
+                       QFile::encodeName(folder.path() + u"/special_db.link"_s).constData()) == 0);
+        const QByteArray expected = original.sliced(1);
+        {
+            Child child(folder.path(), m_state.path(), "yes", {}, {},
+                        heldAt(u"ftruncate"_s, folder.database()));
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"home"_s));
+            QVERIFY(child.run(u"delete"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.send(u"save"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(child.isHeldAt({SYS_ftruncate}), 10000);
+            child.kill();
+        }
+        const QByteArray broken = folder.bytes();
+        QCOMPARE(broken, expected + original.right(1));
+        Child again(folder, m_state.path(), "default");
+        const QStringList said = again.until(u"shown"_s);
+        QCOMPARE(said.last(), u"shown"_s);
+        const QStringList question = said.filter(u"question 復元確認"_s);
+        QCOMPARE(question.size(), 1);
+        QVERIFY2(question.first().contains(u"保存の途中で中断"_s), qPrintable(question.first()));
+        QCOMPARE(again.journalLine(), u"journal restored"_s);
+        QVERIFY(again.run(u"save"_s));
+        QVERIFY(again.run(u"written"_s));
+        again.kill();
+        QCOMPARE(folder.bytes(), expected);
+    }
+
+    // Which text wins by a Return decides on the file's bytes, never on its times or the
+    // journal's: `touch -d` gives either a time set back or ahead, as a wrong clock would.
+    // A journal left behind by a save it could not follow (the state folder was read-only
+    // then) loses to the saved file; a file only touched still holds the journal's base, and
+    // the journal wins.
+    void aLeftJournalIsJudgedByTheBytes_data()
+    {
+        QTest::addColumn<bool>("savedAfter");
+        QTest::addColumn<QString>("fileTime");
+        QTest::addColumn<QString>("journalTime");
+        QTest::newRow("saved after, the file's time set back")
+            << true << u"2001-01-01 00:00"_s << QString();
+        QTest::newRow("saved after, the journal's time ahead") << true << QString() << u"+1 day"_s;
+        QTest::newRow("not saved, the file touched ahead") << false << u"+1 day"_s << QString();
+        QTest::newRow("not saved, the file touched back")
+            << false << u"2001-01-01 00:00"_s << QString();
+    }
+
+    void aLeftJournalIsJudgedByTheBytes()
+    {
+        QFETCH(bool, savedAfter);
+        QFETCH(QString, fileTime);
+        QFETCH(QString, journalTime);
+        DataFolder folder;
+        const QByteArray original = folder.bytes();
+        runThenKill(folder, {u"end"_s, u"type a"_s, u"written"_s}, m_state.path());
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray left = readAll(journalOf(folder));
+        QVERIFY(!left.isEmpty());
+        if (savedAfter) {
+            // Restored, typed on and saved, which ends the journal; put back as a save that
+            // could not remove it leaves it.
+            Child child(folder, m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QCOMPARE(child.journalLine(), u"journal restored"_s);
+            QVERIFY(child.run(u"end"_s));
+            QVERIFY(child.run(u"type b"_s));
+            QVERIFY(child.run(u"save"_s));
+            QVERIFY(child.run(u"written"_s));
+            child.kill();
+            QCOMPARE(folder.bytes(), original + "ab");
+            QFile journal(journalOf(folder));
+            QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write(left) == left.size());
+        }
+        if (!fileTime.isEmpty())
+            QCOMPARE(QProcess::execute(u"touch"_s, {u"-d"_s, fileTime, folder.database()}), 0);
+        if (!journalTime.isEmpty())
+            QCOMPARE(QProcess::execute(u"touch"_s, {u"-d"_s, journalTime, journalOf(folder)}), 0);
+
+        Child again(folder, m_state.path(), "default");
+        const QStringList said = again.until(u"shown"_s);
+        QCOMPARE(said.last(), u"shown"_s);
+        const QStringList question = said.filter(u"question 復元確認"_s);
+        QCOMPARE(question.size(), 1);
+        QCOMPARE(question.first().contains(u"に保存または変更されています"_s), savedAfter);
+        QCOMPARE(again.journalLine(),
+                 savedAfter ? u"journal moved aside"_s : u"journal restored"_s);
+        QVERIFY(again.run(u"save"_s));
+        QVERIFY(again.run(u"written"_s));
+        again.kill();
+        QCOMPARE(folder.bytes(), original + (savedAfter ? "ab" : "a"));
     }
 
     // The window closed during a save stays until the file is whole, then goes as after a

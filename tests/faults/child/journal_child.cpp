@@ -10,6 +10,7 @@
 // an OK button are closed as they come, and once the window is up a question is answered No.
 //
 //   end             caret to the end of the original area
+//   home            caret to the start of the original area
 //   delete          the Delete key there
 //   type TEXT       keys typed into the original area
 //   paste N         N bytes of lines pasted there (Ctrl+V)
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
             area->setFocus();
             if (command == u"end")
                 QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+            else if (command == u"home")
+                QTest::keyClick(area, Qt::Key_Home, Qt::ControlModifier);
             else if (command == u"type")
                 QTest::keyClicks(area, line.section(u' ', 1));
             else if (command == u"delete")
