@@ -224,9 +224,9 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
                 prepared.listener->writing(way == data::SaveWay::InPlace, prepared.encoded.hash,
                                            prepared.last ? prepared.last->hash : QByteArray());
         };
-        outcome.failure = data::writeScriptDatabase(prepared.programFolder,
-                                                    prepared.encoded.bytes, &outcome.written,
-                                                    prepared.encoded.hash, unchanged, writing);
+        outcome.failure =
+            data::writeScriptDatabase(prepared.programFolder, prepared.encoded.bytes,
+                                      &outcome.written, prepared.encoded.hash, unchanged, writing);
         if (outcome.failure && outcome.failure->stopped) {
             // The encoded text stays, for the save that runs again once the user agrees.
             outcome.failure.reset();

@@ -529,6 +529,37 @@ private slots:
         QCOMPARE(folder.bytes(), expected);
     }
 
+    // A save in place that 上書き確認 stopped (another program wrote the file, and the user
+    // kept its bytes) wrote nothing over the file: the next start names no save cut off.
+    void aSaveInPlaceStoppedIsNoneCutOff()
+    {
+        DataFolder folder;
+        QVERIFY(::link(QFile::encodeName(folder.database()).constData(),
+                       QFile::encodeName(folder.path() + u"/special_db.link"_s).constData()) == 0);
+        const QByteArray outside = folder.bytes() + "// another program's line\r\n";
+        {
+            Child child(folder.path(), m_state.path(), "yes");
+            QCOMPARE(child.until(u"shown"_s).last(), u"shown"_s);
+            QVERIFY(child.run(u"home"_s));
+            QVERIFY(child.run(u"delete"_s));
+            QVERIFY(child.run(u"written"_s));
+            QFile file(folder.database());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(outside), outside.size());
+            file.close();
+            QVERIFY(child.run(u"save"_s));
+            QCOMPARE(child.boxes().filter(u"question 上書き確認"_s).size(), 1);
+            child.kill();
+        }
+        QCOMPARE(folder.bytes(), outside);
+        Child again(folder, m_state.path(), "default");
+        const QStringList said = again.until(u"shown"_s);
+        QCOMPARE(said.last(), u"shown"_s);
+        const QStringList question = said.filter(u"question 復元確認"_s);
+        QCOMPARE(question.size(), 1);
+        QVERIFY2(!question.first().contains(u"中断"_s), qPrintable(question.first()));
+    }
+
     // Which text wins by a Return decides on the file's bytes, never on its times or the
     // journal's: `touch -d` gives either a time set back or ahead, as a wrong clock would.
     // A journal left behind by a save it could not follow (the state folder was read-only
