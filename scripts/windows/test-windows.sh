@@ -82,6 +82,13 @@ if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=4m tmpfs "$small_disk"; then
     export OSKEL_SMALL_DISK="$small_disk"
 fi
 
+# A Japanese system (code page 932) for the tests that ask for one with OSKEL_WINE_LOCALE
+# (scripts/windows/wine-test.sh); the machine need not have the locale itself.
+mkdir -p "$wine_session_dir/locales"
+localedef -i ja_JP -f UTF-8 "$wine_session_dir/locales/ja_JP.UTF-8" ||
+    fail "could not compile the ja_JP.UTF-8 locale for Wine"
+export OSKEL_WINE_LOCPATH=$wine_session_dir/locales
+
 # The same folder also as drive T:, as `subst` gives it: the single-instance test starts one
 # program file under both drive letters.
 ln -s "$temp" "$WINEPREFIX/dosdevices/t:"
