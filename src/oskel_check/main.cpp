@@ -121,8 +121,10 @@ int main(int argc, char** argv)
     const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();
     // The reading below then fails as the editor's start-up does, with its message.
     if (!QFileInfo(folder).isDir()) {
-        print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(folder)
-                              : u"oskel_check: フォルダ %1 がありません\n"_s.arg(folder));
+        // As the user writes it on Windows, with backslashes.
+        const QString shown = QDir::toNativeSeparators(folder);
+        print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(shown)
+                              : u"oskel_check: フォルダ %1 がありません\n"_s.arg(shown));
     }
 
     // The files in the order of the editor's start-up, each failing as it fails there.

@@ -1,6 +1,7 @@
 #include "check_command/console_bytes.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -137,6 +138,29 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.endsWith(consoleBytes(message)), run.err.constData());
+    }
+
+    // A folder that is not there is named as the system writes paths (backslashes on
+    // Windows), before the start-up message says what is missing.
+    void aMissingFolderIsNamedAsTheSystemWritesIt_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Japanese") << QStringList() << u"oskel_check: フォルダ %1 がありません"_s;
+        QTest::newRow("English") << QStringList{u"--english"_s}
+                                 << u"oskel_check: there is no folder %1"_s;
+    }
+    void aMissingFolderIsNamedAsTheSystemWritesIt()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, line);
+        QTemporaryDir parent;
+        const QString missing = parent.path() + u"/ゲーム データ/無い"_s;
+        const Run run = runCheck(options + QStringList{missing});
+        QCOMPARE(run.status, 2);
+        QString shown = missing;
+        shown.replace(u'/', QDir::separator());
+        QVERIFY2(run.err.startsWith(consoleBytes(line.arg(shown)) + '\n'), run.err.constData());
     }
 
     void helpSaysItAll_data()
