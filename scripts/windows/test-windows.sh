@@ -131,10 +131,13 @@ awk '
 source "$here/packaged-editor.sh"
 source "$here/scaled-screens.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
-# The readme beside the program names the five data files and where the journals live.
+# The readme beside the program names the five data files, where the journals live and the
+# settings file (which the editor must then write there, below).
+settings_file='%APPDATA%\oskel-editor\oskel-editor.ini'
 readme=$(tr -d '\r' <"$(dirname "$editor_program")/readme.txt")
 for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.txt \
-    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock'; do
+    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock' \
+    "$settings_file"; do
     [[ "$readme" == *"$line"* ]] || fail "readme.txt does not say $line"
 done
 
@@ -302,6 +305,12 @@ status=0
 wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
+# Where the readme says, the roaming application data of the prefix's user, as the window closed
+# after the last save.
+settings=$(find "$WINEPREFIX/drive_c/users" -ipath '*/AppData/Roaming/oskel-editor/oskel-editor.ini' \
+    -newer "$database" \
+    2>/dev/null | head -n 1)
+[[ -n "$settings" ]] || fail "the editor kept its window elsewhere than $settings_file"
 
 # Display scaling of 125 % and 150 %: the window scales whole, each after the road of an edit
 # compared control by control with the window at 96 after the same road. The pictures are left

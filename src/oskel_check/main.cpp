@@ -154,11 +154,6 @@ int main(int argc, char** argv)
                u'\n';
     print(stdout, out);
     const check::Counts counts = check::countFindings(findings);
-    print(stderr, english ? u"%1 errors, %2 warnings, %3 notes\n"_s.arg(counts.errors)
-                                .arg(counts.warnings)
-                                .arg(counts.notes)
-                          : u"エラー %1 件、警告 %2 件、情報 %3 件\n"_s.arg(counts.errors)
-                                .arg(counts.warnings)
-                                .arg(counts.notes));
+    print(stderr, check::formatCounts(counts, language) + u'\n');
     return counts.errors > 0 || (strict && counts.warnings > 0) ? kFound : kClean;
 }

@@ -92,7 +92,13 @@ private slots:
             << u"warnings"_s << QStringList{u"--english"_s} << 0
             << QStringList{u"special_db.txt:3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
                            u"special_db.txt:5:1: note: unknown-item: item 777 is in none of the item files"_s}
-            << u"0 errors, 1 warnings, 1 notes"_s;
+            << u"0 errors, 1 warning, 1 note"_s;
+        QTest::newRow("errors, English")
+            << u"errors"_s << QStringList{u"--english"_s} << 1
+            << QStringList{u"special_db.txt:3:2: error: missing-return: event OnConsume of item 502 does not end in return"_s,
+                           u"special_db.txt:6:2: error: missing-return: event OnAttack of item 501 does not end in return"_s,
+                           u"special_db.txt:7:2: error: unbalanced-if: if without endif"_s}
+            << u"3 errors, 0 warnings, 0 notes"_s;
     }
     void checksAFolder()
     {
