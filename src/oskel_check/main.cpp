@@ -85,8 +85,7 @@ too); 2 the files cannot be read (with the editor's own start-up message for the
 
 void print(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = oskelcheck::consoleBytes(text);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    oskelcheck::writeText(stream, text);
 }
 
 // The editor's start-up dialog for the failure, as lines.
