@@ -11,9 +11,11 @@
 #include "ui/dazezer_av.h"
 
 #include <QFontInfo>
+#include <QLocale>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -98,6 +100,11 @@ private slots:
         QVERIFY(area && entry);
         const QFont layout = layoutFont(entry->points);
         const QString face = QFontInfo(layout).family();
+        // On a Japanese system the face goes by its Japanese name, the case this is about.
+        if (QLocale::system().language() == QLocale::Japanese)
+            QVERIFY2(
+                std::any_of(face.cbegin(), face.cend(), [](QChar c) { return c.unicode() > 0xFF; }),
+                qUtf8Printable(face));
         const int lineHeight = lineHeightOf(layout, area->viewport());
         const long shownHeight = area->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
         const long lines = area->SendScintilla(Sci::SCI_LINESONSCREEN);
