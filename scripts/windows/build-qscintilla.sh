@@ -6,7 +6,7 @@
 #   ${XDG_CACHE_HOME:-~/.cache}/oskel-editor/qscintilla-<version>-mingw64-<hash>/
 #
 # where the hash covers that Qt, the Debian version, our CMake project and the sources it adds
-# (the patch of the line layout), and the toolchain. As
+# (the patches of the line layout and the font names), and the toolchain. As
 # with Qt, only a folder with its .complete marker counts. Prints the install prefix on standard
 # output. Builds with $JOBS parallel jobs, or as many as there are cores.
 set -euo pipefail

@@ -132,6 +132,34 @@ fetch_source() {
     echo "${tarballs[0]}"
 }
 
+# Wine's own Marlett, the symbol font its title bars draw their buttons with, from Debian's
+# fonts-wine of the installed Wine's version: downloaded once into the cache and printed, never
+# installed (installed, Wine's other fonts would change every window of every Wine session on
+# the machine). Without it the buttons show as the letters "0", "1" and "r".
+wine_marlett() {
+    local version
+    version=$(dpkg-query -W -f='${Version}' wine64)
+    local folder=$cache_root/fonts-wine_${version#*:}
+    if [[ ! -f "$folder/.complete" ]]; then
+        hold_lock "$cache_root/.fonts-wine.lock"
+    fi
+    if [[ ! -f "$folder/.complete" ]]; then
+        rm -rf "$folder" "$folder.partial"
+        mkdir -p "$folder.partial/deb"
+        say "downloading fonts-wine $version for Wine's title bar buttons"
+        (cd "$folder.partial/deb" && apt-get download -qq "fonts-wine=$version") >&2 ||
+            fail "apt-get download fonts-wine=$version failed"
+        dpkg-deb -x "$folder.partial"/deb/fonts-wine_*.deb "$folder.partial/unpacked" ||
+            fail "could not unpack fonts-wine"
+        cp "$folder.partial/unpacked/usr/share/wine/fonts/marlett.ttf" "$folder.partial/" ||
+            fail "no marlett.ttf in fonts-wine $version"
+        rm -rf "$folder.partial/deb" "$folder.partial/unpacked"
+        touch "$folder.partial/.complete"
+        mv "$folder.partial" "$folder"
+    fi
+    echo "$folder/marlett.ttf"
+}
+
 # Runs a build step with its output in LOG; on failure shows the end of it.
 logged() {
     local log=$1

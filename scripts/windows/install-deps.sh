@@ -4,8 +4,8 @@
 # serve the cross build), dpkg-dev for `apt-get source`, patch for QScintilla's long-line patch,
 # and Wine on Xvfb to run the result.
 # With --screenshot also what the smoke run needs to find a window and take a picture of it;
-# with --window-tests what the Wine stage of `make test` needs to find the editor's window and
-# take its picture.
+# with --window-tests what the Wine stage of `make test` needs to find the editor's window, take
+# its picture and run a test in a Japanese locale (localedef).
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -20,7 +20,7 @@ packages=(
 for option in "$@"; do
     case "$option" in
     --screenshot) packages+=(x11-utils imagemagick) ;;
-    --window-tests) packages+=(xdotool imagemagick) ;;
+    --window-tests) packages+=(xdotool imagemagick locales) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -82,6 +82,13 @@ if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=4m tmpfs "$small_disk"; then
     export OSKEL_SMALL_DISK="$small_disk"
 fi
 
+# A Japanese system (code page 932) for the tests that ask for one with OSKEL_WINE_LOCALE
+# (scripts/windows/wine-test.sh); the machine need not have the locale itself.
+mkdir -p "$wine_session_dir/locales"
+localedef -i ja_JP -f UTF-8 "$wine_session_dir/locales/ja_JP.UTF-8" ||
+    fail "could not compile the ja_JP.UTF-8 locale for Wine"
+export OSKEL_WINE_LOCPATH=$wine_session_dir/locales
+
 # The same folder also as drive T:, as `subst` gives it: the single-instance test starts one
 # program file under both drive letters.
 ln -s "$temp" "$WINEPREFIX/dosdevices/t:"
@@ -124,10 +131,13 @@ awk '
 source "$here/packaged-editor.sh"
 source "$here/scaled-screens.sh"
 editor_unpack "$zip" "$wine_session_dir/アイテム効果 編集"
-# The readme beside the program names the five data files and where the journals live.
+# The readme beside the program names the five data files, where the journals live and the
+# settings file (which the editor must then write there, below).
+settings_file='%APPDATA%\oskel-editor\oskel-editor.ini'
 readme=$(tr -d '\r' <"$(dirname "$editor_program")/readme.txt")
 for line in special_db.txt skillnametable.dat item_consume_db.txt item_drop_db.txt \
-    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock'; do
+    item_equip_db.txt '%LOCALAPPDATA%\oskel-editor\journals\' '削除するまで' 'deletes it' '.lock' \
+    "$settings_file"; do
     [[ "$readme" == *"$line"* ]] || fail "readme.txt does not say $line"
 done
 
@@ -295,6 +305,12 @@ status=0
 wait "$editor_pid" || status=$?
 [[ $status -eq 0 ]] || fail "Alt+F4 ended the editor with $status"
 say "real program: Alt+F4 ended it with 0"
+# Where the readme says, the roaming application data of the prefix's user, as the window closed
+# after the last save.
+settings=$(find "$WINEPREFIX/drive_c/users" -ipath '*/AppData/Roaming/oskel-editor/oskel-editor.ini' \
+    -newer "$database" \
+    2>/dev/null | head -n 1)
+[[ -n "$settings" ]] || fail "the editor kept its window elsewhere than $settings_file"
 
 # Display scaling of 125 % and 150 %: the window scales whole, each after the road of an edit
 # compared control by control with the window at 96 after the same road. The pictures are left

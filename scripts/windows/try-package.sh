@@ -25,6 +25,9 @@ editor_unpack "$zip" "$wine_session_dir/データ フォルダ"
 "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v Tahoma /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1 ||
     fail "could not link the IPA Gothic to Wine's title font"
+# Its buttons in Wine's Marlett, in this session's prefix alone.
+cp "$(wine_marlett)" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ||
+    fail "could not give Wine its Marlett"
 editor_start
 # Its end, by wineserver -k at the session's end, is expected: no job report for it.
 disown "$editor_pid"

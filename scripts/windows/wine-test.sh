@@ -13,9 +13,19 @@ set -uo pipefail
 : "${WINEPREFIX:?wine-test.sh runs inside a Wine session: see scripts/windows/with-wine.sh}"
 [[ $# -gt 0 ]] || { echo "usage: wine-test.sh PROGRAM [ARG...]" >&2; exit 2; }
 
+# A test that sets OSKEL_WINE_LOCALE (ja_JP.UTF-8) runs on a system of that language: Wine takes
+# the code pages, the locale and the names the fonts go by from the Unix locale of the process,
+# compiled into the session's OSKEL_WINE_LOCPATH (test-windows.sh).
+locale=()
+if [[ -n "${OSKEL_WINE_LOCALE:-}" ]]; then
+    [[ -d "${OSKEL_WINE_LOCPATH:-}/$OSKEL_WINE_LOCALE" ]] ||
+        { echo "wine-test.sh: no locale $OSKEL_WINE_LOCALE in OSKEL_WINE_LOCPATH" >&2; exit 2; }
+    locale=(env "LOCPATH=$OSKEL_WINE_LOCPATH" "LC_ALL=$OSKEL_WINE_LOCALE")
+fi
+
 # In the session's folder, so that it goes with the session whatever ends this script.
 output=$(mktemp "$(dirname "$WINEPREFIX")/test-output.XXXXXX") || exit 2
-"$WINE" "$@" </dev/null >"$output" 2>&1 &
+"${locale[@]}" "$WINE" "$@" </dev/null >"$output" 2>&1 &
 program=$!
 trap 'kill -TERM "$program" 2>/dev/null' INT TERM HUP
 wait "$program"

@@ -75,7 +75,13 @@ QString message(const Finding& finding, Language language)
     const MessageRow& row = kMessages[int(finding.kind)];
     const QStringView form = japanese ? row.japanese : row.english;
     const QString line = QString::number(finding.otherLine());
-    const QStringView values[] = {finding.subject(), finding.other(), line};
+    // The event table's names come joined the Japanese way; a name is a word, so every ・ is a
+    // joint.
+    const QString other = !japanese && finding.kind == Kind::UnknownEvent
+                              ? finding.other().toString().replace(u'・', u", "_s)
+                              : QString();
+    const QStringView values[] = {finding.subject(), other.isNull() ? finding.other() : other,
+                                  line};
     // In one pass: a subject may hold a "%2" of its own, which stays as it is.
     QString text;
     for (qsizetype i = 0; i < form.size(); ++i) {
@@ -127,6 +133,20 @@ Counts countFindings(const QList<Finding>& findings)
         }
     }
     return counts;
+}
+
+QString formatCounts(const Counts& counts, Language language)
+{
+    if (language == Language::Japanese)
+        return u"エラー %1 件、警告 %2 件、情報 %3 件"_s.arg(counts.errors)
+            .arg(counts.warnings)
+            .arg(counts.notes);
+    const auto many = [](int count, QLatin1StringView one, QLatin1StringView more) {
+        return u"%1 %2"_s.arg(count).arg(count == 1 ? one : more);
+    };
+    return u"%1, %2, %3"_s.arg(many(counts.errors, "error"_L1, "errors"_L1),
+                               many(counts.warnings, "warning"_L1, "warnings"_L1),
+                               many(counts.notes, "note"_L1, "notes"_L1));
 }
 
 } // namespace check

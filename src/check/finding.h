@@ -102,6 +102,8 @@ struct Counts {
     int notes = 0;
 };
 Counts countFindings(const QList<Finding>& findings);
+// The counts as one line: "エラー 1 件、警告 0 件、情報 2 件", "1 error, 0 warnings, 2 notes".
+QString formatCounts(const Counts& counts, Language language = Language::Japanese);
 
 } // namespace check
 

@@ -2,9 +2,10 @@
 
 namespace oskelcheck {
 
-QByteArray consoleBytes(const QString& text)
+void writeText(std::FILE* stream, const QString& text)
 {
-    return text.toUtf8();
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
 } // namespace oskelcheck

@@ -85,8 +85,7 @@ too); 2 the files cannot be read (with the editor's own start-up message for the
 
 void print(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = oskelcheck::consoleBytes(text);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    oskelcheck::writeText(stream, text);
 }
 
 // The editor's start-up dialog for the failure, as lines.
@@ -121,8 +120,10 @@ int main(int argc, char** argv)
     const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();
     // The reading below then fails as the editor's start-up does, with its message.
     if (!QFileInfo(folder).isDir()) {
-        print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(folder)
-                              : u"oskel_check: フォルダ %1 がありません\n"_s.arg(folder));
+        // As the user writes it on Windows, with backslashes.
+        const QString shown = QDir::toNativeSeparators(folder);
+        print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(shown)
+                              : u"oskel_check: フォルダ %1 がありません\n"_s.arg(shown));
     }
 
     // The files in the order of the editor's start-up, each failing as it fails there.
@@ -152,11 +153,6 @@ int main(int argc, char** argv)
                u'\n';
     print(stdout, out);
     const check::Counts counts = check::countFindings(findings);
-    print(stderr, english ? u"%1 errors, %2 warnings, %3 notes\n"_s.arg(counts.errors)
-                                .arg(counts.warnings)
-                                .arg(counts.notes)
-                          : u"エラー %1 件、警告 %2 件、情報 %3 件\n"_s.arg(counts.errors)
-                                .arg(counts.warnings)
-                                .arg(counts.notes));
+    print(stderr, check::formatCounts(counts, language) + u'\n');
     return counts.errors > 0 || (strict && counts.warnings > 0) ? kFound : kClean;
 }

@@ -175,9 +175,7 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
         m_list->setCurrentItem(m_list->topLevelItem(0));
 
     const check::Counts counts = check::countFindings(findings);
-    setWindowTitle(u"検査結果 - エラー %1 件、警告 %2 件、情報 %3 件"_s.arg(counts.errors)
-                       .arg(counts.warnings)
-                       .arg(counts.notes));
+    setWindowTitle(u"検査結果 - "_s + check::formatCounts(counts));
     m_state->setText(m_changed            ? kChanged
                      : findings.isEmpty() ? u"何も見つかりませんでした"_s
                                           : QString());

@@ -103,6 +103,10 @@ private slots:
         QTest::newRow("duplicate")
             << "item %2\nitem %2\n"_ba
             << u"2:1: warning: duplicate-item: item %2 has a block on line 1 already"_s;
+        QTest::newRow("unknown event")
+            << "item 501\n\tevent OnAtack:\nreturn\n"_ba
+            << u"2:8: warning: unknown-event: event OnAtack is not in the event table (OnAttack, "
+               u"OnConsume, OnStartEquip, OnFinishEquip)"_s;
         QTest::newRow("duplicate of another case")
             << "item 501\nItem 501\n"_ba
             << u"2:1: warning: duplicate-item: Item 501 has a block on line 1 already"_s;

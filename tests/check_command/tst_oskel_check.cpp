@@ -1,6 +1,7 @@
 #include "check_command/console_bytes.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,7 +92,13 @@ private slots:
             << u"warnings"_s << QStringList{u"--english"_s} << 0
             << QStringList{u"special_db.txt:3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
                            u"special_db.txt:5:1: note: unknown-item: item 777 is in none of the item files"_s}
-            << u"0 errors, 1 warnings, 1 notes"_s;
+            << u"0 errors, 1 warning, 1 note"_s;
+        QTest::newRow("errors, English")
+            << u"errors"_s << QStringList{u"--english"_s} << 1
+            << QStringList{u"special_db.txt:3:2: error: missing-return: event OnConsume of item 502 does not end in return"_s,
+                           u"special_db.txt:6:2: error: missing-return: event OnAttack of item 501 does not end in return"_s,
+                           u"special_db.txt:7:2: error: unbalanced-if: if without endif"_s}
+            << u"3 errors, 0 warnings, 0 notes"_s;
     }
     void checksAFolder()
     {
@@ -137,6 +144,29 @@ private slots:
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.err.endsWith(consoleBytes(message)), run.err.constData());
+    }
+
+    // A folder that is not there is named as the system writes paths (backslashes on
+    // Windows), before the start-up message says what is missing.
+    void aMissingFolderIsNamedAsTheSystemWritesIt_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("Japanese") << QStringList() << u"oskel_check: フォルダ %1 がありません"_s;
+        QTest::newRow("English") << QStringList{u"--english"_s}
+                                 << u"oskel_check: there is no folder %1"_s;
+    }
+    void aMissingFolderIsNamedAsTheSystemWritesIt()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, line);
+        QTemporaryDir parent;
+        const QString missing = parent.path() + u"/ゲーム データ/無い"_s;
+        const Run run = runCheck(options + QStringList{missing});
+        QCOMPARE(run.status, 2);
+        QString shown = missing;
+        shown.replace(u'/', QDir::separator());
+        QVERIFY2(run.err.startsWith(consoleBytes(line.arg(shown)) + '\n'), run.err.constData());
     }
 
     void helpSaysItAll_data()

@@ -3,14 +3,20 @@
 #include "app/editor.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
-// The pickers of the road as the user sees them, Linux against Windows. The Wine stage runs the
-// Linux road first with OSKEL_ROAD_PICTURES_OUT naming a folder, where each picker's picture is
-// written; the Windows road under Wine then reads them from OSKEL_ROAD_PICTURES_LINUX and
-// compares them pixel by pixel. Elsewhere nothing is written or compared.
+#include <algorithm>
+#include <cmath>
+
+// The pickers of the road as the user sees them: on every platform against the design's colours,
+// and Linux against Windows. The Wine stage runs the Linux road first with
+// OSKEL_ROAD_PICTURES_OUT naming a folder, where each picker's picture is written; the Windows
+// road under Wine then reads them from OSKEL_ROAD_PICTURES_LINUX and compares them pixel by
+// pixel. Elsewhere no picture is written or compared.
 namespace picker_pictures {
 
 struct Picker {
@@ -86,17 +92,86 @@ inline QString difference(const QImage& drawn, const QImage& linux, const Picker
     return {};
 }
 
+// Whether `pixel` is the design's background, its text, or the two smoothed into each other at
+// a glyph's edge: one share of the text in every channel, blended as Linux blends (in the
+// screen's values) or as Windows does (in light, a gamma of 2.2), within a rounding step or two.
+// A shade of the style's is no such blend: Fusion's lightened red, 250,92,92, would be nine
+// tenths of the yellow text in red and a third of it in green.
+inline bool ofTheDesign(QRgb pixel, const Picker& picker)
+{
+    const int from[3] = {picker.background.red(), picker.background.green(),
+                         picker.background.blue()};
+    const int to[3] = {picker.text.red(), picker.text.green(), picker.text.blue()};
+    const int value[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    for (const double gamma : {1.0, 2.2}) {
+        const auto light = [gamma](int v) { return std::pow(v / 255.0, gamma); };
+        double share = 0;
+        double weight = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double span = light(to[i]) - light(from[i]);
+            share += (light(value[i]) - light(from[i])) * span;
+            weight += span * span;
+        }
+        share = std::clamp(share / weight, 0.0, 1.0);
+        bool fits = true;
+        for (int i = 0; i < 3 && fits; ++i) {
+            const double blended = (1 - share) * light(from[i]) + share * light(to[i]);
+            fits = std::abs(255.0 * std::pow(blended, 1 / gamma) - value[i]) <= 8;
+        }
+        if (fits)
+            return true;
+    }
+    return false;
+}
+
+// Empty when every pixel of the picker's face (inside its frame, left of its arrow) is of the
+// design's pair of colours: both platforms could shade a picker alike, which the comparison of
+// the two would never see.
+inline QString offTheDesign(const QImage& drawn, const QComboBox& combo, const Picker& picker)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    QRect face = drawn.rect().adjusted(2, 2, -2, -2);
+    face.setRight(
+        combo.style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo)
+            .left() -
+        1);
+    qsizetype off = 0;
+    QRgb first = 0;
+    for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x)
+            if (!ofTheDesign(drawn.pixel(x, y), picker) && off++ == 0)
+                first = drawn.pixel(x, y);
+    if (off == 0)
+        return {};
+    return QStringLiteral("%1 of %2 pixels of the face not of RGB(%3,%4,%5) and its text, as "
+                          "RGB(%6,%7,%8)")
+        .arg(off)
+        .arg(face.width() * face.height())
+        .arg(picker.background.red())
+        .arg(picker.background.green())
+        .arg(picker.background.blue())
+        .arg(qRed(first))
+        .arg(qGreen(first))
+        .arg(qBlue(first));
+}
+
 inline void writeOrCompare(app::Editor& editor, const std::vector<Picker>& pickers)
 {
     const QString out = qEnvironmentVariable("OSKEL_ROAD_PICTURES_OUT");
     const QString linux = qEnvironmentVariable("OSKEL_ROAD_PICTURES_LINUX");
-    if (out.isEmpty() && linux.isEmpty())
-        return;
     QStringList failures;
     for (const Picker& picker : pickers) {
-        QWidget* widget = editor.window().widgetFor(picker.name);
+        auto* widget = qobject_cast<QComboBox*>(editor.window().widgetFor(picker.name));
         QVERIFY(widget);
         const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (const QString off = offTheDesign(drawn, *widget, picker); !off.isEmpty())
+            failures << picker.name + QStringLiteral(": ") + off;
+        if (out.isEmpty() && linux.isEmpty())
+            continue;
         const QString file = picker.name + QStringLiteral(".png");
         if (!out.isEmpty()) {
             QVERIFY(QDir().mkpath(out));

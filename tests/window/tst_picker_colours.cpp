@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 #include <algorithm>
@@ -50,6 +51,46 @@ double shareOf(const QImage& image, const QRect& area, QColor colour, QList<QCol
 QImage drawn(QWidget* widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString rgbText(QRgb colour)
+{
+    return u"RGB(%1,%2,%3)"_s.arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+}
+
+// What the design's colours become on the screen, in one strip of a control's face (a closed
+// picker left of its arrow, a row of a list): every pixel is the design's background exactly,
+// but for one run across the strip no wider than the text it holds, which has pixels of the
+// design's text colour exactly (`text`, when it is valid), so that the two read with the contrast
+// of the design's pair. Empty when it is so; else what is wrong, with the first pixel that shows
+// it.
+QString offTheDesign(const QImage& image, const QRect& strip, QColor background, QColor text,
+                     int textWidth)
+{
+    int left = strip.right() + 1;
+    int right = strip.left() - 1;
+    int inTextColour = 0;
+    QString first;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+            if (pixel == (background.rgb() & 0xFFFFFF))
+                continue;
+            inTextColour += pixel == (text.rgb() & 0xFFFFFF);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            if (first.isEmpty())
+                first = u"%1 at %2,%3"_s.arg(rgbText(pixel)).arg(x).arg(y);
+        }
+    if (right - left + 1 > textWidth + 4)
+        return u"%1 px of %2 not %3 (a text of %4 px), first %5"_s.arg(right - left + 1)
+            .arg(strip.width())
+            .arg(rgbText(background.rgb()))
+            .arg(textWidth)
+            .arg(first);
+    if (textWidth > 0 && text.isValid() && inTextColour == 0)
+        return u"no pixel of the text in %1"_s.arg(rgbText(text.rgb()));
+    return QString();
 }
 
 // Rows of the kind the effect pickers hold; the longest is longer than any picker is wide.
@@ -144,6 +185,112 @@ private slots:
         if (chosen && enabled)
             QVERIFY2(shareOf(image, field, text, {background}) > 0.02,
                      "the chosen row's text is not in its colour");
+    }
+
+    // The face of a closed picker in the design's colours exactly: no tint of the style's over
+    // its background, whatever its state, and its text at the contrast of the design's pair.
+    void closedPickerFaceIsTheDesignsColour_data() { closedPickerShowsItsColours_data(); }
+    void closedPickerFaceIsTheDesignsColour()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        QFETCH(bool, enabled);
+        QFETCH(bool, chosen);
+
+        auto* control = m_form->find<ui::ListControl>(name);
+        QVERIFY(control);
+        for (const QString& row : pickerRows())
+            control->addRow(row);
+        control->setVisible(true);
+        control->setEnabled(enabled);
+        if (chosen)
+            control->setSelectedRow(1); // "ＳＴＲ"
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        auto* combo = qobject_cast<QComboBox*>(m_window->widgetFor(name));
+        QVERIFY(combo);
+        const QImage image = drawn(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.frame = true;
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxArrow, combo);
+        // Inside the frame and its rounded corners, left of the arrow.
+        QRect face = image.rect().adjusted(2, 2, -2, -2);
+        face.setRight(arrow.left() - 1);
+        const int textWidth =
+            chosen ? combo->fontMetrics().horizontalAdvance(pickerRows().at(1)) : 0;
+        // A disabled picker's text is the system's grey, whatever the design's colour.
+        const QString wrong =
+            offTheDesign(image, face, background, enabled ? text : QColor(), textWidth);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The open list of a picker, and the item list, in the design's colours too: every row but
+    // the highlighted one, and the list below its rows.
+    void openListsAreTheDesignsColour_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("Combo2A") << u"Combo2A"_s << QColor(255, 255, 128) << QColor(0, 0, 255);
+        QTest::newRow("Combo2A_SEL") << u"Combo2A_SEL"_s << QColor(0, 192, 0) << QColor(Qt::black);
+        QTest::newRow("Combo2B_BA")
+            << u"Combo2B_BA"_s << QColor(192, 0, 0) << QColor(255, 255, 128);
+        QTest::newRow("List1A") << u"List1A"_s << QColor(0, 0, 255) << QColor(255, 255, 128);
+    }
+    void openListsAreTheDesignsColour()
+    {
+        QFETCH(QString, name);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+
+        auto* control = m_form->find<ui::ListControl>(name);
+        QVERIFY(control);
+        // Few enough rows for the item list to show empty space below them.
+        const QStringList rows = pickerRows().first(5);
+        for (const QString& row : rows)
+            control->addRow(row);
+        control->setVisible(true);
+        control->setEnabled(true);
+        control->setSelectedRow(1);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+        QAbstractItemView* view = nullptr;
+        auto* combo = qobject_cast<QComboBox*>(m_window->widgetFor(name));
+        const auto closePopup = qScopeGuard([combo] {
+            if (combo)
+                combo->hidePopup();
+        });
+        if (combo) {
+            combo->showPopup();
+            view = combo->view();
+            QTRY_VERIFY(view->isVisible());
+        } else {
+            view = qobject_cast<QAbstractItemView*>(m_window->widgetFor(name));
+        }
+        QVERIFY(view);
+        const QImage image = drawn(view->viewport());
+        int below = 0;
+        for (int row = 0; row < rows.size(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QRect rect = view->visualRect(index).intersected(image.rect());
+            below = std::max(below, rect.bottom() + 1);
+            if (rect.isEmpty() || view->selectionModel()->isSelected(index))
+                continue;
+            const int textWidth = view->fontMetrics().horizontalAdvance(rows.at(row));
+            const QString wrong = offTheDesign(image, rect, background, text, textWidth);
+            QVERIFY2(wrong.isEmpty(), qPrintable(u"row %1: %2"_s.arg(row).arg(wrong)));
+        }
+        if (below < image.height()) {
+            const QRect empty(0, below, image.width(), image.height() - below);
+            const QString wrong = offTheDesign(image, empty, background, text, 0);
+            QVERIFY2(wrong.isEmpty(), qPrintable(u"below the rows: %1"_s.arg(wrong)));
+        }
     }
 
     void openPickerShowsEveryRowWhole()
