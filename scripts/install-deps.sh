@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
 # and its runtime libraries only build the fuzz targets of `make test`; AT-SPI, pyatspi and
 # xdotool read the running editor as a screen reader does; acl (setfacl, getfacl), imagemagick
-# (import) and xdotool serve the fault tests of the save and of start-up. QScintilla is built from
+# (import) and xdotool serve the fault tests of the save and of start-up, strace (which holds a
+# starting copy at one system call) the hand-over's. QScintilla is built from
 # Debian's source (scripts/qscintilla-source.sh, with dpkg-dev for `apt-get source`), with
 # cmake/qscintilla/long_lines.patch applied by patch;
 # libqscintilla2-qt6-l10n names its version and brings its translations.
@@ -16,7 +17,7 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth
     at-spi2-core python3-pyatspi xdotool dbus-daemon
-    acl imagemagick
+    acl imagemagick strace
     clang libclang-rt-14-dev
 )
 
