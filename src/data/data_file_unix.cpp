@@ -20,6 +20,10 @@ DataFileOpen openRegularFile(const QString& path, QFile& file, qint64& size)
         case EACCES:
         case EPERM:
             return DataFileOpen::NotPermitted;
+        // A socket, or a device without its driver, does not open at all.
+        case ENXIO:
+        case ENODEV:
+            return DataFileOpen::NotAFile;
         default:
             return DataFileOpen::Failed;
         }
