@@ -31,46 +31,43 @@ private:
     int m_line = 1;
 };
 
-// Where a table that ends inside a record went wrong. Records are not bound to lines, so the
-// end alone says nothing of where: but a table is written a record to a line, and from the
-// last record that starts a line of its own on, no line ends between records any more. The
-// line it starts on holds fields that make no whole records: it is the line with a field too
-// few or too many, exactly so when every line before it held whole records. Where lines
-// before it ended inside a record too, or a quoted field runs on from it into the next line,
-// the file is not written a record to a line, and the fault lies only somewhere near.
+// Where a table that ends inside a record went wrong. Records are not bound to lines, so its end
+// alone does not tell; but a table is written a record to a line. From the last record that
+// starts a line of its own to the end, no line ends between two records any more: that record's
+// line has a field too few or too many. It is named exactly when every line before it ended
+// between two records and no quoted field runs on from it into the next line; otherwise the
+// table is not written a record to a line, and the fault lies only near it.
 Failure recordCut(const QString& text)
 {
     SkillFieldReader fields(text);
     LineCounter lines(text);
-    int runLine = 1;
-    bool runSplit = false;
+    int lastStart = 1;
+    bool splitSinceLastStart = false;
     bool splitBefore = false;
-    bool runFirstLineSpans = false;
+    bool lastStartRunsOn = false;
     int previousEnd = 0;
     for (qsizetype field = 0; !fields.atEnd(); ++field) {
         const int start = lines.lineAt(fields.position());
         const bool newLine = start > previousEnd;
         if (field % 3 == 0 && newLine) {
-            splitBefore |= runSplit;
-            runLine = start;
-            runSplit = false;
-            runFirstLineSpans = false;
+            splitBefore |= splitSinceLastStart;
+            lastStart = start;
+            splitSinceLastStart = false;
+            lastStartRunsOn = false;
         } else if (newLine) {
-            runSplit = true;
+            splitSinceLastStart = true;
         }
         fields.next();
-        // The field ends at the comma or line end just before where the next one is looked
-        // for, or at the end of the text.
+        // The field ends just before the comma or line end that the reader stepped over, or at
+        // the end of the text.
         const qsizetype after = fields.position();
-        const bool ended =
-            after > 0 && after <= text.size() &&
-            (text[after - 1] == u',' || text[after - 1] == u'\r' || text[after - 1] == u'\n');
-        previousEnd = lines.lineAt(ended ? after - 1 : after);
-        if (start == runLine && previousEnd > start)
-            runFirstLineSpans = true;
+        const bool stepped = after > 0 && (text[after - 1] == u',' || text[after - 1] == u'\r' ||
+                                           text[after - 1] == u'\n');
+        previousEnd = lines.lineAt(stepped ? after - 1 : after);
+        lastStartRunsOn |= start == lastStart && previousEnd > start;
     }
-    return Failure{FailureCode::RecordCut, kSkillTableFile, runLine,
-                   splitBefore || runFirstLineSpans};
+    return Failure{FailureCode::RecordCut, kSkillTableFile, lastStart,
+                   splitBefore || lastStartRunsOn};
 }
 
 } // namespace

@@ -120,7 +120,6 @@ int main(int argc, char** argv)
         return kUnreadable;
     }
     const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();
-    check::Counts counts;
     // The reading below then fails as the editor's start-up does, with its message.
     if (!QFileInfo(folder).isDir()) {
         print(stderr, english ? u"oskel_check: there is no folder %1\n"_s.arg(folder)
@@ -131,6 +130,7 @@ int main(int argc, char** argv)
     // not fit in memory fails as the editor's start-up does too, with its number; by then what
     // the step had taken is given back, and the message has the memory it needs.
     QLatin1StringView reading = data::kScriptDatabaseFile;
+    check::Counts counts;
     try {
         QByteArray text;
         const auto take = [&text](qsizetype sizeHint,
