@@ -2,9 +2,10 @@
 # Installs the Debian 12 packages the editor needs to build, test and run, where missing; clang
 # and its runtime libraries only build the fuzz targets of `make test`; AT-SPI, pyatspi and
 # xdotool read the running editor as a screen reader does; acl (setfacl, getfacl), imagemagick
-# (import), xdotool and strace (a save held at one system call) serve the fault tests of the
-# save and of start-up. QScintilla is built from Debian's source (scripts/qscintilla-source.sh,
-# with dpkg-dev for `apt-get source`), with cmake/qscintilla/long_lines.patch applied by patch;
+# (import) and xdotool serve the fault tests of the save and of start-up; strace holds a save,
+# the journal or a starting copy at one of its system calls for the fault tests of the save, the
+# journal and the hand-over. QScintilla is built from Debian's source (scripts/qscintilla-source.sh,
+# with dpkg-dev for `apt-get source`), with the patches of cmake/qscintilla/ applied by patch;
 # libqscintilla2-qt6-l10n names its version and brings its translations.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail

@@ -73,9 +73,9 @@ void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
 
 // How many of the later files, from the first, are plain files. Only these are read beside the
 // database: opening them has no effect anyone could see, and if the database fails meanwhile,
-// what was read of them is dropped. Anything else in a file's place (a named pipe that blocks
-// until somebody writes to it, a device) is opened only once the steps before it are done, as
-// the order of the steps has it.
+// what was read of them is dropped. Anything else in a file's place (a named pipe, whose opening
+// would wake a writer waiting at it, a device) is left to its step, which refuses it without
+// opening it, once the steps before it are done, as the order of the steps has it.
 int plainLaterFiles(const QString& programFolder)
 {
     int count = 0;

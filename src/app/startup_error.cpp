@@ -36,7 +36,7 @@ ui::Message startupErrorMessage(const data::Failure& failure)
     case Code::NoThread:
     case Code::InternalError:
     case Code::DeviceIo:
-    case Code::PermissionDenied:
+    case Code::Unreadable:
     case Code::FileAccess:
         message.title = u"不明なエラー"_s;
         message.icon = ui::MessageIcon::Error;
@@ -47,9 +47,16 @@ ui::Message startupErrorMessage(const data::Failure& failure)
         break;
     }
     // A malformed file says where, so that the user need not search a file of thousands of
-    // lines for the one that stops the start.
-    if (failure.line > 0)
-        message.prompt += u"\r\n"_s + failure.fileName + u" の %1 行目"_s.arg(failure.line);
+    // lines for the one that stops the start; one that cannot be opened says which of the five
+    // it is.
+    if (failure.line > 0) {
+        message.prompt +=
+            u"\r\n"_s + failure.fileName +
+            (failure.nearLine ? u" の %1 行目付近"_s : u" の %1 行目"_s).arg(failure.line);
+    } else if ((failure.code == Code::Unreadable || failure.code == Code::FileAccess) &&
+               !failure.fileName.isEmpty()) {
+        message.prompt += u"\r\n"_s + failure.fileName + u" を開けません"_s;
+    }
     return message;
 }
 

@@ -1,5 +1,7 @@
 #include "data/data_file.h"
 
+#include "data/data_file_p.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,20 +19,31 @@ std::optional<Failure> openDataFile(const QString& programFolder, const QString&
     const QFileInfo info(path);
     if (!info.exists())
         return Failure{FailureCode::FileMissing, fileName};
-    length = info.size();
 
     // Qt reports every failed open as an open error, whatever the cause, so the cause is told
     // apart here: a folder in the file's place is no file to read, and a file that this user
-    // may not read gets the number of its own.
+    // may not read gets the number of its own. So does anything else that is no file of the
+    // disk (a named pipe, a device, a socket), which is never even opened when it is seen
+    // beforehand: an open would wake a writer that waits at a pipe.
     if (info.isDir())
         return Failure{FailureCode::FileAccess, fileName};
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const FailureCode code =
-            info.isReadable() ? FailureCode::FileAccess : FailureCode::PermissionDenied;
-        return Failure{code, fileName};
+    if (!info.isFile())
+        return Failure{FailureCode::Unreadable, fileName};
+    // What stood there may have been replaced since: the open itself refuses what is no file,
+    // and the length is the one that the opened file announces.
+    switch (openRegularFile(path, file, length)) {
+    case DataFileOpen::Opened:
+        return std::nullopt;
+    case DataFileOpen::Missing:
+        return Failure{FailureCode::FileMissing, fileName};
+    case DataFileOpen::Directory:
+    case DataFileOpen::Failed:
+        break;
+    case DataFileOpen::NotAFile:
+    case DataFileOpen::NotPermitted:
+        return Failure{FailureCode::Unreadable, fileName};
     }
-    return std::nullopt;
+    return Failure{FailureCode::FileAccess, fileName};
 }
 
 bool readExactly(QIODevice& device, char* data, qint64 length)

@@ -21,8 +21,9 @@ enum class FailureCode : int {
     DeviceIo = 57,
     // skillnametable.dat ends inside a record.
     RecordCut = 62,
-    // The file is there but this user may not read it.
-    PermissionDenied = 70,
+    // The file is there but cannot be read as a file: this user may not read it, or it is no
+    // regular file (a named pipe, a device, a socket).
+    Unreadable = 70,
     // The file cannot be opened (a directory in its place, say).
     FileAccess = 75,
 };
@@ -34,6 +35,8 @@ struct Failure {
     QString fileName;
     // The line of that file where it went wrong, from 1; 0 when the failure has no line.
     int line = 0;
+    // Whether the fault lies only near that line: the file does not tell exactly where.
+    bool nearLine = false;
 
     friend bool operator==(const Failure&, const Failure&) = default;
 };

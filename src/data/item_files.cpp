@@ -25,22 +25,26 @@ void readItemFile(const QString& programFolder, int index, ItemList& list, std::
     ItemLineReader reader;
     QList<std::optional<ItemLine>> lines;
     QByteArray piece(kPieceBytes, Qt::Uninitialized);
-    for (qint64 got = -1; got != 0;) {
+    // No more than the length the file announced when it was opened: one that grows while it is
+    // read is read that far, and one that ends before it (cut meanwhile) stopped short.
+    qint64 left = length;
+    do {
         if (stop.stop_requested())
             return;
-        // Read to the end the file reports, not to the length it had when it was looked at.
-        got = file.read(piece.data(), piece.size());
-        if (got < 0) {
+        const qint64 want = qMin<qint64>(piece.size(), left);
+        const qint64 got = want > 0 ? file.read(piece.data(), want) : 0;
+        if (got < 0 || (got == 0 && want > 0)) {
             list.failure = Failure{FailureCode::DeviceIo, name};
             return;
         }
-        reader.read(QByteArrayView(piece.constData(), got), got == 0, lines);
+        left -= got;
+        reader.read(QByteArrayView(piece.constData(), got), left == 0, lines);
         if (lines.size() > capacity) {
             list.failure =
                 Failure{FailureCode::BadItemFile, name, reader.keptLineNumbers()[capacity]};
             return;
         }
-    }
+    } while (left > 0);
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!lines[i]) {

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -126,33 +127,48 @@ int main(int argc, char** argv)
                               : u"oskel_check: フォルダ %1 がありません\n"_s.arg(shown));
     }
 
-    // The files in the order of the editor's start-up, each failing as it fails there.
-    QByteArray text;
-    const auto take = [&text](qsizetype sizeHint,
-                              const std::function<bool(QByteArray&)>& nextPiece) {
-        text.reserve(sizeHint);
-        while (nextPiece(text)) {
+    // The files in the order of the editor's start-up, each failing as it fails there. What does
+    // not fit in memory fails as the editor's start-up does too, with its number; by then what
+    // the step had taken is given back, and the message has the memory it needs.
+    QLatin1StringView reading = data::kScriptDatabaseFile;
+    check::Counts counts;
+    try {
+        QByteArray text;
+        const auto take = [&text](qsizetype sizeHint,
+                                  const std::function<bool(QByteArray&)>& nextPiece) {
+            text.reserve(sizeHint);
+            while (nextPiece(text)) {
+            }
+        };
+        if (const auto failure = data::readScriptDatabase(folder, take))
+            return unreadable(*failure);
+        reading = data::kSkillTableFile;
+        if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
+            return unreadable(*skills.failure);
+        QStringList headers;
+        {
+            data::ItemList items;
+            for (int index = 0; index < int(data::kItemFiles.size()) && !items.failure; ++index) {
+                reading = data::kItemFiles[size_t(index)];
+                data::readItemFile(folder, index, items);
+            }
+            if (items.failure)
+                return unreadable(*items.failure);
+            for (const data::ItemLine& item : items.items)
+                headers.append(u"item "_s + item.id);
         }
-    };
-    if (const auto failure = data::readScriptDatabase(folder, take))
-        return unreadable(*failure);
-    if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
-        return unreadable(*skills.failure);
-    const data::ItemList items = data::readItemFiles(folder);
-    if (items.failure)
-        return unreadable(*items.failure);
-    QStringList headers;
-    for (const data::ItemLine& item : items.items)
-        headers.append(u"item "_s + item.id);
-
-    const QList<check::Finding> findings =
-        check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
-    QString out;
-    for (const check::Finding& finding : findings)
-        out += QString(data::kScriptDatabaseFile) + u':' + check::formatFinding(finding, language) +
-               u'\n';
-    print(stdout, out);
-    const check::Counts counts = check::countFindings(findings);
+        reading = data::kScriptDatabaseFile;
+        const QList<check::Finding> findings =
+            check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
+        // Line by line as each is made: a database of a million findings would otherwise hold
+        // all of its output at once, as text and again as the console's bytes.
+        const QString prefix = QString(data::kScriptDatabaseFile) + u':';
+        for (const check::Finding& finding : findings)
+            print(stdout, prefix + check::formatFinding(finding, language) + u'\n');
+        counts = check::countFindings(findings);
+    } catch (const std::bad_alloc&) {
+        return unreadable({data::FailureCode::OutOfMemory, reading});
+    }
     print(stderr, check::formatCounts(counts, language) + u'\n');
     return counts.errors > 0 || (strict && counts.warnings > 0) ? kFound : kClean;
 }

@@ -193,20 +193,22 @@ private slots:
     void otherFailuresShowTheirNumber_data()
     {
         QTest::addColumn<int>("code");
-        QTest::newRow("not allowed to read") << 70;
-        QTest::newRow("read stopped short") << 57;
-        QTest::newRow("item line table full") << 9;
+        QTest::addColumn<QString>("more"); // the lines after the number
+        QTest::newRow("not allowed to read") << 70 << u"\r\nspecial_db.txt を開けません"_s;
+        QTest::newRow("read stopped short") << 57 << QString();
+        QTest::newRow("item line table full") << 9 << QString();
     }
 
     void otherFailuresShowTheirNumber()
     {
         QFETCH(int, code);
+        QFETCH(QString, more);
         const ui::Message message =
             app::startupErrorMessage({data::FailureCode(code), u"special_db.txt"_s});
         QCOMPARE(message.title, u"不明なエラー"_s);
         QCOMPARE(message.icon, ui::MessageIcon::Error);
         QCOMPARE(message.prompt,
-                 u"不明なエラーが発生しました\r\nエラー番号 "_s + QString::number(code));
+                 u"不明なエラーが発生しました\r\nエラー番号 "_s + QString::number(code) + more);
     }
 
     void directoryInTheScriptDatabasesPlace()
@@ -219,7 +221,7 @@ private slots:
         const std::optional<data::Failure> failure = loadAll(m_folder->path(), form, area);
         QVERIFY(failure);
         QCOMPARE(app::startupErrorMessage(*failure).prompt,
-                 u"不明なエラーが発生しました\r\nエラー番号 75"_s);
+                 u"不明なエラーが発生しました\r\nエラー番号 75\r\nspecial_db.txt を開けません"_s);
     }
 
 private:

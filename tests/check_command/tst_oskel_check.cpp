@@ -135,6 +135,14 @@ private slots:
             << folder("bad_item_line")
             << u"item_drop_db.txt: 不明なエラー\n不明なエラーが発生しました\nエラー番号 9\n"
                u"item_drop_db.txt の 2 行目\n"_s;
+        // A skill line short of a field shifts the records after it, and the table ends inside
+        // one: that line is named, not where the table ends.
+        QTest::newRow("skill line short of a field")
+            << folder("short_skill_line")
+            << u"skillnametable.dat: ファイルオープンエラー\nデータベースファイル形式が不正です\n"
+               u"未入力項目や適正値超過・入力列超過などが\n"
+               u"データベース内に存在するとプログラムを起動出来ません\n"
+               u"skillnametable.dat の 2 行目\n"_s;
     }
     void filesThatCannotBeReadExitWithTwo()
     {

@@ -106,13 +106,27 @@ private slots:
         QTest::addColumn<QString>("file"); // null: the file is missing
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("line"); // where the record cut short starts, from 1
-        QTest::newRow("missing") << QString() << 53 << 1 << 0;
-        QTest::newRow("last record of two fields") << u"A,剣,1\r\nB,槍\r\n"_s << 62 << 2 << 2;
-        QTest::newRow("one field") << u"A"_s << 62 << 1 << 1;
+        QTest::addColumn<int>("line");  // the line with a field too few or too many, from 1
+        QTest::addColumn<bool>("near"); // only near it: the file does not tell exactly
+        QTest::newRow("missing") << QString() << 53 << 1 << 0 << false;
+        QTest::newRow("last record of two fields")
+            << u"A,剣,1\r\nB,槍\r\n"_s << 62 << 2 << 2 << false;
+        QTest::newRow("one field") << u"A"_s << 62 << 1 << 1 << false;
         QTest::newRow("one field after blank lines")
-            << u"A,剣,1\r\n\r\nB\r\n\r\n"_s << 62 << 2 << 3;
-        QTest::newRow("after lone CR and LF ends") << u"A,剣,1\rB,槍,2\nC"_s << 62 << 3 << 3;
+            << u"A,剣,1\r\n\r\nB\r\n\r\n"_s << 62 << 2 << 3 << false;
+        QTest::newRow("after lone CR and LF ends")
+            << u"A,剣,1\rB,槍,2\nC"_s << 62 << 3 << 3 << false;
+        // The records after the short or long line shift; the table ends inside one.
+        QTest::newRow("a short line among whole ones")
+            << u"A,剣,1\r\nB,槍\r\nC,弓,3\r\nD,杖,4\r\n"_s << 62 << 4 << 2 << false;
+        QTest::newRow("a long line among whole ones")
+            << u"A,剣,1\r\nB,槍,2,x\r\nC,弓,3\r\n"_s << 62 << 4 << 2 << false;
+        QTest::newRow("a short line after lines that split a record")
+            << u"A,剣\r\n1,B,槍,2\r\nC,弓\r\nD,杖,4\r\n"_s << 62 << 4 << 3 << true;
+        QTest::newRow("a field to a line")
+            << u"A\r\n剣\r\n1\r\nB\r\n槍\r\n"_s << 62 << 2 << 4 << true;
+        QTest::newRow("a quoted field runs on into the next line")
+            << u"A,剣,1\r\nB,\"槍\r\n弓\"\r\n"_s << 62 << 2 << 2 << true;
     }
 
     void failures()
@@ -121,12 +135,13 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, rows);
         QFETCH(int, line);
+        QFETCH(bool, near);
         QTemporaryDir folder;
         if (!file.isNull())
             writeSkillTable(folder, file);
         ui::DazezerAv form;
         QCOMPARE(readSkillTable(folder.path(), form),
-                 (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s, line}));
+                 (data::Failure{data::FailureCode(code), u"skillnametable.dat"_s, line, near}));
         for (int set : {1, 2}) {
             QCOMPARE(form.set(set).keywordList(EffectCode::SKILL).rowCount(), rows);
             QCOMPARE(form.set(set).picker(EffectCode::SKILL).rowCount(), rows);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/sanitizer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,20 +15,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-// AddressSanitizer reserves terabytes of address space for its own books: a limit of address
-// space cannot be tried in its build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The copies a test starts meet in a runtime folder of the test's own, private as the program
 // wants it, and nowhere else.

@@ -3,6 +3,8 @@
 #include "support/test_registry.h"
 
 #include <QLocalSocket>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
 
@@ -34,6 +36,21 @@ QByteArray request(const QByteArray& magic, const QByteArray& caption)
 
 // What a client of the hand-over socket does to the running copy.
 enum class Abuse { Silent, Garbage, Megabyte, OversizedLength, CutShort, OtherCaption, Thousand };
+
+// The child of process `parent` that runs `program`, or 0 while there is none: strace starts
+// short-lived children of its own as well, to learn what the system can trace.
+pid_t childRunning(pid_t parent, const QString& program)
+{
+    QFile children(u"/proc/%1/task/%1/children"_s.arg(parent));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& child : children.readAll().simplified().split(' ')) {
+        if (QFileInfo(u"/proc/%1/exe"_s.arg(QString::fromLatin1(child))).canonicalFilePath() ==
+            program)
+            return pid_t(child.toInt());
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -196,31 +213,54 @@ private slots:
         QCOMPARE(next.count(u"forward"_s), 1);
     }
 
-    // The first copy is held inside its start-up: its script database is a named pipe, whose
-    // opening waits until the test writes to it. A second copy started then ends within its
-    // bounded wait, and its request is answered once the window is up, not lost.
+    // The first copy is held inside its start-up: the system stops it at its open of the script
+    // database (strace's fault injection sends it SIGSTOP there) until the test lets it go on.
+    // A second copy started then ends within its bounded wait, and its request is answered once
+    // the window is up, not lost.
     void secondCopyWhileTheFirstIsStarting()
     {
+        const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+        if (strace.isEmpty())
+            QSKIP("strace is not installed (scripts/install-deps.sh)");
         ProgramFolder folder;
         QVERIFY(folder.isValid());
-        const QString database = folder.filePath(u"special_db.txt"_s);
-        QVERIFY(QFile::remove(database));
-        QVERIFY(::mkfifo(QFile::encodeName(database).constData(), 0600) == 0);
+        const QString database =
+            QFileInfo(folder.filePath(u"special_db.txt"_s)).canonicalFilePath();
+        QTemporaryDir traced;
+        QVERIFY(traced.isValid());
+        QFile said(traced.filePath(u"strace"_s));
 
         EditorProcess first;
-        QVERIFY(first.start(folder));
-        const QString socketPath = app::SingleInstance(folder.program()).socketPath();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath), kStartMs);
+        QVERIFY(first.start(folder, {strace, u"-f"_s, u"-qq"_s, u"-o"_s, said.fileName(), u"-e"_s,
+                                     u"trace=openat"_s, u"-P"_s, database, u"-e"_s,
+                                     u"inject=openat:signal=SIGSTOP:when=1"_s}));
+        // The program is strace's child; it is ended here, before strace, whatever happens.
+        pid_t program = 0;
+        const auto endProgram = qScopeGuard([&program] {
+            if (program > 0)
+                ::kill(program, SIGKILL);
+        });
+        for (const QDeadlineTimer deadline(kStartMs); program == 0 && !deadline.hasExpired();) {
+            // strace ends at once where the system lets nothing be traced (a container, say).
+            if (!first.isRunning())
+                QSKIP("strace cannot trace here");
+            program = childRunning(pid_t(first.process().processId()), folder.program());
+            QTest::qWait(10);
+        }
+        QVERIFY(program > 0);
+        // strace says so once the stop has taken the program.
+        const auto stopped = [&said] {
+            return (said.isOpen() || said.open(QIODevice::ReadOnly)) && said.seek(0) &&
+                   said.readAll().contains("--- stopped by SIGSTOP ---");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stopped(), kStartMs);
+        QVERIFY(QFileInfo::exists(app::SingleInstance(folder.program()).socketPath()));
 
         QCOMPARE(runSecondCopy(folder), std::optional<int>(0));
         QVERIFY(first.isRunning());
         QCOMPARE(first.count(u"shown"_s), 0);
 
-        // Let the start-up go on: opening the pipe for writing and closing it again lets the
-        // first copy's read end at once.
-        QFile pipe(database);
-        QVERIFY(pipe.open(QIODevice::WriteOnly));
-        pipe.close();
+        QVERIFY(::kill(program, SIGCONT) == 0);
         QVERIFY(first.waitForLine(u"shown"_s, kStartMs));
         QVERIFY(first.waitForLine(u"forward"_s, kAnswerMs));
         QCOMPARE(first.count(u"forward"_s), 1);

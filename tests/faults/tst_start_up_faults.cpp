@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Fault { Directory, Unreadable, RandomBytes, HugeLine };
+enum class Fault { Directory, Unreadable, NamedPipe, Device, RandomBytes, HugeLine };
 
 // Tens of megabytes without a line end, and a few hundred kilobytes of noise. The script
 // database's line is shorter: the original area lays a line out whole before it shows any of
@@ -29,6 +29,11 @@ const QString kShown = u"shown"_s;
 QString dialog(int code)
 {
     return u"dialog 不明なエラー / 不明なエラーが発生しました / エラー番号 %1"_s.arg(code);
+}
+// A file that cannot be opened is named.
+QString openDialog(int code, const QString& fileName)
+{
+    return dialog(code) + u" / "_s + fileName + u" を開けません"_s;
 }
 const QString kRecordCut = u"dialog ファイルオープンエラー / データベースファイル形式が不正です / "
                            u"未入力項目や適正値超過・入力列超過などが / "
@@ -98,9 +103,15 @@ private slots:
                                                   : QStringList{dialog(9)};
             const QByteArray name = file.toUtf8();
             QTest::addRow("%s is a directory", name.constData())
-                << file << Fault::Directory << QStringList{dialog(75)};
+                << file << Fault::Directory << QStringList{openDialog(75, file)};
             QTest::addRow("%s may not be read", name.constData())
-                << file << Fault::Unreadable << QStringList{dialog(70)};
+                << file << Fault::Unreadable << QStringList{openDialog(70, file)};
+            // Opening a pipe would wait for a writer, and a device is read without end: both
+            // are refused as a file that cannot be read, at once.
+            QTest::addRow("%s is a named pipe", name.constData())
+                << file << Fault::NamedPipe << QStringList{openDialog(70, file)};
+            QTest::addRow("%s is a link to /dev/zero", name.constData())
+                << file << Fault::Device << QStringList{openDialog(70, file)};
             QTest::addRow("%s holds random bytes", name.constData())
                 << file << Fault::RandomBytes << noise;
             QTest::addRow("%s is one huge line", name.constData())
@@ -136,6 +147,12 @@ private slots:
                                       u"--clear-groups"_s};
             }
             break;
+        case Fault::NamedPipe:
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            break;
+        case Fault::Device:
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+            break;
         case Fault::RandomBytes:
         case Fault::HugeLine: {
             const QString source =
@@ -155,7 +172,7 @@ private slots:
         const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
         QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
         // A malformed data file names its line too; which line the noise hits is the noise's.
-        static const QRegularExpression where(u" / (\\S+) の [1-9][0-9]* 行目$"_s);
+        static const QRegularExpression where(u" / (\\S+) の [1-9][0-9]* 行目(付近)?$"_s);
         QString shown = *outcome;
         if (const QRegularExpressionMatch match = where.match(shown); match.hasMatch()) {
             QCOMPARE(match.captured(1), fileName);
@@ -166,6 +183,38 @@ private slots:
         const qint64 memory = editor.peakMemoryKiB();
         QVERIFY2(memory < kMemoryKiB, qPrintable(u"%1 KiB"_s.arg(memory)));
         qInfo("%s after %lld ms, peak %lld KiB", qPrintable(*outcome), clock.elapsed(), memory);
+    }
+
+    // A skill table written a record to a line, one line of which has a field too few or too
+    // many: the dialog names that line, not where the table ends. Where the lines do not hold a
+    // record each, no line can be named for sure, and it names the one the fault lies near.
+    void recordCutNamesTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a line short of a field")
+            << "SK_1,a,1\r\nSK_2,b\r\nSK_3,c,3\r\nSK_4,d,4\r\n"_ba << u"の 2 行目"_s;
+        QTest::newRow("a line with a field too many")
+            << "SK_1,a,1,x\r\nSK_2,b,2\r\nSK_3,c,3\r\n"_ba << u"の 1 行目"_s;
+        QTest::newRow("a field to a line")
+            << "SK_1\r\na\r\n1\r\nSK_2\r\nb\r\n"_ba << u"の 4 行目付近"_s;
+    }
+    void recordCutNamesTheLine()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, where);
+        ProgramFolder folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(u"skillnametable.dat"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(table), table.size());
+        file.close();
+
+        EditorProcess editor;
+        QVERIFY(editor.start(folder));
+        const std::optional<QString> outcome = editor.waitForLine({}, kStartMs);
+        QVERIFY2(outcome, editor.isRunning() ? "no dialog and no window in time" : "it ended");
+        QCOMPARE(*outcome, kRecordCut + u" / skillnametable.dat "_s + where);
     }
 
 private:
