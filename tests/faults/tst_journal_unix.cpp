@@ -872,6 +872,9 @@ private slots:
             QVERIFY(child.run(u"end"_s));
             QVERIFY(child.run(u"type a"_s));
             QVERIFY(child.run(u"save"_s));
+            // What the save's end left for the writer (the old journal closed, other names
+            // removed) is done before the descriptors are counted.
+            QVERIFY(child.run(u"written"_s));
             // The journal after a save starts from the area's text: one descriptor more for it,
             // none for its folder.
             QVERIFY(limitDescriptors(child.pid(), limitLeaving(child.pid(), 1)));
