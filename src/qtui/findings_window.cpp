@@ -1,6 +1,7 @@
 #include "qtui/findings_window.h"
 
 #include "check/finding_extent.h"
+#include "qtui/dialog_places.h"
 #include "qtui/finding_places.h"
 #include "qtui/scintilla_original_area.h"
 #include "script/line_form.h"
@@ -22,6 +23,9 @@ namespace qtui {
 namespace {
 
 enum Column { LineColumn, KindColumn, MessageColumn };
+
+// The list is still of use this small: a few rows of findings and their texts.
+constexpr QSize kLeastSize(360, 150);
 
 const QString kChanged = u"検査の後で本文が変更されています。再検査して下さい"_s;
 
@@ -180,7 +184,13 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
     m_state->setText(m_changed            ? kChanged
                      : findings.isEmpty() ? u"何も見つかりませんでした"_s
                                           : QString());
+    const bool opening = !isVisible();
     QDialog::show();
+    // Beside the main window, or at least beside the original area, so that the text it points
+    // into stays in sight; made smaller where only that fits.
+    if (opening)
+        if (const QWidget* main = parentWidget())
+            placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
     raise();
     emit checked();
 }
