@@ -24,6 +24,7 @@ namespace {
 
 enum Column { LineColumn, KindColumn, MessageColumn };
 
+constexpr QSize kPreferredSize(640, 320);
 // The list is still of use this small: a few rows of findings and their texts.
 constexpr QSize kLeastSize(360, 150);
 
@@ -76,7 +77,7 @@ FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListContro
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
     setModal(false);
-    resize(640, 320);
+    resize(kPreferredSize);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"findings"_s);
@@ -185,6 +186,9 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
                      : findings.isEmpty() ? u"何も見つかりませんでした"_s
                                           : QString());
     const bool opening = !isVisible();
+    // At its own size again where a small screen's room made it smaller last time.
+    if (opening)
+        resize(kPreferredSize);
     QDialog::show();
     // Beside the main window, or at least beside the original area, so that the text it points
     // into stays in sight; made smaller where only that fits.
