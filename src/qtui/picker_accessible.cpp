@@ -13,7 +13,7 @@ PickerAccessible::PickerAccessible(QComboBox* picker)
     : QAccessibleWidget(picker, QAccessible::ComboBox), m_told(picker->currentText())
 {
     followChosenRow();
-    QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [this] {
+    m_following = QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [this] {
         followChosenRow();
         // Told of the picker the user works in; the rows that a choice resets in other pickers
         // are theirs to read when the user gets there.
@@ -26,6 +26,11 @@ PickerAccessible::PickerAccessible(QComboBox* picker)
         m_told = now;
         QAccessible::updateAccessibility(&told);
     });
+}
+
+PickerAccessible::~PickerAccessible()
+{
+    QObject::disconnect(m_following);
 }
 
 void PickerAccessible::install()

@@ -15,6 +15,7 @@ namespace qtui {
 class PickerAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit PickerAccessible(QComboBox* picker);
+    ~PickerAccessible() override;
 
     // From now on every drop-down list (a combo box the user cannot type into) is read
     // through this interface. Before the first picker is built: Qt keeps the interface it
@@ -53,6 +54,8 @@ private:
 
     // The row's text as last told.
     QString m_told;
+    // Qt may drop an interface while its picker lives on.
+    QMetaObject::Connection m_following;
 };
 
 } // namespace qtui
