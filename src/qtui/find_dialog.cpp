@@ -134,8 +134,11 @@ void FindDialog::openAs(bool replacing)
         m_what->setCurrentText(selected);
     m_note->clear();
     m_count->clear();
-    const bool opening = !isVisible();
+    // Placed as it opens, and again when the replace row makes it taller or shorter.
+    const bool opening = !isVisible() || replacing != m_replacing;
+    m_replacing = replacing;
     show();
+    layout()->activate();
     if (opening) {
         const QRect area = onScreen(m_area.editor());
         placeBeside(this, {area, matchLines(area, selectionOnScreen(m_area.editor()))});

@@ -60,6 +60,8 @@ private:
     QLabel* m_count = nullptr;
     // Raised by every find; a count asked for by an older one is not shown.
     int m_generation = 0;
+    // Opened for replacing, with its taller rows.
+    bool m_replacing = false;
 };
 
 } // namespace qtui

@@ -207,7 +207,7 @@ void FindingsWindow::step(int direction)
     const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
     int next = current < 0 || m_fresh ? (direction > 0 ? 0 : count - 1)
                                       : (current + direction + count) % count;
-    // Past the findings whose text is gone; once round, the row it started from.
+    // Past the findings whose text is gone; where every one is, the last row tried.
     for (int tried = 1;
          tried < count && !m_places->where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
         next = (next + direction + count) % count;

@@ -76,14 +76,17 @@ private slots:
     // clear of it, on the screen.
     void findAndReplaceNeverHideTheMatch_data()
     {
-        QTest::addColumn<QString>("entry");
-        QTest::newRow("検索") << u"mnuEditFind"_s;
-        QTest::newRow("置換") << u"mnuEditReplace"_s;
+        QTest::addColumn<QStringList>("entries"); // triggered in turn
+        QTest::newRow("検索") << QStringList{u"mnuEditFind"_s};
+        QTest::newRow("置換") << QStringList{u"mnuEditReplace"_s};
+        // Taller with the replace row, while open.
+        QTest::newRow("検索, then 置換") << QStringList{u"mnuEditFind"_s, u"mnuEditReplace"_s};
     }
     void findAndReplaceNeverHideTheMatch()
     {
-        QFETCH(QString, entry);
-        m_window->actionFor(entry)->trigger();
+        QFETCH(QStringList, entries);
+        for (const QString& entry : entries)
+            m_window->actionFor(entry)->trigger();
         qtui::FindDialog* dialog = m_window->findDialog();
         QVERIFY(dialog && dialog->isVisible());
         checkBesideTheArea(dialog, dialog->frameGeometry().size());
