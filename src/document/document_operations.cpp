@@ -94,19 +94,34 @@ void DocumentOperations::append()
     // The whole selection, however long, against the picked item's header: an unchanged
     // selection of the located header means the item's block is already there.
     if (m_area.selectedText() == m_form.List1B.currentText()) {
-        m_area.setFocus();
         m_messages.show(alreadyPresentMessage());
+        keysToItemList();
         return;
     }
+    int appendedFrom = -1;
     if (m_messages.show(appendQuestion()) == ui::MessageAnswer::Yes) {
         const bool written = m_generator.generate();
-        m_area.setFocus();
         // After a refusal the test area still holds whatever it held before (an older block, the
         // user's own typing); that must not go into the database under the refusal message.
-        if (written)
+        if (written) {
+            appendedFrom = m_storedTextLength;
             m_area.append(m_form.Text1TEST.text());
+        }
     }
-    caretToEnd();
+    // The block just added stays marked, so that the user sees what went in and where.
+    if (appendedFrom >= 0 && m_storedTextLength > appendedFrom)
+        m_area.setSelection(appendedFrom, m_storedTextLength - appendedFrom);
+    else
+        caretToEnd();
+    keysToItemList();
+}
+
+// The keys go back to the item list, as after a pick: with the keyboard in the original area,
+// the next item name typed to find it in the list would go into the database, over the
+// selection.
+void DocumentOperations::keysToItemList()
+{
+    m_form.List1A.setFocus();
 }
 
 void DocumentOperations::clearTestArea()

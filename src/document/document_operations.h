@@ -37,6 +37,7 @@ private:
     void clearTestArea();
     void copyTestArea();
     void caretToEnd();
+    void keysToItemList();
 
     ui::DazezerAv& m_form;
     ui::OriginalArea& m_area;

@@ -90,4 +90,16 @@ void ChoiceListWidget::mousePressEvent(QMouseEvent* event)
         emit chosen(before);
 }
 
+// Qt 6.4's list view tells screen readers that its new current row has the focus whether the
+// view has the focus or not. The id strip List1, whose row follows each pick in the item list
+// and which the keyboard never reaches, took the reader's focus from the list the user picks
+// in; only the view with the focus says so.
+void ChoiceListWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 } // namespace qtui

@@ -41,6 +41,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     QModelIndex rowIndex(int row) const;

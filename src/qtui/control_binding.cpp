@@ -34,6 +34,8 @@ template <typename Show> void follow(QWidget* widget, ui::Control& control, Show
     };
     update();
     QObject::connect(&control, &ui::Control::changed, widget, update);
+    QObject::connect(&control, &ui::Control::focusRequested, widget,
+                     [widget] { widget->setFocus(Qt::OtherFocusReason); });
 }
 
 QString plainTextWithCrLf(const QPlainTextEdit* widget)

@@ -1,5 +1,6 @@
 #include "qtui/edit_menu.h"
 
+#include "qtui/dialog_places.h"
 #include "qtui/find_dialog.h"
 #include "qtui/go_to_line_dialog.h"
 #include "qtui/scintilla_original_area.h"
@@ -221,6 +222,8 @@ void EditMenu::goToLine()
         m_area.setFocus();
     });
     dialog->open();
+    const QRect area = onScreen(m_area.editor());
+    placeBeside(dialog, {area, matchLines(area, selectionOnScreen(m_area.editor()))});
 }
 
 } // namespace qtui

@@ -1,6 +1,7 @@
 #include "qtui/find_dialog.h"
 
-#include "ui/original_area.h"
+#include "qtui/dialog_places.h"
+#include "qtui/scintilla_original_area.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +35,7 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
 
 } // namespace
 
-FindDialog::FindDialog(ui::OriginalArea& area, QWidget* parent)
+FindDialog::FindDialog(ScintillaOriginalArea& area, QWidget* parent)
     : QDialog(parent), m_area(area), m_finder(area)
 {
     setObjectName(u"findDialog"_s);
@@ -132,7 +134,15 @@ void FindDialog::openAs(bool replacing)
         m_what->setCurrentText(selected);
     m_note->clear();
     m_count->clear();
+    // Placed as it opens, and again when the replace row makes it taller or shorter.
+    const bool opening = !isVisible() || replacing != m_replacing;
+    m_replacing = replacing;
     show();
+    layout()->activate();
+    if (opening) {
+        const QRect area = onScreen(m_area.editor());
+        placeBeside(this, {area, matchLines(area, selectionOnScreen(m_area.editor()))});
+    }
     raise();
     activateWindow();
     m_what->setFocus(Qt::ShortcutFocusReason);
@@ -190,6 +200,8 @@ void FindDialog::replaceAll()
     m_note->setText(replaced ? u"%1 件置換しました。"_s.arg(replaced)
                              : u"「%1」が見つかりません。"_s.arg(m_what->currentText()));
     m_count->clear();
+    if (replaced)
+        clearMatch();
 }
 
 void FindDialog::report(document::TextFinder::Outcome outcome, bool upward)
@@ -208,7 +220,15 @@ void FindDialog::report(document::TextFinder::Outcome outcome, bool upward)
         m_note->clear();
         break;
     }
+    clearMatch();
     countLater();
+}
+
+// A match found under the dialog would be hidden by it: the dialog gives way.
+void FindDialog::clearMatch()
+{
+    if (isVisible())
+        keepClearOf(this, onScreen(m_area.editor()), selectionOnScreen(m_area.editor()));
 }
 
 // The count reads the whole text; it waits until the match found is painted.

@@ -11,20 +11,19 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ui {
-class OriginalArea;
-} // namespace ui
-
 namespace qtui {
 
+class ScintillaOriginalArea;
+
 // The find and replace dialog over the original area, modeless as in the Windows editors: the
-// user goes on editing with it open. How many matches the text holds is counted once the found
-// match is shown, never while the user types.
+// user goes on editing with it open. It opens beside the area where the screen has room, and
+// moves out of the way of a match found under it. How many matches the text holds is counted
+// once the found match is shown, never while the user types.
 class FindDialog : public QDialog {
     Q_OBJECT
 
 public:
-    FindDialog(ui::OriginalArea& area, QWidget* parent);
+    FindDialog(ScintillaOriginalArea& area, QWidget* parent);
 
     // Opened for finding, or with the replace row and buttons; the field takes the selection's
     // text when the selection lies on one line.
@@ -43,8 +42,9 @@ private:
     void report(document::TextFinder::Outcome outcome, bool upward);
     void countLater();
     void showCount();
+    void clearMatch();
 
-    ui::OriginalArea& m_area;
+    ScintillaOriginalArea& m_area;
     document::TextFinder m_finder;
     QComboBox* m_what = nullptr;
     QLabel* m_withLabel = nullptr;
@@ -60,6 +60,8 @@ private:
     QLabel* m_count = nullptr;
     // Raised by every find; a count asked for by an older one is not shown.
     int m_generation = 0;
+    // Opened for replacing, with its taller rows.
+    bool m_replacing = false;
 };
 
 } // namespace qtui

@@ -1,9 +1,13 @@
 #include "qtui/findings_window.h"
 
-#include "document/whole_word.h"
+#include "check/finding_extent.h"
+#include "qtui/dialog_places.h"
+#include "qtui/finding_places.h"
+#include "qtui/scintilla_original_area.h"
 #include "script/line_form.h"
 #include "ui/list_control.h"
-#include "ui/original_area.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,11 +24,22 @@ namespace {
 
 enum Column { LineColumn, KindColumn, MessageColumn };
 
+constexpr QSize kPreferredSize(640, 320);
+// The list is still of use this small: a few rows of findings and their texts.
+constexpr QSize kLeastSize(360, 150);
+
 const QString kChanged = u"検査の後で本文が変更されています。再検査して下さい"_s;
 
 // What a row sorts by, in each column: the line as a number, the severity and then the line,
 // the text.
 constexpr int kSortRole = Qt::UserRole;
+// The finding's number in the check's order, which names its place.
+constexpr int kPlaceRole = Qt::UserRole + 1;
+
+int placeOf(const QTreeWidgetItem* item)
+{
+    return item ? item->data(LineColumn, kPlaceRole).toInt() : -1;
+}
 
 class FindingItem : public QTreeWidgetItem {
 public:
@@ -52,35 +67,17 @@ QString severityText(check::Severity severity)
     return u"情報"_s;
 }
 
-// Bytes of line `line` (from 1) of the text, without its line end; an invalid range past the
-// last line.
-document::ByteRange lineBytes(QByteArrayView text, int line)
-{
-    qsizetype start = 0;
-    for (int at = 1; at < line; ++at) {
-        while (start < text.size() && text[start] != '\n' && text[start] != '\r')
-            ++start;
-        if (start >= text.size())
-            return {};
-        start += text.sliced(start).startsWith("\r\n") ? 2 : 1;
-    }
-    qsizetype end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-        ++end;
-    return {start, end};
-}
-
 } // namespace
 
-FindingsWindow::FindingsWindow(ui::OriginalArea& area, const ui::ListControl& itemHeaders,
+FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListControl& itemHeaders,
                                QWidget* parent)
-    : QDialog(parent), m_area(area),
+    : QDialog(parent), m_area(area), m_places(new FindingPlaces(area.editor())),
       m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()}
 {
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
     setModal(false);
-    resize(640, 320);
+    resize(kPreferredSize);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(u"findings"_s);
@@ -90,8 +87,12 @@ FindingsWindow::FindingsWindow(ui::OriginalArea& area, const ui::ListControl& it
     m_list->header()->setStretchLastSection(true);
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(KindColumn, Qt::AscendingOrder);
-    connect(m_list, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { jumpTo(item); });
+    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        m_fresh = false;
+        jumpTo(item);
+    });
+    // A row the user moves to is where F8 goes on from.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { m_fresh = false; });
 
     m_state = new QLabel(this);
     m_state->setObjectName(u"state"_s);
@@ -154,6 +155,7 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
     m_again->setEnabled(true);
     m_list->setSortingEnabled(false);
     m_list->clear();
+    markPlaces(findings);
     QList<QTreeWidgetItem*> items;
     items.reserve(findings.size());
     for (const check::Finding& f : findings) {
@@ -164,6 +166,7 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
         item->setData(LineColumn, kSortRole, line);
         item->setData(KindColumn, kSortRole, quint64(severity) << 32 | line);
         item->setData(MessageColumn, kSortRole, 0);
+        item->setData(LineColumn, kPlaceRole, int(items.size()));
         item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
         items.append(item);
     }
@@ -173,13 +176,23 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
     m_list->resizeColumnToContents(KindColumn);
     if (!items.isEmpty())
         m_list->setCurrentItem(m_list->topLevelItem(0));
+    m_fresh = true;
 
     const check::Counts counts = check::countFindings(findings);
     setWindowTitle(u"検査結果 - "_s + check::formatCounts(counts));
     m_state->setText(m_changed            ? kChanged
                      : findings.isEmpty() ? u"何も見つかりませんでした"_s
                                           : QString());
+    const bool opening = !isVisible();
+    // At its own size again where a small screen's room made it smaller last time.
+    if (opening)
+        resize(kPreferredSize);
     QDialog::show();
+    // Beside the main window, or at least beside the original area, so that the text it points
+    // into stays in sight; made smaller where only that fits.
+    if (opening)
+        if (const QWidget* main = parentWidget())
+            placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
     raise();
     emit checked();
 }
@@ -190,28 +203,58 @@ void FindingsWindow::step(int direction)
     if (count == 0)
         return;
     const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
-    const int next =
-        current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
+    int next = current < 0 || m_fresh ? (direction > 0 ? 0 : count - 1)
+                                      : (current + direction + count) % count;
+    // Past the findings whose text is gone; where every one is, the last row tried.
+    for (int tried = 1;
+         tried < count && !m_places->where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
+        next = (next + direction + count) % count;
     m_list->setCurrentItem(m_list->topLevelItem(next));
+    m_fresh = false;
     jumpTo(m_list->topLevelItem(next));
 }
 
-void FindingsWindow::jumpTo(const QTreeWidgetItem* item)
+// From the text as it is now: an edit during the check moved nothing yet, and at worst a
+// finding marks a little beside what it named.
+void FindingsWindow::markPlaces(const QList<check::Finding>& findings)
+{
+    QsciScintilla* editor = m_area.editor();
+    const QByteArrayView text = QByteArrayView(m_area.utf8Text());
+    const long lines = editor->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
+    QList<ui::Utf8Range> ranges;
+    ranges.reserve(findings.size());
+    for (const check::Finding& f : findings) {
+        const auto line = static_cast<unsigned long>(f.line - 1);
+        if (f.line < 1 || f.line > lines) {
+            ranges.append(ui::Utf8Range{});
+            continue;
+        }
+        const long start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+        const long end = editor->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        const check::Extent extent = check::findingExtent(f, text.sliced(start, end - start));
+        ranges.append(ui::Utf8Range{start + extent.start, start + extent.end});
+    }
+    m_places->mark(ranges);
+}
+
+bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
 {
     if (!item)
-        return;
-    // By line, in the text as it is now: after an edit the line still names a place, where an
-    // offset of the checked text would name none.
-    const QByteArray text = m_area.utf8Text();
-    const document::ByteRange line =
-        lineBytes(text, int(item->data(LineColumn, kSortRole).toULongLong()));
-    if (!line.isValid())
-        return;
-    const qsizetype start = document::utf16Length(QByteArrayView(text).first(line.start));
-    const qsizetype length =
-        document::utf16Length(QByteArrayView(text).sliced(line.start, line.end - line.start));
-    m_area.setSelection(int(start), int(length));
+        return false;
+    const ui::Utf8Range place = m_places->where(placeOf(item));
+    // The main window comes forward with the keys in the area, at the finding.
+    if (QWidget* main = parentWidget()) {
+        main->raise();
+        main->activateWindow();
+    }
     m_area.setFocus();
+    if (!place.isValid()) {
+        // Its text was deleted: the line it stood on is all there is to go to.
+        m_area.goToLine(int(item->data(LineColumn, kSortRole).toULongLong()) - 1);
+        return false;
+    }
+    m_area.showUtf8(place);
+    return true;
 }
 
 } // namespace qtui

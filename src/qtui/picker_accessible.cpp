@@ -2,12 +2,35 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace qtui {
 
 PickerAccessible::PickerAccessible(QComboBox* picker)
-    : QAccessibleWidget(picker, QAccessible::ComboBox)
+    : QAccessibleWidget(picker, QAccessible::ComboBox), m_told(picker->currentText())
 {
+    followChosenRow();
+    m_following = QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [this] {
+        followChosenRow();
+        // Told of the picker the user works in; the rows that a choice resets in other pickers
+        // are theirs to read when the user gets there.
+        const QString now = this->picker()->currentText();
+        if (now == m_told || !this->picker()->hasFocus()) {
+            m_told = now;
+            return;
+        }
+        QAccessibleTextUpdateEvent told(this->picker(), 0, m_told, now);
+        m_told = now;
+        QAccessible::updateAccessibility(&told);
+    });
+}
+
+PickerAccessible::~PickerAccessible()
+{
+    QObject::disconnect(m_following);
 }
 
 void PickerAccessible::install()
@@ -31,6 +54,23 @@ QAccessibleInterface* PickerAccessible::create(const QString& className, QObject
 QComboBox* PickerAccessible::picker() const
 {
     return static_cast<QComboBox*>(widget());
+}
+
+// The list selects its row only when it opens; a reader asks which row is chosen while it is
+// closed too. Selected, not made current: a current row of the list would be taken for the
+// focus.
+void PickerAccessible::followChosenRow()
+{
+    QAbstractItemView* view = picker()->view();
+    QItemSelectionModel* selection = view ? view->selectionModel() : nullptr;
+    if (!selection || view->isVisible())
+        return;
+    const QModelIndex chosen =
+        picker()->model()->index(picker()->currentIndex(), picker()->modelColumn());
+    if (!chosen.isValid())
+        selection->clearSelection();
+    else if (!selection->isSelected(chosen) || selection->selectedIndexes().size() != 1)
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
 }
 
 QString PickerAccessible::text(QAccessible::Text t) const
@@ -59,6 +99,7 @@ QAccessible::State PickerAccessible::state() const
     state.hasPopup = true;
     state.expanded = picker()->view()->isVisible();
     state.collapsed = !state.expanded;
+    state.readOnly = true;
     return state;
 }
 
@@ -71,12 +112,22 @@ int PickerAccessible::childCount() const
 
 QAccessibleInterface* PickerAccessible::child(int index) const
 {
-    return index == 0 ? QAccessible::queryAccessibleInterface(picker()->view()) : nullptr;
+    if (index != 0)
+        return nullptr;
+    const_cast<PickerAccessible*>(this)->followChosenRow();
+    return QAccessible::queryAccessibleInterface(picker()->view());
 }
 
 int PickerAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     return child && child->object() == picker()->view() ? 0 : -1;
+}
+
+void* PickerAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
 }
 
 QStringList PickerAccessible::actionNames() const
@@ -94,6 +145,77 @@ void PickerAccessible::doAction(const QString& actionName)
         return;
     }
     QAccessibleWidget::doAction(actionName);
+}
+
+void PickerAccessible::selection(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+int PickerAccessible::selectionCount() const
+{
+    return 0;
+}
+
+void PickerAccessible::addSelection(int, int) {}
+
+void PickerAccessible::removeSelection(int) {}
+
+void PickerAccessible::setSelection(int, int, int) {}
+
+int PickerAccessible::cursorPosition() const
+{
+    return 0;
+}
+
+void PickerAccessible::setCursorPosition(int) {}
+
+QString PickerAccessible::text(int startOffset, int endOffset) const
+{
+    const QString shown = picker()->currentText();
+    if (startOffset < 0 || startOffset > shown.size())
+        return QString();
+    if (endOffset < 0 || endOffset > shown.size())
+        endOffset = int(shown.size());
+    return endOffset > startOffset ? shown.mid(startOffset, endOffset - startOffset) : QString();
+}
+
+int PickerAccessible::characterCount() const
+{
+    return int(picker()->currentText().size());
+}
+
+// Where the row's text is drawn in the closed picker, as the style lays it out.
+QRect PickerAccessible::characterRect(int offset) const
+{
+    const QString shown = picker()->currentText();
+    if (offset < 0 || offset >= shown.size())
+        return QRect();
+    QStyleOptionComboBox option;
+    option.initFrom(picker());
+    const QRect field = picker()->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, picker());
+    const QFontMetrics metrics(picker()->font());
+    const int x = field.left() + metrics.horizontalAdvance(shown.left(offset));
+    const QRect local(x, field.top(), metrics.horizontalAdvance(shown.at(offset)), field.height());
+    return local.translated(picker()->mapToGlobal(QPoint(0, 0)));
+}
+
+int PickerAccessible::offsetAtPoint(const QPoint& point) const
+{
+    for (int offset = 0; offset < characterCount(); ++offset)
+        if (characterRect(offset).contains(point))
+            return offset;
+    return -1;
+}
+
+void PickerAccessible::scrollToSubstring(int, int) {}
+
+QString PickerAccessible::attributes(int, int* startOffset, int* endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
 }
 
 } // namespace qtui

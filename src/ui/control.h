@@ -21,9 +21,13 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
+    // Asks the window to give the control the keyboard focus.
+    void setFocus() { emit focusRequested(); }
+
 signals:
     // Any change of what the control shows (flags, caption, text, ticked state, selected row).
     void changed();
+    void focusRequested();
 
 private:
     QString m_name;

@@ -6,8 +6,9 @@
 Starts the editor on a display and buses of its own (scripts/accessible_session.py), picks the
 first item with a click, then moves on with Tab (Ctrl+Tab out of the original area), choosing
 the event and set 1's category with the arrow keys on the way, and after each key reads over
-AT-SPI which control has the focus and what it is called. Fails on the first control that is not
-the expected one or is named after its frame.
+AT-SPI which control has the focus and what it is called; in a picker, also the row it holds, as
+its text and as the selected row of its list. Fails on the first control that is not the
+expected one, is named after its frame, or holds another row.
 """
 
 import os
@@ -23,15 +24,21 @@ from accessible_session import (controls, editor_application, fail, run, start_e
 ITEM_LIST = "設定を行うアイテム"
 
 # Each step: the keys pressed, and the name of the control that then has the focus. Down on a
-# closed picker chooses the next row: four of them reach 装備時 (row 3) from no choice; the event
-# puts set 1's category on its cancel row, from which eight reach ステータス変化 (row 8),
-# passing no row that is refused.
+# closed picker chooses the next row: four of them reach 装備時 (row 3) from no choice, Up goes
+# back one; the event puts set 1's category on its cancel row, from which eight reach
+# ステータス変化 (row 8), passing no row that is refused.
+# A step with a third member stays in a picker, which must then hold that row.
 STEPS = [
     ([], ITEM_LIST),
-    (["Tab"], "イベント"),
-    (["Down"] * 4 + ["Tab"], "装備解除イベントを自動挿入"),
-    (["Tab"], "セット#1 種別"),
-    (["Down"] * 8 + ["Tab"], "セット#1 効果"),
+    (["Tab"], "イベント", ""),
+    (["Down"], "イベント", "イベント取消"),
+    (["Down"] * 3, "イベント", "装備時"),
+    (["Up"], "イベント", "使用時"),
+    (["Down"], "イベント", "装備時"),
+    (["Tab"], "装備解除イベントを自動挿入"),
+    (["Tab"], "セット#1 種別", "種別設定取消"),
+    (["Down"] * 8, "セット#1 種別", "ステータス変化"),
+    (["Tab"], "セット#1 効果"),
     (["Tab"], "セット#1 左の値: 基本ステータス能力変化数値"),
     (["Tab"], "上昇 / 下降"),
     (["Tab"], "セット#2 種別"),
@@ -52,6 +59,21 @@ def focused(pyatspi, application):
         if node.getState().contains(pyatspi.STATE_FOCUSED):
             return node
     return None
+
+
+def held_row(pyatspi, picker):
+    """What the picker is read as holding, as its text and as its list's selected rows; None
+    when the two disagree or it holds no text."""
+    try:
+        text = picker.queryText()
+    except NotImplementedError:
+        return None
+    shown = text.getText(0, text.characterCount)
+    selected = [row.name for list_ in picker for row in list_
+                if row.getState().contains(pyatspi.STATE_SELECTED)]
+    if selected != ([shown] if shown else []):
+        return None
+    return shown
 
 
 def inside(program):
@@ -87,14 +109,29 @@ def inside(program):
         xdotool("mousemove", str(x + width // 2), str(y + 8), "click", "1")
 
         heard = []
-        for keys, expected in STEPS:
+        for keys, expected, *row in STEPS:
             for key in keys:
                 xdotool("key", key)
-            now = wait_for(lambda: (lambda node: node if node is not None and
-                                    node.name == expected else None)(
-                                        focused(pyatspi, application)),
-                           time.monotonic() + 5)
+
+            def arrived():
+                node = focused(pyatspi, application)
+                if node is None or node.name != expected:
+                    return None
+                # The row may follow the key a moment after the focus.
+                if row and held_row(pyatspi, node) != row[0]:
+                    return None
+                return node
+
+            now = wait_for(arrived, time.monotonic() + 5)
             pressed = " ".join(keys) if keys else "(click on the first item)"
+            if now is None and row:
+                last = focused(pyatspi, application)
+                if last is not None and last.name == expected:
+                    for line in heard:
+                        print(line)
+                    fail(f"after {pressed}: {expected!r} holds {held_row(pyatspi, last)!r} "
+                         f"(its text and selected rows disagree, or it has no text), "
+                         f"expected {row[0]!r}")
             if now is None:
                 last = focused(pyatspi, application)
                 said = f"{last.getRoleName()} {last.name!r}" if last is not None else "nothing"
@@ -103,7 +140,8 @@ def inside(program):
                 for line in heard:
                     print(line)
                 fail(f"after {pressed}: focus on {said}, expected {expected!r}")
-            heard.append(f"{pressed}: {now.getRoleName()} {now.name!r}")
+            heard.append(f"{pressed}: {now.getRoleName()} {now.name!r}" +
+                         (f" holding {row[0]!r}" if row else ""))
         for line in heard:
             print(line)
         return 0

@@ -1,6 +1,7 @@
 #include "document_bench.h"
 #include "support/test_registry.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -63,13 +64,16 @@ private slots:
         bench.messages.answers = {ui::MessageAnswer::No};
         const ui::TextRange before = bench.area.selection();
         const int focusBefore = bench.area.focusCount;
+        QSignalSpy toItemList(&bench.form.List1A, &ui::Control::focusRequested);
 
         bench.form.Command1.click();
 
         QCOMPARE(bench.messages.shown.size(), 1);
         const ui::Message& message = bench.messages.shown.first();
         QCOMPARE(message.icon, ui::MessageIcon::Information);
-        QCOMPARE(bench.area.focusCount, focusBefore + (present ? 1 : 0));
+        // Whatever the answer, the keys go back to the item list, never to the database.
+        QCOMPARE(bench.area.focusCount, focusBefore);
+        QCOMPARE(toItemList.size(), 1);
         QCOMPARE(bench.area.text(), text);
         if (present) {
             QCOMPARE(message.prompt, kPresentPrompt);
@@ -122,6 +126,7 @@ private slots:
         bench.form.Text1TEST.setText(u"前の内容"_s);
         bench.messages.shown.clear();
         bench.messages.answers = {ui::MessageAnswer::Yes};
+        QSignalSpy toItemList(&bench.form.List1A, &ui::Control::focusRequested);
 
         bench.form.Command1.click();
 
@@ -130,7 +135,9 @@ private slots:
         QCOMPARE(bench.form.Text1TEST.text(), expected.sliced(text.size()));
         const int end = int(expected.size());
         QCOMPARE(bench.operations.storedTextLength(), end);
-        QCOMPARE(bench.area.selection(), (ui::TextRange{end, end}));
+        // The block that went in is selected, the keys in the item list.
+        QCOMPARE(bench.area.selection(), (ui::TextRange{int(text.size()), end}));
+        QCOMPARE(toItemList.size(), 1);
         QVERIFY(bench.area.isModified());
     }
 

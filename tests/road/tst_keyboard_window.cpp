@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <Qsci/qsciscintilla.h>
 
@@ -56,6 +57,34 @@ QString accessibleName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(QAccessible::Name) : QString();
+}
+
+// Whether, along the middle of the selection's first line between its first and last letter,
+// the background of a selection with the focus shows wherever no letter is drawn: marked for
+// the eye, not greyed or hidden.
+bool selectionShowsOnItsFirstLine(QsciScintilla* area)
+{
+    auto point = [area](long position) {
+        return QPoint(
+            int(area->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, position)),
+            int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position)));
+    };
+    const long start = area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
+    const long line = area->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, start);
+    const long end = qMin(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND),
+                          area->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line));
+    const QPoint from = point(start);
+    const QPoint to = point(end);
+    const int y = from.y() + int(area->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL)) / 2;
+    const QImage shown = area->viewport()->grab().toImage();
+    const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
+    int marked = 0;
+    for (int x = from.x(); x < to.x(); ++x)
+        marked += shown.pixelColor(x, y) == highlight ? 1 : 0;
+    if (marked > (to.x() - from.x()) / 3)
+        return true;
+    qWarning("%d of %d points in the selection's colour", marked, to.x() - from.x());
+    return false;
 }
 
 } // namespace
@@ -118,22 +147,57 @@ private slots:
 
         // Along the middle of the header's line, between its first and last letter, the
         // selection's background shows wherever no letter is drawn.
-        auto point = [area](long position) {
-            return QPoint(
-                int(area->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, position)),
-                int(area->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, position)));
-        };
-        const QPoint from = point(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART));
-        const QPoint to = point(area->SendScintilla(QsciScintilla::SCI_GETSELECTIONEND));
-        const int y = from.y() + int(area->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL)) / 2;
-        const QImage shown = area->viewport()->grab().toImage();
-        const QColor highlight = area->palette().color(QPalette::Active, QPalette::Highlight);
-        int marked = 0;
-        for (int x = from.x(); x < to.x(); ++x)
-            marked += shown.pixelColor(x, y) == highlight ? 1 : 0;
-        QVERIFY2(marked > (to.x() - from.x()) / 3,
-                 qPrintable(u"%1 of %2 points in the selection's colour"_s.arg(marked).arg(
-                     to.x() - from.x())));
+        QVERIFY(selectionShowsOnItsFirstLine(area));
+    }
+
+    // 追加 by keys, answered, and then an item's name typed to find it in the list, as the
+    // keyboard user goes on: the keys are in the item list, and the file saved after them holds
+    // the database and the appended block alone, the block still marked without the focus.
+    void keysAfterAnAppendStayOutOfTheDatabase_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("はい") << u"1201"_s << int(QMessageBox::Yes);
+        QTest::newRow("いいえ") << u"1201"_s << int(QMessageBox::No);
+        QTest::newRow("block already there") << u"1101"_s << int(QMessageBox::Ok);
+    }
+    void keysAfterAnAppendStayOutOfTheDatabase()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, answer);
+        m_driver->pickItem(item);
+        m_driver->chooseByKeyboard(u"Combo2A"_s, 3);
+        m_driver->chooseByKeyboard(u"Combo2A_SEL"_s, 8);
+        m_driver->chooseByKeyboard(u"Combo2A_EP"_s, 2);
+        m_driver->type(u"Text2A_1"_s, u"3"_s);
+        QVERIFY(!QTest::currentTestFailed());
+        const QByteArray before = m_folder->bytes(u"special_db.txt"_s);
+
+        m_driver->widget<QWidget>(u"Command1"_s)->setFocus();
+        ModalAnswerer answerer;
+        answerer.answer(QMessageBox::StandardButton(answer));
+        m_driver->pressKey(Qt::Key_Space);
+        QCOMPARE(answerer.answered(), 1);
+        const bool appended = answer == QMessageBox::Yes;
+        const QString block = appended ? m_editor->form().Text1TEST.text() : QString();
+        QsciScintilla* area = m_editor->window().originalAreaWidget();
+        if (appended) {
+            QVERIFY(block.startsWith(u"item 1201\r\n"_s));
+            QCOMPARE(area->selectedText(), block);
+        }
+        // The desktop gives the activation back to the window when the box closes.
+        m_editor->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m_editor->window()));
+        QCOMPARE(focusName(), u"List1A"_s);
+        QVERIFY(!area->hasFocus());
+        if (appended)
+            QVERIFY(selectionShowsOnItsFirstLine(area));
+
+        for (const Qt::Key key : {Qt::Key_B, Qt::Key_O, Qt::Key_1, Qt::Key_5, Qt::Key_Space})
+            m_driver->pressKey(key);
+        QCOMPARE(focusName(), u"List1A"_s);
+        m_driver->pressKey(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(m_folder->bytes(u"special_db.txt"_s), before + block.toLatin1());
     }
 
     void tabVisitsThePanelInOrder_data()

@@ -102,8 +102,10 @@ private slots:
         QCOMPARE(answerer.lastTitle(), u"現在の編集内容を新たに追加しますか？"_s);
         QVERIFY(editor.window().originalArea().isModified());
 
+        // The keys are back in the item list, the new block selected in the area.
+        QCOMPARE(editor.window().focusWidget(), driver.widget<QWidget>(u"List1A"_s));
+        QCOMPARE(editor.window().originalAreaWidget()->selectedText(), block);
         driver.pressKey(Qt::Key_W, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), editor.window().originalAreaWidget());
         QCOMPARE(folder.bytes(u"special_db.txt"_s), expected);
         QVERIFY(!editor.window().originalArea().isModified());
         QCOMPARE(answerer.answered(), 1);

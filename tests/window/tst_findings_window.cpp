@@ -81,14 +81,15 @@ private slots:
         QCOMPARE(rowTexts(findings->list()).first().left(5), u"5 警告 "_s);
     }
 
-    // Enter or a double-click on a row selects that line in the original area.
-    void aRowTakesTheCaretToItsLine_data()
+    // Enter or a double-click on a row selects what it names in the original area, and the
+    // main window comes forward with the keys there.
+    void aRowTakesTheCaretToWhatItNames_data()
     {
         QTest::addColumn<bool>("byKey");
         QTest::newRow("Enter") << true;
         QTest::newRow("double-click") << false;
     }
-    void aRowTakesTheCaretToItsLine()
+    void aRowTakesTheCaretToWhatItNames()
     {
         QFETCH(bool, byKey);
         qtui::FindingsWindow* findings = check();
@@ -102,34 +103,98 @@ private slots:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         }
-        QCOMPARE(m_window->originalArea().selectedText(), u"\tHaelHP 10"_s);
-        const int start = int(kText.indexOf(u"\tHaelHP"_s));
-        QCOMPARE(m_window->originalArea().selection(), (ui::TextRange{start, start + 10}));
+        QCOMPARE(m_window->originalArea().selectedText(), u"HaelHP"_s);
+        const int start = int(kText.indexOf(u"HaelHP"_s));
+        QCOMPARE(m_window->originalArea().selection(), (ui::TextRange{start, start + 6}));
+        QTRY_COMPARE(QApplication::activeWindow(), m_window.get());
+        QCOMPARE(QApplication::focusWidget(), m_window->originalAreaWidget());
     }
 
-    // F8 and Shift+F8 in the main window go through the list in its order, round at its ends.
+    // F8 and Shift+F8 in the main window go through the list in its order from its first row
+    // (the first error), round at its ends.
     void f8StepsThroughTheFindings()
     {
         qtui::FindingsWindow* findings = check();
         activateMainWindow();
         QWidget* area = m_window->originalAreaWidget();
         area->setFocus();
-        const auto selectedLine = [this] { return m_window->originalArea().selectedText(); };
-        QTest::keyClick(area, Qt::Key_F8); // the first row is current: on to the second
-        QCOMPARE(selectedLine(), u"\tHaelHP 10"_s);
+        const auto selected = [this] { return m_window->originalArea().selectedText(); };
         QTest::keyClick(area, Qt::Key_F8);
-        QCOMPARE(selectedLine(), u"item 501"_s);
+        QCOMPARE(selected(), u"event OnAttack:"_s);
         QTest::keyClick(area, Qt::Key_F8);
-        QCOMPARE(selectedLine(), u"\tevent OnAttack:"_s);
+        QCOMPARE(selected(), u"HaelHP"_s);
+        QTest::keyClick(area, Qt::Key_F8);
+        QCOMPARE(selected(), u"item 501"_s);
+        QTest::keyClick(area, Qt::Key_F8);
+        QCOMPARE(selected(), u"event OnAttack:"_s);
         QTest::keyClick(area, Qt::Key_F8, Qt::ShiftModifier);
-        QCOMPARE(selectedLine(), u"item 501"_s);
+        QCOMPARE(selected(), u"item 501"_s);
 
         // From the list as well.
         QApplication::setActiveWindow(findings);
         QTRY_COMPARE(QApplication::activeWindow(), findings);
         QTest::keyClick(findings->list(), Qt::Key_F8, Qt::ShiftModifier);
-        QCOMPARE(selectedLine(), u"\tHaelHP 10"_s);
+        QCOMPARE(selected(), u"HaelHP"_s);
         QCOMPARE(m_window->originalArea().text(), kText);
+
+        // Shift+F8 after a check: the last one.
+        check();
+        activateMainWindow();
+        QTest::keyClick(area, Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(selected(), u"item 501"_s);
+        QCOMPARE(m_window->originalArea().caretLine() + 1, 5);
+    }
+
+    // Lines pasted or deleted after the check, above a finding or between two: F8 goes to
+    // where each finding's text is now, and past one whose text was deleted.
+    void f8FindsWhatEditsMoved_data()
+    {
+        QTest::addColumn<QString>("from"); // where the edit starts: before this text
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QStringList>("reached"); // after each F8: the selection's line and text
+        const QString first = kText.section(u'\n', 0, 0) + u'\n';
+        QTest::newRow("two lines pasted at the top")
+            << first << QString() << u"// 一\n// 二\n"_s
+            << QStringList{u"5 event OnAttack:"_s, u"6 HaelHP"_s, u"7 item 501"_s};
+        QTest::newRow("the first line deleted")
+            << first << first << QString()
+            << QStringList{u"2 event OnAttack:"_s, u"3 HaelHP"_s, u"4 item 501"_s};
+        QTest::newRow("a line pasted between two findings")
+            << u"\tHaelHP"_s << QString() << u"\tHealHP 5\n"_s
+            << QStringList{u"3 event OnAttack:"_s, u"5 HaelHP"_s, u"6 item 501"_s};
+        QTest::newRow("typed before the word on its line")
+            << u"HaelHP"_s << QString() << u"x y "_s
+            << QStringList{u"3 event OnAttack:"_s, u"4 HaelHP"_s, u"5 item 501"_s};
+        QTest::newRow("the first finding's line deleted")
+            << u"\tevent OnAttack:"_s << u"\tevent OnAttack:\n"_s << QString()
+            << QStringList{u"3 HaelHP"_s, u"4 item 501"_s, u"3 HaelHP"_s};
+    }
+    void f8FindsWhatEditsMoved()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, removed);
+        QFETCH(QString, with);
+        QFETCH(QStringList, reached);
+        check();
+        activateMainWindow();
+        QsciScintilla* area = m_window->originalAreaWidget();
+        area->setFocus();
+        const int at = int(kText.indexOf(from));
+        m_window->originalArea().setSelection(at, int(removed.size()));
+        if (with.isEmpty())
+            QTest::keyClick(area, Qt::Key_Delete);
+        else
+            area->replaceSelectedText(with); // as a paste puts it in
+        QCOMPARE(m_window->originalArea().text(), QString(kText).replace(at, removed.size(), with));
+
+        QStringList now;
+        for (int press = 0; press < reached.size(); ++press) {
+            QTest::keyClick(area, Qt::Key_F8);
+            now << u"%1 %2"_s.arg(m_window->originalArea().caretLine() + 1)
+                       .arg(m_window->originalArea().selectedText());
+        }
+        QCOMPARE(now, reached);
     }
 
     // An edit after the check is told; 再検査 checks the text as it is now.

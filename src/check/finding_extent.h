@@ -1,0 +1,23 @@
+#pragma once
+
+#include "check/finding.h"
+
+#include <QByteArrayView>
+
+namespace check {
+
+// Bytes of a line, from `start` to just before `end`.
+struct Extent {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+// What a finding names on its line, in bytes of that line's UTF-8 (without its line end): from
+// its column to the end of what it is about: the word, the header or the character it names, a
+// comment's "/*", an event's header up to its colon, a stray line's text without trailing
+// blanks. So that a jump to it marks that much, never the whole line. At least one character
+// where the column stands on the line; empty at the line's end.
+Extent findingExtent(const Finding& finding, QByteArrayView line);
+
+} // namespace check

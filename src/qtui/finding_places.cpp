@@ -1,0 +1,130 @@
+#include "qtui/finding_places.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace qtui {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// Indicators of the container's own range; nothing else in the area uses them.
+constexpr int kFirstIndicator = Sci::INDIC_CONTAINER;
+// Findings overlap a few deep at most (an event's header, the name in it); beyond that a
+// finding goes without a place and falls back on its line.
+constexpr int kMaxLanes = 8;
+
+} // namespace
+
+FindingPlaces::FindingPlaces(QsciScintilla* editor) : QObject(editor), m_editor(editor)
+{
+    for (int lane = 0; lane < kMaxLanes; ++lane)
+        m_editor->SendScintilla(Sci::SCI_INDICSETSTYLE,
+                                static_cast<unsigned long>(kFirstIndicator + lane),
+                                static_cast<long>(Sci::INDIC_HIDDEN));
+    // Only the notifications before a change come (the area asks for no others): they are
+    // enough to know that the marks must be read again.
+    connect(m_editor, &QsciScintillaBase::SCN_MODIFIED, this, [this] { m_read = false; });
+}
+
+void FindingPlaces::clear()
+{
+    const long length = m_editor->length();
+    for (int lane = 0; lane < m_lanes; ++lane) {
+        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                                static_cast<unsigned long>(kFirstIndicator + lane));
+        m_editor->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
+    }
+    m_lanes = 0;
+    m_valueOf.clear();
+    m_values = 0;
+    m_now.clear();
+    m_read = false;
+}
+
+void FindingPlaces::mark(const QList<ui::Utf8Range>& ranges)
+{
+    clear();
+    const long length = m_editor->length();
+    QList<int> order(ranges.size());
+    std::iota(order.begin(), order.end(), 0);
+    // By start, the longer first: a lane's marks then never overlap, and one enclosing another
+    // is filled before it.
+    std::sort(order.begin(), order.end(), [&ranges](int a, int b) {
+        const ui::Utf8Range& x = ranges[a];
+        const ui::Utf8Range& y = ranges[b];
+        return x.start != y.start ? x.start < y.start : x.end > y.end;
+    });
+    m_valueOf.fill(0, ranges.size());
+    QList<qsizetype> laneEnds;
+    ui::Utf8Range previous;
+    for (int index : order) {
+        const ui::Utf8Range range = ranges[index];
+        if (!range.isValid() || range.end <= range.start || range.end > length)
+            continue;
+        if (range == previous) {
+            m_valueOf[index] = m_values;
+            continue;
+        }
+        int lane = 0;
+        while (lane < laneEnds.size() && laneEnds[lane] > range.start)
+            ++lane;
+        if (lane == kMaxLanes)
+            continue;
+        if (lane == laneEnds.size())
+            laneEnds.append(0);
+        laneEnds[lane] = range.end;
+        previous = range;
+        m_valueOf[index] = ++m_values;
+        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                                static_cast<unsigned long>(kFirstIndicator + lane));
+        m_editor->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(m_values));
+        m_editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE,
+                                static_cast<unsigned long>(range.start),
+                                static_cast<long>(range.end - range.start));
+    }
+    m_lanes = int(laneEnds.size());
+}
+
+ui::Utf8Range FindingPlaces::where(int index) const
+{
+    const int value = m_valueOf.value(index);
+    if (value <= 0)
+        return {};
+    if (!m_read)
+        sweep();
+    return m_now.value(value - 1);
+}
+
+// One pass along each lane's runs: a large database's check marks tens of thousands of places,
+// and the pass after an edit costs what a few thousand lookups would.
+void FindingPlaces::sweep() const
+{
+    m_now.fill(ui::Utf8Range{}, m_values);
+    const long length = m_editor->length();
+    for (int lane = 0; lane < m_lanes; ++lane) {
+        const auto indicator = static_cast<unsigned long>(kFirstIndicator + lane);
+        for (long at = 0; at < length;) {
+            const long end = m_editor->SendScintilla(Sci::SCI_INDICATOREND, indicator, at);
+            const long value = m_editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, indicator, at);
+            if (value > 0 && value <= m_values) {
+                ui::Utf8Range& now = m_now[value - 1];
+                // A mark that an enclosed one of another lane never splits, yet an edit may
+                // leave it in pieces of one value: it runs from the first to the last.
+                if (!now.isValid())
+                    now = {at, end};
+                else
+                    now.end = end;
+            }
+            if (end <= at)
+                break;
+            at = end;
+        }
+    }
+    m_read = true;
+}
+
+} // namespace qtui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/original_area.h"
+
+#include <QList>
+#include <QObject>
+
+class QsciScintilla;
+
+namespace qtui {
+
+// Places in the original area that follow its edits: ranges of its text marked with
+// indicators of the editor that nobody sees, which Scintilla moves with every insert and
+// delete before them, and stretches or shrinks with those inside them. What the findings of
+// a check point at, so that a jump goes to where a finding's text is now, not to the line it
+// stood on when it was checked.
+class FindingPlaces : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FindingPlaces(QsciScintilla* editor);
+
+    // Marks each range (bytes of the text as it is now), in place of those marked before;
+    // place i is ranges[i]. An empty range, or one the lanes have no room for, gets no place.
+    void mark(const QList<ui::Utf8Range>& ranges);
+    void clear();
+
+    // Where place `index` stands now; invalid when it has none, or all its text was deleted.
+    ui::Utf8Range where(int index) const;
+
+private:
+    void sweep() const;
+
+    QsciScintilla* m_editor;
+    // How many indicators the places take: overlapping places go on indicators of their own.
+    int m_lanes = 0;
+    // For each place, its mark's value (from 1; equal ranges share one), or 0 for none.
+    QList<int> m_valueOf;
+    int m_values = 0;
+    // Where each value's marks stand, as last read from the editor; read again after a change.
+    mutable QList<ui::Utf8Range> m_now;
+    mutable bool m_read = false;
+};
+
+} // namespace qtui

@@ -1,0 +1,79 @@
+#include "check/database_checker.h"
+#include "check/finding_extent.h"
+#include "script/line_form.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(check::Kind)
+
+class FindingExtentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The text checked, the kind of finding looked at, and what a jump to it marks.
+    void marksWhatTheFindingNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<check::Kind>("kind");
+        QTest::addColumn<QString>("marked");
+        using K = check::Kind;
+        QTest::newRow("missing return: the event's header")
+            << u"item 501\n\tevent OnAttack: // 攻撃時\n\tHealHP 10\n"_s << K::MissingReturn
+            << u"event OnAttack:"_s;
+        QTest::newRow("unknown event: its name")
+            << u"item 501\n\tevent OnJump:\nreturn\n"_s << K::UnknownEvent << u"OnJump"_s;
+        QTest::newRow("misspelling: the word alone")
+            << u"item 501\n\tevent OnAttack:\n\t\tHaelHP 10\nreturn\n"_s << K::LikelyMisspelling
+            << u"HaelHP"_s;
+        QTest::newRow("unknown item: the header")
+            << u"item 999 // 謎\n\tevent OnAttack:\nreturn\n"_s << K::UnknownItem << u"item 999"_s;
+        QTest::newRow("duplicate item: the second header")
+            << u"item 501\n\tevent OnAttack:\nreturn\nitem 501\n\tevent OnAttack:\nreturn\n"_s
+            << K::DuplicateItem << u"item 501"_s;
+        QTest::newRow("unbalanced if: the word")
+            << u"item 501\n\tevent OnAttack:\n\tif (1)\n\t\tHealHP 10\nreturn\n"_s
+            << K::UnbalancedIf << u"if"_s;
+        QTest::newRow("unclosed comment: its opening")
+            << u"item 501\n\tevent OnAttack:\nreturn\n\t/* 半分だけ\n"_s << K::UnclosedComment
+            << u"/*"_s;
+        QTest::newRow("outside a block: the line without trailing blanks")
+            << u"迷子の行 \t\nitem 501\n\tevent OnAttack:\nreturn\n"_s << K::OutsideBlock
+            << u"迷子の行"_s;
+        // Two UTF-16 units before it: the column counts them as the original area does.
+        QTest::newRow("unreadable byte after a character outside the BMP")
+            << u"// 😀\uF782\nitem 501\n\tevent OnAttack:\nreturn\n"_s << K::UnreadableBytes
+            << u"\uF782"_s;
+        QTest::newRow("unwritable character outside the BMP")
+            << u"// 印 😀 x\nitem 501\n\tevent OnAttack:\nreturn\n"_s << K::UnwritableCharacter
+            << u"😀"_s;
+    }
+    void marksWhatTheFindingNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(check::Kind, kind);
+        const QByteArray utf8 = text.toUtf8();
+        const QList<check::Finding> findings = check::checkDatabase(
+            utf8, {script::eventNames(), script::lineFirstWords()}, {u"item 501"_s});
+        const auto found = std::find_if(findings.cbegin(), findings.cend(),
+                                        [kind](const check::Finding& f) { return f.kind == kind; });
+        QVERIFY2(found != findings.cend(), "no finding of that kind");
+        const QByteArray line = utf8.split('\n').value(found->line - 1);
+        const check::Extent extent = check::findingExtent(*found, line);
+        QTEST(QString::fromUtf8(line.sliced(extent.start, extent.end - extent.start)), "marked");
+    }
+
+    // A column past the line's end (the text changed since the check) marks nothing; a subject
+    // the text no longer holds there, its first character.
+    void aLineThatChangedMarksLittle()
+    {
+        const check::Finding misspelt(check::Kind::LikelyMisspelling, 1, 3, u"HaelHP", u"HealHP");
+        QCOMPARE(check::findingExtent(misspelt, "\t"), (check::Extent{1, 1}));
+        QCOMPARE(check::findingExtent(misspelt, "\t\t薬 HealHP"), (check::Extent{2, 5}));
+    }
+};
+
+EDITOR_TEST(FindingExtentTest)
+#include "tst_finding_extent.moc"
