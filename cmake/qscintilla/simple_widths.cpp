@@ -215,6 +215,11 @@ private:
             letters += QString::fromUtf16(u"Ёё");
             m_casedLetters =
                 pairsLayOutAsSummed(letters, QString()) ? State::Usable : State::Refused;
+            // The letters measured during the trial took it as passed.
+            if (m_casedLetters == State::Refused)
+                for (char32_t c = 0x370; c <= 0x4FF; ++c)
+                    if (casedLetter(c))
+                        m_advances[c] = kNotSimple;
         }
         return m_casedLetters == State::Usable;
     }
