@@ -116,23 +116,28 @@ public:
 
     qint32 advance(char32_t c)
     {
-        qint32& known = m_advances[c];
-        if (known == kUnknown) {
-            if (simpleCharacter(c)) {
-                known = measure(QString(QChar(char16_t(c))));
-            } else if (characterToTry(c)) {
-                // Measured first, so that the trials find it; dropped if one fails.
-                known = measure(QString(QChar(char16_t(c))));
-                if (!triedAlone(c) || (casedLetter(c) && !casedLettersLayOutAsSummed()))
-                    m_advances[c] = kNotSimple;
-            } else {
-                known = kNotSimple;
-            }
-        }
-        return m_advances[c];
+        const qint32 known = m_advances[c];
+        return known != kUnknown ? known : firstAdvance(c);
     }
 
 private:
+    // Kept out of the loop over a piece's characters, which nearly always finds them known.
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE qint32 firstAdvance(char32_t c)
+    {
+        qint32& known = m_advances[c];
+        if (simpleCharacter(c)) {
+            known = measure(QString(QChar(char16_t(c))));
+        } else if (characterToTry(c)) {
+            // Measured first, so that the trials find it; dropped if one fails.
+            known = measure(QString(QChar(char16_t(c))));
+            if (!triedAlone(c) || (casedLetter(c) && !casedLettersLayOutAsSummed()))
+                known = kNotSimple;
+        } else {
+            known = kNotSimple;
+        }
+        return known;
+    }
+
     qint32 measure(const QString& text) const
     {
         QTextLayout layout(text, m_font);
