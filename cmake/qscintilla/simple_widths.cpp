@@ -16,10 +16,10 @@
 // Greek and Cyrillic, the IBM and NEC kanji, the user-defined area) is taken from the table too,
 // each character once it has been laid out beside the common ones and found to keep its own
 // advance there: a symbol may come from a fallback font, which Qt picks by the script of the
-// text around it. One piece in a hundred bytes holds such a character in an ordinary comment,
-// and each laid out with QTextLayout cost as much as the whole line without them. A run with a
-// character of any other script (combining marks, controls, right-to-left text) keeps Qt's
-// layout.
+// text around it. Hand-written comments hold one or two of them in every block, so that nearly
+// every piece of a long line went back to QTextLayout before. A run with a character of any
+// other script (combining marks, controls, right-to-left text) keeps Qt's layout, for its
+// piece alone.
 #include "simple_widths.h"
 
 #include <QHash>
