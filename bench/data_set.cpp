@@ -41,9 +41,26 @@ QString itemName(int id)
            QString::fromUtf16(kNouns[size_t(id / 7) % kNouns.size()]);
 }
 
+// What hand-written comments put around an item's name beyond kana and kanji: numbers in
+// circles and Roman numerals (NEC's row 13), symbols, full-width signs, Greek and Cyrillic, the
+// IBM kanji, half-width katakana with their sound marks, squared words. Each comment holds one
+// mark and one note, about two such characters to a block of some 100 (1.9 %): comments number
+// effects, mark ranges and write words in half-width kana, and an ① before every item alone
+// (under 1 % of the characters) already put one in nearly every piece the area measures.
+constexpr std::array kCommentMarks{u"①", u"②", u"③", u"④", u"⑩", u"Ⅰ", u"Ⅱ",  u"Ⅲ",
+                                   u"★", u"☆", u"※", u"◆", u"→", u"♪", u"㈱", u"№"};
+constexpr std::array kCommentNotes{
+    u" 攻撃＋10～20", u" ﾀﾞﾒｰｼﾞ↑",   u" 髙﨑式", u" α版",           u" ＼100", u" 耐性≒50％",
+    u" ㍉ 単位 ㎏",   u" ⅰ～ⅲ 段階", u" Ω ∞",    u" ﾎﾟｰｼｮﾝ 〝改〟", u" ℃ ±5",  u" ∴ Д"};
+
+// A byte that is no character in one comment of this many: what a cut through a character of
+// another file leaves, shown by the area as the byte's value in a box.
+constexpr int kKeptByteEvery = 64;
+
 // One event block of six lines, about 125 bytes: a comment, the header, the event, one effect
-// line, "return" and an empty line.
-void appendBlock(QString& text, int id)
+// line, "return" and an empty line. A marked comment holds the characters of kCommentMarks and
+// kCommentNotes, and now and then a byte that is no character.
+void appendBlock(QString& text, int id, bool markedComment = false)
 {
     static const std::array<QString, 8> effects{
         u"\tAddExtParam User VAR_STRAMOUNT %1"_s, u"\tSubAttrTolerace PROPERTY_Fire %1"_s,
@@ -53,7 +70,15 @@ void appendBlock(QString& text, int id)
     };
     static const std::array<QString, 4> events{u"OnStartEquip"_s, u"OnAttack"_s, u"OnConsume"_s,
                                                u"OnDefence"_s};
-    text += u"// "_s + itemName(id) + u"（架空アイテム）の特殊効果 %1\r\n"_s.arg(id);
+    if (markedComment) {
+        QString note = QString::fromUtf16(kCommentNotes[size_t(id / 16) % kCommentNotes.size()]);
+        if (id % kKeptByteEvery == 0)
+            note += QChar(data::kKeptByteBase + 0x82); // a lead byte before a space
+        text += u"// "_s + QString::fromUtf16(kCommentMarks[size_t(id) % kCommentMarks.size()]) +
+                itemName(id) + u"（架空アイテム）の特殊効果 %1"_s.arg(id) + note + u"\r\n"_s;
+    } else {
+        text += u"// "_s + itemName(id) + u"（架空アイテム）の特殊効果 %1\r\n"_s.arg(id);
+    }
     text += u"item %1\r\n"_s.arg(id);
     text += u"\tevent "_s + events[size_t(id) % events.size()] + u":\r\n"_s;
     text += effects[size_t(id / 3) % effects.size()].arg(id % 97 + 1) + u"\r\n"_s;
@@ -145,7 +170,7 @@ bool DataSet::write(const QString& dir) const
         qsizetype bytes = 0;
         for (int id = lastBlockId + 1; bytes < longLineBytes; ++id) {
             QString block;
-            appendBlock(block, id);
+            appendBlock(block, id, true);
             block.replace(u"\r\n"_s, u" "_s);
             bytes += data::encodeCp932(block).bytes.size();
             line += block;

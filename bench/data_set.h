@@ -18,7 +18,8 @@ struct DataSet {
     int equipItems = 0;
     int skills = 0;
     // When set, the database ends in one line of about this many bytes: blocks of the same kind
-    // run together, their line ends lost.
+    // run together, their line ends lost, their comments holding the symbols, numbers and signs
+    // that hand-written comments hold.
     qsizetype longLineBytes = 0;
 
     // 2,000 blocks (about 250 KB), 2,000 items, 1,000 skills.

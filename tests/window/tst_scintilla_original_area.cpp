@@ -10,6 +10,7 @@
 
 #include <QFontInfo>
 #include <QMenu>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextLayout>
@@ -204,6 +205,87 @@ private slots:
                          u"character %1 from the end is %2 wide, laid out %3"_s.arg(unit.size() - i)
                              .arg(pointX(byte + 1) - pointX(byte))
                              .arg(width)));
+        }
+    }
+
+    // Every character of the code page, past the first 64 KB of a long line where the area
+    // measures from its table of advances, stands where Qt's own layout of the same text puts
+    // it: each 64 times in a row, which makes the smallest difference, 1/64 of a pixel, a whole
+    // one; a half-width sound mark, which joins the character before it into one cluster,
+    // 64 times after a katakana of its own.
+    void everyCharacterOfTheCodePageTakesItsLaidOutPlace()
+    {
+        QFont font = layoutFont(9);
+        font.setFamily(QFontInfo(font).family());
+        m_editor->setFont(font);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+
+        QList<QChar> characters;
+        QSet<char16_t> seen;
+        QSet<char16_t> boxes;
+        for (const data::ByteCharacter& c : data::byteCharacters())
+            boxes.insert(c.character);
+        const auto take = [&](QByteArrayView bytes) {
+            const QString decoded = data::decodeCp932(bytes);
+            if (decoded.size() == 1 && !boxes.contains(decoded[0].unicode()) &&
+                !seen.contains(decoded[0].unicode())) {
+                seen.insert(decoded[0].unicode());
+                characters.append(decoded[0]);
+            }
+        };
+        for (int byte = 0x20; byte <= 0xDF; ++byte)
+            if (byte < 0x7F || byte >= 0xA1)
+                take(QByteArray(1, char(byte)));
+        for (int lead = 0x81; lead <= 0xFC; ++lead)
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                if ((lead <= 0x9F || lead >= 0xE0) && trail != 0x7F) {
+                    const char pair[] = {char(lead), char(trail)};
+                    take(QByteArrayView(pair, 2));
+                }
+        // JIS X 0208, NEC's row 13 and IBM's extensions, the user-defined area, ASCII and the
+        // half-width katakana.
+        QVERIFY2(characters.size() > 9000, qPrintable(QString::number(characters.size())));
+
+        const QString prefix = u"item 20001 VAR_STRAMOUNT "_s;
+        QString line;
+        while (line.size() < 70 * 1024)
+            line += prefix;
+        const qsizetype tailStart = line.size();
+        QList<QString> groups;
+        for (QChar c : characters) {
+            const bool soundMark = c == u'ﾞ' || c == u'ﾟ';
+            groups.append(soundMark ? (u"ｶ"_s + c + u' ').repeated(64)
+                                    : u"ｱ"_s + QString(64, c) + u' ');
+            line += groups.last();
+        }
+        m_area->load(line);
+
+        const auto pointX = [&](long byte) {
+            return double(m_editor->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, byte));
+        };
+        long byte = long(QStringView(line).left(tailStart).toUtf8().size());
+        const double origin = pointX(byte);
+        double groupStart = 0;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const QString& group = groups[g];
+            QTextLayout layout(group, font, m_editor->viewport());
+            layout.beginLayout();
+            const QTextLine laidOut = layout.createLine();
+            layout.endLayout();
+            for (qsizetype i = 0; i < group.size(); ++i) {
+                byte += long(QStringView(group).mid(i, 1).toUtf8().size());
+                const double shown = pointX(byte) - origin;
+                const double expected = groupStart + laidOut.cursorToX(int(i + 1));
+                // Both sums are exact in 1/64 pixel; Scintilla answers in whole pixels.
+                if (qAbs(shown - expected) >= 1.0)
+                    QFAIL(qPrintable(u"U+%1 (%2 of its group): shown at %3, laid out at %4"_s
+                                         .arg(group[1].unicode(), 4, 16, QChar(u'0'))
+                                         .arg(i)
+                                         .arg(shown)
+                                         .arg(expected)));
+            }
+            groupStart += laidOut.cursorToX(int(group.size()));
         }
     }
 
@@ -459,8 +541,7 @@ private slots:
              from += word.size())
             ranges.append({from, from + word.size()});
         m_area->replaceUtf8(ranges, u"薬😀"_s.toUtf8());
-        expected = QString::fromUtf8(utf8.first(ranges.last().end))
-                       .replace(u"回復薬"_s, u"薬😀"_s) +
+        expected = QString::fromUtf8(utf8.first(ranges.last().end)).replace(u"回復薬"_s, u"薬😀"_s) +
                    QString::fromUtf8(utf8.sliced(ranges.last().end));
         check("replace all");
         m_area->append(u"ｱ😀\r\n"_s);
