@@ -841,6 +841,9 @@ private slots:
             QVERIFY(child.run(u"end"_s));
             QVERIFY(child.run(u"type a"_s));
             QVERIFY(child.run(u"save"_s));
+            // The saved journal's end is the writer's to process, which closes its descriptor:
+            // counted once that is done, so that it is not the one left free.
+            QVERIFY(child.run(u"written"_s));
             // The journal after a save starts from the area's text: one descriptor more for it,
             // none for its folder.
             QVERIFY(limitDescriptors(child.pid(), limitLeaving(child.pid(), 1)));
