@@ -327,6 +327,8 @@ private slots:
             expected += "z";
             written();
         }
+        // Closed first: Windows lets no other program read a journal its writer holds open.
+        m_journal.reset();
         const data::RecoveredJournal recovered = journal();
         QCOMPARE(recovered.state, data::RecoveredJournal::State::Complete);
         QCOMPARE(recovered.text, expected);
