@@ -215,7 +215,8 @@ void ScintillaOriginalArea::countPendingInsert() const
         return;
     const PendingInsert insert = std::exchange(m_pendingInsert, {});
     if (insert.told && m_listener)
-        m_listener->inserted(insert.position, bufferRange(m_editor, insert.position, insert.length),
+        m_listener->inserted(insert.position,
+                             bufferRange(m_editor, insert.position, insert.length),
                              insert.appended);
 }
 
