@@ -77,6 +77,9 @@ const QString kGoToLast = u"go to the last line"_s;
 const QString kCheck = u"check the database (F7: copy + check)"_s;
 const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
 const QString kSaveEncode = u"save's encoding alone"_s;
+const QString kSaveStall = u"save, journal on: the window's longest stall"_s;
+const QString kSaveWholeJournal = u"save, journal on: Ctrl+W until written and synced"_s;
+const QString kFirstKeyAfterLoad = u"first keystroke after a load, journal on: processor time"_s;
 const QString kLongFirstPaint = u"long line: start-up to the first paint"_s;
 const QString kLongKey = u"long line: keystroke at its end, to its paint"_s;
 const QString kLongCtrlEnd = u"long line: Ctrl+End from the top, to its paint"_s;
@@ -118,6 +121,9 @@ const std::array kColumns{
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
     Column{kSaveEncode, "ms"},
+    Column{kSaveStall, "ms"},
+    Column{kSaveWholeJournal, "ms"},
+    Column{kFirstKeyAfterLoad, "ms"},
     Column{kLongFirstPaint, "ms"},
     Column{kLongKey, "ms"},
     Column{kLongCtrlEnd, "ms"},
@@ -191,6 +197,73 @@ SaveTimes timeSaves(int runs, app::Editor& editor, bool& saved)
         }
     }
     return times;
+}
+
+// A save as the user meets it, in the window's own event loop: Ctrl+W's handler run from it, the
+// loop going on until the save has ended and a little after. A timer beats every millisecond;
+// the longest gap between two beats is the longest the window went without answering (the
+// beat's own period included), and the save's whole time runs from the handler to its end.
+struct LoopedSave {
+    double longestStall = 0;
+    double whole = 0;
+};
+
+LoopedSave saveInTheLoop(app::Editor& editor, bool& saved)
+{
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    LoopedSave result;
+    double last = -1;
+    double began = -1;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, &context, [&] {
+        const double now = elapsedMs(clock);
+        if (began >= 0)
+            result.longestStall = std::max(result.longestStall, now - last);
+        last = now;
+    });
+    beat.start();
+    QTimer::singleShot(5, &context, [&] {
+        began = last = elapsedMs(clock);
+        editor.save();
+    });
+    while (began < 0 || editor.isSaving()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (clock.elapsed() > 60000)
+            break;
+    }
+    result.whole = elapsedMs(clock) - began;
+    saved = !editor.isSaving() && editor.lastSaveWritten() && saved;
+    // What the save's end left queued runs within the watch as well.
+    const double end = elapsedMs(clock) + 20;
+    while (elapsedMs(clock) < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result;
+}
+
+// The floor of a save: the text converted and written once, synced to the disk as the save's
+// QSaveFile does (fdatasync), so that a ratio against it weighs the editor's work and not the
+// disk's.
+QList<double> floorSaves(int runs, const QString& text, const QString& path, bool& ok)
+{
+    QList<double> samples = timeRuns(runs, [&] {
+        const QByteArray bytes = data::encodeCp932(text).bytes;
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+             ::fdatasync(file.handle()) == 0 && ok;
+    });
+    QFile::remove(path);
+    return samples;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 constexpr std::array kDataFiles{data::kScriptDatabaseFile, data::kSkillTableFile,
@@ -520,16 +593,8 @@ bool ScaleBenchmark::measureFloor(const DataSet& set, const QString& dir)
         databaseRuns += timeRuns(1, [&] { ok = data::decodeCp932(database).size() > 0 && ok; });
     }
     add(set, kFloorDatabase, databaseRuns);
-    const QString floorFile = QDir(dir).filePath(u"floor_save.txt"_s);
-    // Synced to the disk as the save's QSaveFile does (fdatasync), so that the ratio weighs
-    // the editor's work and not the disk's.
-    add(set, kFloorSave, timeRuns(m_options.runs, [&] {
-            const QByteArray bytes = data::encodeCp932(text).bytes;
-            QFile file(floorFile);
-            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                 file.flush() && ::fdatasync(file.handle()) == 0 && ok;
-        }));
-    QFile::remove(floorFile);
+    add(set, kFloorSave,
+        floorSaves(m_options.runs, text, QDir(dir).filePath(u"floor_save.txt"_s), ok));
     return ok;
 }
 
@@ -707,6 +772,16 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
         pressKey(widget, Qt::Key_Backspace);
         settle();
     };
+    // The first key after the load begins the journal from the file's own bytes, read, hashed
+    // and checksummed on the writer's thread: the processor time of the whole process, from the
+    // key until the journal is on the disk.
+    const double beforeKey = processCpuMs();
+    keystroke();
+    journal->waitUntilWritten();
+    add(set, kFirstKeyAfterLoad, {processCpuMs() - beforeKey});
+    takeBack();
+    journal->waitUntilWritten();
+
     QList<double> first;
     QList<double> typing;
     QList<double> appending;
@@ -882,9 +957,47 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
         add(set, kSaveEncode,
             timeRuns(runs, [&] { ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok; }));
         add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
+        add(set, kFloorSave,
+            floorSaves(runs, QString::fromUtf8(utf8), QDir(dir).filePath(u"floor_save.txt"_s), ok));
+        ok = measureSavesWithJournal(set, dir, editor, runs) && ok;
     }
     QDir(dir).removeRecursively();
     return ok;
+}
+
+// The same saves with the journal on, as the user makes them: a letter typed, then Ctrl+W in the
+// window's own event loop. The journal of each letter is on the disk before the save, as it is
+// within a fifth of a second of typing.
+bool ScaleBenchmark::measureSavesWithJournal(const DataSet& set, const QString& dir,
+                                             app::Editor& editor, int runs)
+{
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir).filePath(u"state"_s)));
+    editor.startJournal();
+    qputenv("XDG_STATE_HOME", state);
+    app::Journal* journal = editor.journal();
+    if (!journal || !journal->isActive())
+        return false;
+    ui::OriginalArea& area = editor.window().originalArea();
+    QsciScintilla* widget = editor.window().originalAreaWidget();
+    bool saved = true;
+    QList<double> stalls;
+    QList<double> wholes;
+    for (int i = -1; i < runs; ++i) {
+        area.setSelection(area.length(), 0);
+        pressKey(widget, Qt::Key_A, u"a"_s);
+        settle();
+        journal->waitUntilWritten();
+        const LoopedSave save = saveInTheLoop(editor, saved);
+        journal->waitUntilWritten();
+        if (i < 0)
+            continue;
+        stalls.append(save.longestStall);
+        wholes.append(save.whole);
+    }
+    add(set, kSaveStall, stalls);
+    add(set, kSaveWholeJournal, wholes);
+    return saved;
 }
 
 // A database whose line ends were lost: the window must come up and answer on it as a plain
@@ -987,6 +1100,23 @@ void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
         {large.name + u": save, on the window thread"_s, value(large.name, kSave), 0, 15, u"ms"_s});
     m_targets.append({huge.name + u": save of 60 MB, on the window thread"_s,
                       value(huge.name, kSave), 0, 100, u"ms"_s});
+    // What the user waits for: the whole save against the floor's own conversion, write and
+    // sync, and the window answering all the while as fast as a plain editor's does (SciTE's
+    // longest stall at the Ctrl+W of the same 60 MB, 16.5 ms).
+    for (const DataSet& set : {large, huge})
+        m_targets.append({set.name + u": save, Ctrl+W until written and synced / floor's "
+                                     u"convert + write + sync"_s,
+                          value(set.name, kSaveWhole) / value(set.name, kFloorSave), 0, 1.5,
+                          u"x"_s});
+    m_targets.append({huge.name + u": save of 60 MB, journal on, Ctrl+W until synced / floor's "
+                                  u"convert + write + sync"_s,
+                      value(huge.name, kSaveWholeJournal) / value(huge.name, kFloorSave), 0, 1.5,
+                      u"x"_s, false});
+    m_targets.append({huge.name + u": save of 60 MB, journal on, the window's longest stall"_s,
+                      value(huge.name, kSaveStall), 0, 16.5, u"ms"_s});
+    // Shown only, beside what plain editors spend on a key after a load (3.4 to 6.7 ms).
+    m_targets.append({large.name + u": "_s + kFirstKeyAfterLoad,
+                      value(large.name, kFirstKeyAfterLoad), 0, 6.7, u"ms"_s, false});
 }
 
 void ScaleBenchmark::addGrowthTargets(const QList<DataSet>& series)

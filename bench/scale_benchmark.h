@@ -61,6 +61,8 @@ private:
     Target growthTarget(const QList<DataSet>& series, const QString& name, bool perSize) const;
     QString folderOf(const DataSet& set) const;
     bool measureSaves(const DataSet& set);
+    bool measureSavesWithJournal(const DataSet& set, const QString& dir, app::Editor& editor,
+                                 int runs);
     bool measureLongLines(const QList<DataSet>& sets);
     bool measureLongLineKeys(const DataSet& set, const QString& dir);
     void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);

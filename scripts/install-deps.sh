@@ -6,12 +6,13 @@
 # the journal or a starting copy at one of its system calls for the fault tests of the save, the
 # journal and the hand-over. QScintilla is built from Debian's source (scripts/qscintilla-source.sh,
 # with dpkg-dev for `apt-get source`), with the patches of cmake/qscintilla/ applied by patch;
-# libqscintilla2-qt6-l10n names its version and brings its translations.
+# libqscintilla2-qt6-l10n names its version and brings its translations; zlib1g-dev gives the
+# recovery journal its checksum.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config dpkg-dev patch
+    build-essential cmake ninja-build pkg-config dpkg-dev patch zlib1g-dev
     qt6-base-dev qt6-base-dev-tools
     qt6-translations-l10n libqscintilla2-qt6-l10n
     fonts-ipafont-gothic

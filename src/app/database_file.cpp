@@ -8,8 +8,11 @@
 #include "ui/texts.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -140,14 +143,46 @@ DatabaseFile::DatabaseFile(QString programFolder) : m_programFolder(std::move(pr
 
 DatabaseFile::~DatabaseFile() = default;
 
-// What the worker is given: a copy of the area's text, or the text encoded, and what it needs to
-// write it; nothing of the area itself.
+namespace {
+
+// Held while the worker reads the area's buffer as it lies; the area's next change waits for its
+// release.
+class BufferHold {
+public:
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_done.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_released; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_released = false;
+};
+
+} // namespace
+
+// What the worker is given: the area's buffer to read until it has copied it, or the text
+// encoded, and what it needs to write it; nothing of the area itself.
 struct DatabaseFile::Prepared {
     QString programFolder;
     QString path;
     std::optional<data::FileIdentity> last;
-    // The area's UTF-8 as it was at the Ctrl+W, until the worker has encoded it.
+    // The area's own buffer, as it was at the Ctrl+W, until the worker has copied it.
+    QByteArray source;
+    std::shared_ptr<BufferHold> hold;
+    // The worker's copy of it, until encoded; kept after that for the listener that asked.
     QByteArray snapshot;
+    bool keepSnapshot = false;
     bool isEncoded = false;
     data::Cp932Encoded encoded;
     // The user has answered "保存確認" and "上書き確認" with "はい".
@@ -186,9 +221,25 @@ void encodeInto(DatabaseFile::Prepared& prepared, QByteArrayView utf8)
     prepared.replaceAgreed = prepared.encoded.unencodable == 0;
 }
 
-// The part of a save that needs no window, on the worker where there is one: the encoding of the
-// copy, then the write and its sync, and the look at the file just before the new bytes take
-// its place. Stops where the user must be asked: a change by another program found then stops
+// The area's buffer copied, and let go at once: the area changes again only after this. Where
+// there is no memory for the copy, the buffer itself is encoded, the area waiting the longer.
+void takeText(DatabaseFile::Prepared& prepared)
+{
+    const auto release = qScopeGuard([&prepared] {
+        prepared.source = QByteArray();
+        std::exchange(prepared.hold, {})->release();
+    });
+    try {
+        prepared.snapshot = QByteArray(prepared.source.constData(), prepared.source.size());
+    } catch (const std::bad_alloc&) {
+        prepared.snapshot = QByteArray();
+        encodeInto(prepared, prepared.source);
+    }
+}
+
+// The part of a save that needs no window, on the worker where there is one: the copy of the text
+// and its encoding, then the write and its sync, and the look at the file just before the new bytes
+// take its place. Stops where the user must be asked: a change by another program found then stops
 // the save with the file as it was and nothing new beside it, and the whole save runs again once
 // the user has agreed. Touches nothing but `prepared`.
 DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
@@ -196,6 +247,8 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
     using Kind = DatabaseFile::Outcome::Kind;
     DatabaseFile::Outcome outcome;
     try {
+        if (prepared.hold)
+            takeText(prepared);
         if (!prepared.isEncoded) {
             try {
                 encodeInto(prepared, prepared.snapshot);
@@ -207,7 +260,8 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
                 outcome.kind = Kind::NoRoomBeside;
                 return outcome;
             }
-            prepared.snapshot = QByteArray();
+            if (!prepared.keepSnapshot)
+                prepared.snapshot = QByteArray();
         }
         if (!prepared.replaceAgreed) {
             outcome.kind = Kind::Unencodable;
@@ -242,6 +296,7 @@ DatabaseFile::Outcome work(DatabaseFile::Prepared& prepared)
             outcome.kind = Kind::Written;
             return outcome;
         }
+        prepared.snapshot = QByteArray();
         outcome.now = data::identifyFile(prepared.path);
     } catch (const std::bad_alloc&) {
         if (!outcome.failure)
@@ -266,6 +321,7 @@ std::shared_ptr<DatabaseFile::Prepared> DatabaseFile::prepare() const
 // the encoded text is all the memory the save needs beside the area's.
 void DatabaseFile::encodeInPlace(Prepared& prepared, const ui::OriginalArea& area)
 {
+    prepared.snapshot = QByteArray();
     if (prepared.listener)
         prepared.listener->textTaken();
     encodeInto(prepared, area.utf8Text());
@@ -326,18 +382,16 @@ void DatabaseFile::startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
                              std::function<void(bool written)> ended)
 {
     std::shared_ptr<Prepared> prepared;
+    m_writtenText = QByteArray();
     try {
         prepared = prepare();
-        // A copy costs the window a few milliseconds where the encoding would cost it tens:
-        // the encoding goes to the worker with the copy, and the area may change meanwhile.
-        try {
-            const QByteArray utf8 = area.utf8Text();
-            prepared->snapshot = QByteArray(utf8.constData(), utf8.size());
-            if (m_listener)
-                m_listener->textTaken();
-        } catch (const std::bad_alloc&) {
-            encodeInPlace(*prepared, area);
-        }
+        // Even a copy of the text costs the window tens of milliseconds at tens of megabytes:
+        // the worker makes it, from the area's buffer as it lies, and the area's next change
+        // waits until it has. A user who types at once after Ctrl+W waits for the copy alone.
+        prepared->hold = std::make_shared<BufferHold>();
+        prepared->keepSnapshot = m_listener && m_listener->textTaken();
+        area.beforeNextChange([hold = prepared->hold] { hold->wait(); });
+        prepared->source = area.utf8Text();
     } catch (const std::bad_alloc&) {
         reportFailure(kOutOfMemory, messages);
         ended(false);
@@ -392,7 +446,7 @@ void DatabaseFile::waitForWorker()
 void DatabaseFile::workerDone(Outcome outcome)
 {
     // The worker is ending, if it has not: its hold on the encoded text goes with it, before
-    // what follows the save (the journal's copy of the text) needs memory of its own.
+    // what follows the save (the journal's new base) needs memory of its own.
     waitForWorker();
     Running& running = *m_running;
     bool again = false;
@@ -415,8 +469,10 @@ void DatabaseFile::workerDone(Outcome outcome)
         return;
     }
     const std::unique_ptr<Running> done = std::move(m_running);
-    done->prepared.reset();
     const bool written = outcome.kind == Outcome::Kind::Written;
+    if (written && done->prepared->keepSnapshot)
+        m_writtenText = std::move(done->prepared->snapshot);
+    done->prepared.reset();
     if (!written && done->wasModified)
         done->area.setModified(true);
     done->ended(written);

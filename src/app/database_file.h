@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace ui {
 class MessageBoxes;
@@ -23,8 +24,9 @@ namespace app {
 class SaveListener {
 public:
     virtual ~SaveListener() = default;
-    // On the window thread, as the text to be saved is taken from the area.
-    virtual void textTaken() = 0;
+    // On the window thread, as the text to be saved is taken from the area. True: the listener
+    // takes the save's copy of the text once the file is written (DatabaseFile::takeWrittenText).
+    virtual bool textTaken() = 0;
     // On the save's own thread, before its first byte is written (for each way it tries): the
     // way, the hash of the bytes it writes and of the file's bytes as last read or written.
     // Returns once that is recorded, or cannot be.
@@ -55,19 +57,25 @@ public:
     bool save(ui::OriginalArea& area, ui::MessageBoxes& messages);
 
     // The same save with the encoding, the write and its sync on a thread of its own, so that
-    // the window goes on answering meanwhile: the area's text is copied here (encoded here where
-    // there is no memory for a copy and the encoded text side by side), encoded and written
-    // there; the questions are asked here. `ended(written)` runs on this thread once the file is
-    // whole or the save has failed (after its "保存エラー"); it may run before this returns, as it
-    // does where no thread can be had and the save runs here as save() does. From the start the
-    // area counts as saved up to the text being written: an edit meanwhile leaves it modified. A
-    // failure leaves it modified as it was. One save at a time: not to be called while isSaving().
+    // the window goes on answering meanwhile: the worker copies the area's text from its buffer
+    // as it lies, the area's next change waiting until it has (where there is no memory for a
+    // copy, the worker encodes from the buffer itself, or the window thread does), then encodes
+    // and writes it; the questions are asked here. `ended(written)` runs on this thread once the
+    // file is whole or the save has failed (after its "保存エラー"); it may run before this
+    // returns, as it does where no thread can be had and the save runs here as save() does. From
+    // the start the area counts as saved up to the text being written: an edit meanwhile leaves it
+    // modified. A failure leaves it modified as it was. One save at a time: not to be called while
+    // isSaving().
     void startSave(ui::OriginalArea& area, ui::MessageBoxes& messages,
                    std::function<void(bool written)> ended);
     bool isSaving() const { return bool(m_running); }
     // Blocks until the worker has written or failed; its outcome still reaches the area as an
     // event of this thread. For measuring what the window thread pays, nowhere else.
     void waitForWorker();
+
+    // The UTF-8 the last save wrote, as its worker copied it from the area, for the listener
+    // that asked for it; null when it has none (the save encoded the area's own buffer). Once.
+    QByteArray takeWrittenText() { return std::exchange(m_writtenText, {}); }
 
     // Told of every save from now on; null for none. Not to be changed while isSaving().
     void setSaveListener(SaveListener* listener) { m_listener = listener; }
@@ -94,6 +102,7 @@ private:
     std::optional<data::FileIdentity> m_last;
     bool m_loadedUtf8 = false;
     SaveListener* m_listener = nullptr;
+    QByteArray m_writtenText;
     // Receives the worker's outcome on the window thread; gone with the file, so that an
     // outcome that comes later is dropped.
     QObject m_receiver;

@@ -114,7 +114,7 @@ void Editor::saveEnded(bool written)
 {
     // The journal first: it follows the save before the title says the save has ended.
     if (m_journal && written)
-        m_journal->saved();
+        m_journal->saved(m_database.takeWrittenText());
     else if (m_journal)
         m_journal->saveFailed();
     m_window.setBusyNote({});

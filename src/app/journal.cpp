@@ -478,22 +478,27 @@ void Journal::endAll()
         data::endJournalAt(name);
 }
 
-// The next base is the area's text as it stands. The file's bytes would do only where they
-// decode to exactly that text (no "?" written, no character the code page writes as another),
-// and proving so would cost every save a decode of the whole text (about 20 ms on 7 MB). A copy
-// costs about 1 ms, taken here, inside the save, rather than at the first keystroke after it.
-// Edits made while the file was being written are in the area alone, and in the journal that
-// took them, which keeps its name until the new one replaces it: journaled at once, from the
-// text as it stands now, and nothing is removed before that new journal is in place.
-void Journal::saved()
+// The next base is the text saved, as the save's worker copied it from the area. The file's
+// bytes would do only where they decode to exactly that text (no "?" written, no character the
+// code page writes as another), and proving so would cost every save a decode of the whole text
+// (about 20 ms on 7 MB); a copy of the area's text here would cost the window tens of
+// milliseconds at tens of megabytes. Edits made while the file was being written are in the
+// area, in the journal that took them, which keeps its name until the new one replaces it, and
+// here since the text was taken: journaled at once after the text saved, and nothing is
+// removed before that new journal is in place.
+void Journal::saved(QByteArray text)
 {
     // An insert the area has not told yet goes to the journal it was made under, before that
-    // ends: it is part of the copy below, and must not be told after it.
+    // ends: it is one of the edits since the text was taken, and must not be told after it.
     m_area.length();
     {
         const std::lock_guard lock(m_savePointMutex);
         m_savePoint = {};
     }
+    const bool kept = std::exchange(m_keepingEdits, false) && !text.isNull();
+    QByteArray edits = std::exchange(m_editsSinceTaken, {});
+    const qint64 delta = std::exchange(m_deltaSinceTaken, 0);
+    const quint64 count = std::exchange(m_countSinceTaken, 0);
     if (!m_active) {
         endAll();
         return;
@@ -501,8 +506,13 @@ void Journal::saved()
     m_writer.saveEnded();
     m_begun = false;
     m_baseInFile = false;
-    const QByteArray buffer = m_area.utf8Text();
-    m_savedText = QByteArray(buffer.constData(), buffer.size());
+    if (kept) {
+        m_savedText = std::move(text);
+    } else {
+        // No copy from the save (one that encoded the area's own buffer, short of memory).
+        const QByteArray buffer = m_area.utf8Text();
+        m_savedText = QByteArray(buffer.constData(), buffer.size());
+    }
     if (!m_area.isModified()) {
         endAll();
         return;
@@ -514,6 +524,10 @@ void Journal::saved()
             base.others += name;
     m_edits = 0;
     m_writer.begin(++m_generation, std::move(base));
+    if (kept && count > 0) {
+        m_edits = count;
+        m_writer.replay(std::move(edits), delta, count);
+    }
 }
 
 void Journal::saveFailed()
@@ -522,16 +536,25 @@ void Journal::saveFailed()
         const std::lock_guard lock(m_savePointMutex);
         m_savePoint = {};
     }
+    m_keepingEdits = false;
+    m_editsSinceTaken = {};
+    m_deltaSinceTaken = 0;
+    m_countSinceTaken = 0;
     if (m_active)
         m_writer.saveEnded();
 }
 
-void Journal::textTaken()
+bool Journal::textTaken()
 {
     // Settles an insert the area has not told yet: it is part of the text taken.
     m_area.length();
+    m_keepingEdits = m_active;
+    m_editsSinceTaken = {};
+    m_deltaSinceTaken = 0;
+    m_countSinceTaken = 0;
     const std::lock_guard lock(m_savePointMutex);
     m_savePoint = {.begun = m_active && m_begun, .generation = m_generation, .edits = m_edits};
+    return m_active;
 }
 
 // Before the save's first byte: written and synced, so that a kill in the middle of a save in
@@ -614,12 +637,22 @@ void Journal::inserted(qint64 position, QByteArrayView utf8, bool appended)
 {
     ++m_edits;
     m_writer.insert(position, utf8, appended);
+    if (m_keepingEdits) {
+        data::journal::appendInsert(m_editsSinceTaken, position, utf8);
+        m_deltaSinceTaken += utf8.size();
+        ++m_countSinceTaken;
+    }
 }
 
 void Journal::removing(qint64 position, qint64 length)
 {
     ++m_edits;
     m_writer.remove(position, length);
+    if (m_keepingEdits) {
+        data::journal::appendRemove(m_editsSinceTaken, position, length);
+        m_deltaSinceTaken -= length;
+        ++m_countSinceTaken;
+    }
 }
 
 // The file no longer held the loaded text when the writer came to it: the area's text as it is

@@ -38,8 +38,10 @@ public:
     void startUp();
 
     // After a successful save, before the window shows it ended: edits made while it wrote
-    // go into a journal of the text as it is now, which takes the old one's name by a rename.
-    void saved();
+    // go into a journal of the text saved and those edits, which takes the old one's name by a
+    // rename. `text`: the UTF-8 the save wrote, as it took it from the area (null: none given,
+    // the area's text is copied instead).
+    void saved(QByteArray text = {});
     // After a save that did not write the file.
     void saveFailed();
     // The user closes the window without saving.
@@ -53,7 +55,7 @@ public:
     void inserted(qint64 position, QByteArrayView utf8, bool appended) override;
     void removing(qint64 position, qint64 length) override;
 
-    void textTaken() override;
+    bool textTaken() override;
     void writing(bool inPlace, const QByteArray& hash, const QByteArray& oldHash) override;
     void written() override;
 
@@ -108,6 +110,12 @@ private:
     };
     std::mutex m_savePointMutex;
     SavePoint m_savePoint;
+    // The edits made since a save took its text, in the journal's records: the next journal's
+    // after the text saved.
+    bool m_keepingEdits = false;
+    QByteArray m_editsSinceTaken;
+    qint64 m_deltaSinceTaken = 0;
+    quint64 m_countSinceTaken = 0;
     bool m_told = false;
     // A failure met during start-up, told once the window is up.
     bool m_starting = false;

@@ -157,6 +157,17 @@ void JournalWriter::remove(qint64 position, qint64 length)
         m_wake.notify_one();
 }
 
+void JournalWriter::replay(QByteArray records, qint64 textDelta, quint64 count)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queued += count;
+        m_jobs.push_back(
+            {.kind = Job::Kind::Records, .records = std::move(records), .textDelta = textDelta});
+    }
+    m_wake.notify_one();
+}
+
 void JournalWriter::waitUntilWritten()
 {
     std::unique_lock lock(m_mutex);

@@ -59,6 +59,9 @@ public:
     void begin(quint64 generation, Base base);
     void insert(qint64 position, QByteArrayView utf8, bool urgent);
     void remove(qint64 position, qint64 length);
+    // Edits already in the journal's records (data::journal::appendInsert and appendRemove),
+    // `count` of them changing the text's length by `textDelta`, queued as if made one by one.
+    void replay(QByteArray records, qint64 textDelta, quint64 count);
     // Removes the journal, and every other one of the database under `names`.
     void end(QStringList names);
     // A save of the text that the first `editsBefore` edits queued under `generation` lead to,

@@ -4,29 +4,43 @@
 
 #include <QtEndian>
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <optional>
+
+namespace {
+
+// zlib's CRC-32 is the one the journal has always used (the polynomial 0xEDB88320, the value
+// inverted before and after), taken many bytes at a time where a table loop takes one: a base
+// of megabytes is checksummed at each first edit after a load or save. Called through this
+// function because Qt's own zlib on Windows renames crc32 by a macro.
+quint32 zlibCrc32(quint32 crc, const char* bytes, qsizetype size)
+{
+    // zlib counts a piece's length in an unsigned int.
+    constexpr qsizetype kMost = qsizetype(1) << 30;
+    uLong value = crc;
+    while (size > 0) {
+        const qsizetype piece = std::min(size, kMost);
+        value = ::crc32(value, reinterpret_cast<const Bytef*>(bytes), uInt(piece));
+        bytes += piece;
+        size -= piece;
+    }
+    return quint32(value);
+}
+
+} // namespace
+
+#ifdef crc32
+#undef crc32
+#endif
 
 namespace data {
 
 namespace journal {
 
 namespace {
-
-constexpr std::array<quint32, 256> crcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 value = i;
-        for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-        table[i] = value;
-    }
-    return table;
-}
-
-constexpr std::array<quint32, 256> kCrcTable = crcTable();
 
 void appendNumber32(QByteArray& out, quint32 value)
 {
@@ -60,10 +74,7 @@ void appendHead(QByteArray& out, RecordType type, QByteArrayView payload)
 
 quint32 crc32(QByteArrayView bytes, quint32 crc)
 {
-    crc = ~crc;
-    for (const char byte : bytes)
-        crc = kCrcTable[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return zlibCrc32(crc, bytes.data(), bytes.size());
 }
 
 QByteArray fileHeader()

@@ -121,6 +121,12 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     connect(this, &ui::OriginalArea::textChanged, this, [this] { fitLineNumberMargin(); });
 }
 
+// The editor's buffer goes with its widget, after this.
+ScintillaOriginalArea::~ScintillaOriginalArea()
+{
+    waitForReaders();
+}
+
 // Scintilla lays a line out whole to draw any of it, and a blinking caret redraws its line
 // twice a second: on a line of megabytes (a database whose line ends were lost) that would keep
 // the processor busy for as long as the caret stays there. On such a line the caret stands
@@ -178,6 +184,7 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
 {
     if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
         return;
+    waitForReaders();
     // A notification comes only between two changes, so the insert announced before it is in
     // the buffer by now.
     countPendingInsert();
@@ -284,6 +291,8 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
 // once at the end.
 void ScintillaOriginalArea::beginLoad()
 {
+    // Emptying the text and making room for the new one touch the buffer with no notification.
+    waitForReaders();
     m_batch = true;
     m_loading = true;
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
@@ -305,6 +314,22 @@ void ScintillaOriginalArea::endLoad()
     if (m_listener)
         m_listener->loaded();
     emit textChanged();
+}
+
+// Scintilla keeps the character pointer valid until the document next changes; every change
+// is told before it is made (the notifications this area asks for), and reading the text moves
+// nothing once the pointer has closed the gap at the end. So a thread may read the buffer until
+// then, and the change waits for it there.
+void ScintillaOriginalArea::beforeNextChange(std::function<void()> wait)
+{
+    waitForReaders();
+    m_beforeChange = std::move(wait);
+}
+
+void ScintillaOriginalArea::waitForReaders()
+{
+    if (const std::function<void()> wait = std::exchange(m_beforeChange, {}))
+        wait();
 }
 
 QByteArray ScintillaOriginalArea::utf8Text() const

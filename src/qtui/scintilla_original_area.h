@@ -21,6 +21,7 @@ public:
     // Sets the editor up as the original area: plain text, no wrapping, CR LF for typed line
     // ends, undo. The editor stays owned by its parent widget.
     explicit ScintillaOriginalArea(QsciScintilla* editor, QObject* parent = nullptr);
+    ~ScintillaOriginalArea() override;
 
     QString text() const override;
     int length() const override;
@@ -28,6 +29,7 @@ public:
     void load(const QString& text) override;
     void loadUtf8(qsizetype sizeHint, const std::function<bool(QByteArray&)>& nextPiece) override;
     QByteArray utf8Text() const override;
+    void beforeNextChange(std::function<void()> wait) override;
     void append(const QString& text) override;
 
     ui::TextRange findWholeWord(const QString& what) const override;
@@ -68,6 +70,7 @@ private:
     void endLoad();
     void countPendingInsert() const;
     void announceChange();
+    void waitForReaders();
     QByteArrayView buffer() const;
     long bytePosition(int character) const;
     int characterPosition(long byte) const;
@@ -93,6 +96,8 @@ private:
     bool m_loading = false;
     bool m_appending = false;
     ui::EditListener* m_listener = nullptr;
+    // What a reader of the buffer on another thread has the next change wait for.
+    std::function<void()> m_beforeChange;
     // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
     bool m_forcedModified = false;
     // How fast the caret blinks where lines are of a usual length.

@@ -75,6 +75,10 @@ public:
     // The text in UTF-8. An area that keeps it so hands out its buffer as it lies, without a
     // copy; it stays valid until the text next changes.
     virtual QByteArray utf8Text() const { return text().toUtf8(); }
+    // Runs `wait` once, on this thread, just before the text next changes or the area goes, so
+    // that another thread may read utf8Text() as it lies until `wait` returns. An area whose
+    // utf8Text() is a copy of its own never needs to call it.
+    virtual void beforeNextChange(std::function<void()> wait) { Q_UNUSED(wait); }
 
     // Adds text at the end as one undo step, keeping the view where it was.
     virtual void append(const QString& text) = 0;

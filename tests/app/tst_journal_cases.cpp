@@ -269,6 +269,72 @@ private slots:
         QCOMPARE(m_messages.shown.size(), 0);
     }
 
+    // The save's worker copies the text while the user may already be typing: the file holds
+    // the text of the Ctrl+W; the area, and the journal begun after the save, hold the edits made
+    // meanwhile as well, the journal as the save's own copy followed by those edits. Without
+    // edits meanwhile the journal ends, and the next key begins one from the text saved.
+    void editsDuringASaveFollowTheTextSaved_data()
+    {
+        QTest::addColumn<qsizetype>("pasted");
+        QTest::addColumn<int>("edits");
+        QTest::newRow("none meanwhile") << qsizetype(0) << 0;
+        QTest::newRow("typed at once") << qsizetype(0) << 1;
+        QTest::newRow("typed, then a removal at the start") << qsizetype(0) << 2;
+        QTest::newRow("typed into a copy of 8 MB") << qsizetype(8 << 20) << 2;
+    }
+
+    void editsDuringASaveFollowTheTextSaved()
+    {
+        QFETCH(qsizetype, pasted);
+        QFETCH(int, edits);
+        QByteArray paste = QByteArray("\titem pasted\r\n").repeated(pasted / 14 + 1);
+        paste.truncate(pasted);
+        type(paste + "a");
+        written();
+        const QByteArray taken = areaText();
+        m_database->setSaveListener(m_journal.get());
+        std::optional<bool> ended;
+        QByteArray given;
+        m_database->startSave(*m_area, m_messages, [&](bool written) {
+            given = m_database->takeWrittenText();
+            if (written)
+                m_journal->saved(given);
+            else
+                m_journal->saveFailed();
+            ended = written;
+        });
+        QByteArray expected = taken;
+        if (edits >= 1) {
+            type("typed");
+            expected += "typed";
+        }
+        if (edits >= 2) {
+            m_widget->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, 2L);
+            QCoreApplication::sendPostedEvents();
+            expected.remove(0, 2);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return ended.has_value(); }, 20000));
+        m_database->setSaveListener(nullptr);
+        QVERIFY(*ended);
+        QCOMPARE(given, taken);
+        QCOMPARE(areaText(), expected);
+        QCOMPARE(readFile(databasePath()), data::encodeCp932FromUtf8(taken).bytes);
+        QCOMPARE(m_area->isModified(), edits > 0);
+        written();
+        if (edits == 0) {
+            QVERIFY(!QFileInfo::exists(journalPath()));
+            type("z");
+            expected += "z";
+            written();
+        }
+        // Closed first: Windows lets no other program read a journal its writer holds open.
+        m_journal.reset();
+        const data::RecoveredJournal recovered = journal();
+        QCOMPARE(recovered.state, data::RecoveredJournal::State::Complete);
+        QCOMPARE(recovered.text, expected);
+        QCOMPARE(recovered.edits, qMax(edits, 1));
+    }
+
     // A large paste undone and redone over and over: past four times the text and 16 MB the
     // writer starts again from the text, so the journal never passes that by more than one
     // batch (the paste), and a restore afterwards gives the text as it was.

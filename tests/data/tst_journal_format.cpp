@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 namespace journal = data::journal;
 using State = data::RecoveredJournal::State;
@@ -60,6 +62,29 @@ Written written(const QByteArray& base, bool cp932, const QList<Edit>& edits)
             journal::appendInsert(out.bytes, edit.position, edit.bytes);
     }
     return out;
+}
+
+// The byte-at-a-time table loop that wrote every journal before the checksum came from zlib:
+// what any journal on a user's disk was checked with.
+quint32 tableCrc32(QByteArrayView bytes, quint32 crc)
+{
+    std::array<quint32, 256> table{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 value = i;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+        table[i] = value;
+    }
+    crc = ~crc;
+    for (const char byte : bytes)
+        crc = table[(crc ^ uchar(byte)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/data/journals/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray utf8Of(const QByteArray& base, bool cp932)
@@ -255,6 +280,72 @@ private slots:
         QCOMPARE(recovered.saves, saves.first(savesRead));
         if (state == State::Complete)
             QCOMPARE(recovered.text, applied("abc"_ba, edits));
+    }
+
+    // Pieces at every alignment, taken on from a checksum of earlier pieces, as a base is
+    // checksummed piece by piece while it is read.
+    void checksumIsTheTableLoops_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<quint32>("start");
+
+        QByteArray everyByte;
+        for (int i = 0; i < 3 * 256 + 7; ++i)
+            everyByte += char(i * 7 + i / 256);
+        QByteArray large(1 << 20, Qt::Uninitialized);
+        quint32 seed = 12345;
+        for (char& byte : large) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        QTest::newRow("nothing") << QByteArray() << 1 << 0u;
+        QTest::newRow("nothing, after a head") << QByteArray() << 1 << 0x1234abcdu;
+        QTest::newRow("one zero byte") << QByteArray(1, '\0') << 1 << 0u;
+        QTest::newRow("every byte, whole") << everyByte << int(everyByte.size()) << 0u;
+        QTest::newRow("every byte, odd pieces") << everyByte << 13 << 0xffffffffu;
+        QTest::newRow("a megabyte, whole") << large << int(large.size()) << 0u;
+        QTest::newRow("a megabyte, pieces off any word") << large << 65537 << 0x9e3779b9u;
+    }
+
+    void checksumIsTheTableLoops()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, pieceSize);
+        QFETCH(quint32, start);
+        quint32 crc = start;
+        for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+            crc = journal::crc32(
+                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(pieceSize, bytes.size() - at)),
+                crc);
+        QCOMPARE(crc, tableCrc32(bytes, start));
+        if (start == 0 && bytes.isEmpty())
+            QCOMPARE(crc, 0u);
+        QCOMPARE(journal::crc32("123456789"), 0xCBF43926u);
+    }
+
+    // Journals written by the editor before its checksum came from zlib, each a base, edits and
+    // a save, read back whole: the format did not change under them.
+    void readsJournalsOfEarlierBuilds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("base in UTF-8") << u"base_utf8.journal"_s;
+        QTest::newRow("base in code page 932") << u"base_cp932.journal"_s;
+    }
+
+    void readsJournalsOfEarlierBuilds()
+    {
+        QFETCH(QString, name);
+        const QByteArray bytes = fixture(name);
+        QVERIFY(!bytes.isEmpty());
+        const data::RecoveredJournal recovered = data::readJournal(bytes);
+        QCOMPARE(recovered.state, State::Complete);
+        QCOMPARE(recovered.database, u"/data/game/special_db.txt"_s);
+        QCOMPARE(recovered.edits, 3);
+        QCOMPARE(recovered.saves.size(), 1);
+        QCOMPARE(recovered.saves.first().editsBefore, 2u);
+        QCOMPARE(recovered.text, fixture(u"text.txt"_s));
+        QCOMPARE(recovered.validSize, bytes.size());
     }
 
     void foreignFilesGiveNothing_data()

@@ -622,6 +622,71 @@ private slots:
         QVERIFY(!m_area->isModified());
     }
 
+    // A save's worker reads the buffer as it lies: every way the text can change waits for it
+    // first, once, while the buffer still holds the text it reads.
+    void changesWaitForAReaderOfTheBuffer_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("a typed letter") << 0;
+        QTest::newRow("a deletion") << 1;
+        QTest::newRow("undo") << 2;
+        QTest::newRow("a replacement through the interface") << 3;
+        QTest::newRow("an append") << 4;
+        QTest::newRow("a load") << 5;
+        QTest::newRow("the area going") << 6;
+    }
+
+    void changesWaitForAReaderOfTheBuffer()
+    {
+        QFETCH(int, change);
+        m_area->load(u"item 1\r\nreturn\r\n"_s);
+        m_editor->replaceSelectedText(u"x"_s);
+        QCoreApplication::sendPostedEvents();
+        const QByteArray before = m_area->utf8Text();
+        const QByteArray held(before.constData(), before.size());
+        int waits = 0;
+        QByteArray seen;
+        m_area->beforeNextChange([&] {
+            ++waits;
+            const QByteArray now = m_area ? m_area->utf8Text() : held;
+            seen = QByteArray(now.constData(), now.size());
+        });
+        const auto changeOnce = [&] {
+            switch (change) {
+            case 0:
+                QTest::keyClick(m_editor.get(), Qt::Key_A);
+                break;
+            case 1:
+                QTest::keyClick(m_editor.get(), Qt::Key_Delete);
+                break;
+            case 2:
+                m_editor->undo();
+                break;
+            case 3:
+                m_area->replaceUtf8({{0, 4}}, "ITEM");
+                break;
+            case 4:
+                m_area->append(u"item 2\r\n"_s);
+                break;
+            case 5:
+                m_area->load(u"item 3\r\n"_s);
+                break;
+            case 6:
+                m_area.reset();
+                break;
+            }
+        };
+        QCOMPARE(waits, 0);
+        changeOnce();
+        QCOMPARE(waits, 1);
+        QCOMPARE(seen, held);
+        if (!m_area)
+            return;
+        QVERIFY(m_area->utf8Text() != held);
+        changeOnce();
+        QCOMPARE(waits, 1);
+    }
+
     void contextMenuIsJapanese()
     {
         m_area->load(u"item 1"_s);
