@@ -38,6 +38,12 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
+namespace {
+
+const QString kSavingNote = u"保存中…"_s;
+
+} // namespace
+
 Editor::Editor(const QString& programFolder) : m_database(programFolder)
 {
     QObject::connect(&m_form.mnuFileSave, &ui::CommandButton::clicked, &m_window,
@@ -92,9 +98,14 @@ void Editor::save()
         m_saveAgain = true;
         return;
     }
-    m_window.setBusyNote(u"保存中…"_s);
-    m_database.startSave(m_window.originalArea(), m_messages,
+    m_window.setBusyNote(kSavingNote);
+    m_database.startSave(m_window.originalArea(), m_saveMessages,
                          [this](bool written) { saveEnded(written); });
+}
+
+void Editor::showSavingNote(bool shown)
+{
+    m_window.setBusyNote(shown && m_database.isSaving() ? kSavingNote : QString());
 }
 
 bool Editor::saveAndWait()
@@ -107,7 +118,7 @@ bool Editor::saveAndWait()
 
 void Editor::saveEnded(bool written)
 {
-    m_window.setBusyNote({});
+    showSavingNote(false);
     m_lastSaveWritten = written;
     const bool close = std::exchange(m_closeAfterSave, false);
     const bool again = std::exchange(m_saveAgain, false);
