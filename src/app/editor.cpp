@@ -9,6 +9,7 @@
 #include "app/startup_trace.h"
 #include "qtui/direct_accessibility.h"
 #include "qtui/japanese_translations.h"
+#include "qtui/status_line.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_style.h"
 #include "ui/texts.h"
@@ -73,7 +74,10 @@ Editor::~Editor() = default;
 
 std::optional<data::Failure> Editor::load()
 {
-    return loadAll(m_database, m_form, m_window.originalArea());
+    const std::optional<data::Failure> failure =
+        loadAll(m_database, m_form, m_window.originalArea());
+    m_window.statusLine()->setReadAsUtf8(m_database.loadedUtf8());
+    return failure;
 }
 
 void Editor::showStartupNotices()

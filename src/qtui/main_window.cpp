@@ -7,6 +7,7 @@
 #include "qtui/findings_window.h"
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
+#include "qtui/status_line.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_stretch.h"
@@ -85,6 +86,8 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditCheck"_s, u"データベースを検査"_s, QKeySequence(Qt::Key_F7)},
         {u"mnuEditNextFinding"_s, u"次の検査結果"_s, QKeySequence(Qt::Key_F8)},
         {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+        {u"mnuView"_s, u"表示"_s, {}, true},
+        {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
     };
     return entries;
 }
@@ -142,6 +145,13 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
 
     buildMenus();
     buildControls();
+    // Below the form, which keeps its size: the window grows by the line's height.
+    m_statusLine = new StatusLine(*m_originalArea, this);
+    setStatusBar(m_statusLine);
+    QAction* statusLineEntry = m_actions.value(u"mnuViewStatusBar"_s);
+    statusLineEntry->setCheckable(true);
+    statusLineEntry->setChecked(true);
+    connect(statusLineEntry, &QAction::toggled, this, &MainWindow::showStatusLine);
     m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
                               [this](const QString& name) { return actionFor(name); });
 
@@ -386,6 +396,11 @@ void MainWindow::useSettings(WindowSettings* settings)
 {
     m_settings = settings;
     m_editMenu->useSettings(settings);
+    // Before the size is restored: the size kept is that of the window with the line or without.
+    m_settings = nullptr;
+    if (settings)
+        m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
+    m_settings = settings;
     if (settings && settings->restore(*this))
         m_placed = m_keepOnScreen = true;
 }
@@ -407,6 +422,24 @@ void MainWindow::showEvent(QShowEvent* event)
     }
     m_keepOnScreen = false;
     QMainWindow::showEvent(event);
+}
+
+// The form keeps its size: the window grows or shrinks by the line, unless it fills the screen.
+void MainWindow::showStatusLine(bool shown)
+{
+    if (shown == m_statusLine->isVisibleTo(this))
+        return;
+    const bool keepForm =
+        isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const int lineHeight = m_statusLine->sizeHint().height();
+    const int height = this->height() + (shown ? lineHeight : -lineHeight);
+    m_statusLine->setVisible(shown);
+    // The window's least size follows the line only once its layout has run again.
+    layout()->activate();
+    if (keepForm)
+        resize(width(), height);
+    if (m_settings)
+        m_settings->setStatusLine(shown);
 }
 
 void MainWindow::setBusyNote(const QString& note)
