@@ -5,6 +5,7 @@
 #include "qtui/control_binding.h"
 #include "qtui/edit_menu.h"
 #include "qtui/findings_window.h"
+#include "qtui/go_to_item_dialog.h"
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/status_line.h"
@@ -77,6 +78,7 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditFindPrevious"_s, u"前を検索"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
         {u"mnuEditReplace"_s, u"置換..."_s, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {u"mnuEditGoTo"_s, u"行へ移動..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {u"mnuEditGoToItem"_s, u"アイテムへ移動..."_s, QKeySequence(Qt::CTRL | Qt::Key_I)},
         {u"mnuEditStep3"_s, QString(), {}},
         // Ctrl+A stays with 名前を付けて保存.
         {u"mnuEditSelectAll"_s, u"すべて選択"_s, {}},
@@ -186,6 +188,8 @@ void MainWindow::buildMenus()
             [this] { m_form.mnuFileSave.click(); });
     // As the close button does, with its question about unsaved edits.
     connect(m_actions.value(u"MunFileQuit"_s), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.value(u"mnuEditGoToItem"_s), &QAction::triggered, this,
+            [this] { openGoToItem(this, m_form, *m_originalArea, m_widgets.value(u"List1A"_s)); });
     connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
             [this] { findingsWindow()->checkText(); });
     connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,

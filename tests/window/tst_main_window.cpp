@@ -385,6 +385,8 @@ private slots:
             << u"mnuEditNextFinding"_s << u"次の検査結果"_s << QKeySequence(u"F8"_s);
         QTest::newRow("mnuEditPreviousFinding")
             << u"mnuEditPreviousFinding"_s << u"前の検査結果"_s << QKeySequence(u"Shift+F8"_s);
+        QTest::newRow("mnuEditGoToItem")
+            << u"mnuEditGoToItem"_s << u"アイテムへ移動..."_s << QKeySequence(u"Ctrl+I"_s);
         QTest::newRow("mnuView") << u"mnuView"_s << u"表示"_s << QKeySequence();
         QTest::newRow("mnuViewStatusBar")
             << u"mnuViewStatusBar"_s << u"ステータスバー"_s << QKeySequence();
