@@ -103,7 +103,7 @@ private slots:
         QTest::keyClick(m_area, Qt::Key_Return);
         QTRY_COMPARE(shown(u"lines"_s), u"全 4 行"_s);
         QCOMPARE(shown(u"lineEnds"_s), u"LF"_s);
-        m_area->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 2UL, "\r\n");
+        m_area->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(2), "\r\n");
         QTRY_COMPARE(shown(u"lineEnds"_s), u"混在"_s);
     }
 
