@@ -398,13 +398,13 @@ void MainWindow::stretchControls()
 
 void MainWindow::useSettings(WindowSettings* settings)
 {
-    m_settings = settings;
-    m_editMenu->useSettings(settings);
-    // Before the size is restored: the size kept is that of the window with the line or without.
+    // The line first, kept nowhere yet: the size restored is that of the window with the line
+    // or without it.
     m_settings = nullptr;
     if (settings)
         m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
     m_settings = settings;
+    m_editMenu->useSettings(settings);
     if (settings && settings->restore(*this))
         m_placed = m_keepOnScreen = true;
 }
