@@ -93,7 +93,10 @@ editor_road() {
     read -r width height < <(xdotool getwindowgeometry --shell "$window" |
         sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd ' ')
     local border=$(((width - 828 * percent / 100) / 2))
-    local top=$((height - border - 500 * percent / 100))
+    # The status line stands below the form: 22 pixels at 96 dots per inch, scaled with it (a
+    # pixel or two off lands well inside every control the road clicks).
+    local status_line=$((22 * percent / 100))
+    local top=$((height - border - status_line - 500 * percent / 100))
     keys_to "$window"
     editor_click() {
         xdotool mousemove --window "$window" $((border + $1 * percent / 100)) \

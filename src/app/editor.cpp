@@ -9,6 +9,7 @@
 #include "app/startup_trace.h"
 #include "qtui/direct_accessibility.h"
 #include "qtui/japanese_translations.h"
+#include "qtui/status_line.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_style.h"
 #include "ui/texts.h"
@@ -37,6 +38,12 @@
 using namespace Qt::StringLiterals;
 
 namespace app {
+
+namespace {
+
+const QString kSavingNote = u"保存中…"_s;
+
+} // namespace
 
 Editor::Editor(const QString& programFolder) : m_database(programFolder)
 {
@@ -72,7 +79,10 @@ Editor::~Editor()
 
 std::optional<data::Failure> Editor::load()
 {
-    return loadAll(m_database, m_form, m_window.originalArea());
+    const std::optional<data::Failure> failure =
+        loadAll(m_database, m_form, m_window.originalArea());
+    m_window.statusLine()->setReadAsUtf8(m_database.loadedUtf8());
+    return failure;
 }
 
 void Editor::showStartupNotices()
@@ -97,9 +107,14 @@ void Editor::save()
         m_saveAgain = true;
         return;
     }
-    m_window.setBusyNote(u"保存中…"_s);
-    m_database.startSave(m_window.originalArea(), m_messages,
+    m_window.setBusyNote(kSavingNote);
+    m_database.startSave(m_window.originalArea(), m_saveMessages,
                          [this](bool written) { saveEnded(written); });
+}
+
+void Editor::showSavingNote(bool shown)
+{
+    m_window.setBusyNote(shown && m_database.isSaving() ? kSavingNote : QString());
 }
 
 bool Editor::saveAndWait()
@@ -117,7 +132,7 @@ void Editor::saveEnded(bool written)
         m_journal->saved(m_database.takeWrittenText());
     else if (m_journal)
         m_journal->saveFailed();
-    m_window.setBusyNote({});
+    showSavingNote(false);
     m_lastSaveWritten = written;
     const bool close = std::exchange(m_closeAfterSave, false);
     const bool again = std::exchange(m_saveAgain, false);

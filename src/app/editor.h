@@ -2,6 +2,7 @@
 
 #include "app/database_file.h"
 #include "app/journal.h"
+#include "app/save_messages.h"
 #include "data/failure.h"
 #include "document/document_operations.h"
 #include "panel/editing_panel.h"
@@ -55,11 +56,14 @@ public:
 
 private:
     void saveEnded(bool written);
+    void showSavingNote(bool shown);
 
     DatabaseFile m_database;
     ui::DazezerAv m_form;
     qtui::MainWindow m_window{m_form};
     qtui::QtMessageBoxes m_messages{&m_window};
+    // A save's questions and its error, with "保存中…" out of the title while they are open.
+    SaveMessages m_saveMessages{m_messages, [this](bool shown) { showSavingNote(shown); }};
     qtui::QtClipboard m_clipboard;
     panel::EditingPanel m_panel{m_form, m_messages};
     script::Generator m_generator{m_form, m_messages};

@@ -113,6 +113,12 @@ struct CodePoint {
     int bytes;
 };
 
+// "ED", as the user sees a byte in the original area.
+QString hexByte(uchar b)
+{
+    return QString::number(b, 16).toUpper().rightJustified(2, u'0');
+}
+
 CodePoint codePointAt(std::string_view s, size_t at)
 {
     const auto byte = [&](size_t i) { return uchar(s[i]); };
@@ -363,11 +369,21 @@ void Checker::checkCharacters(std::string_view line, size_t start)
         }
         const CodePoint c = codePointAt(line, i);
         if (c.point < 0x10000 && m_isByteCharacter.test(c.point)) {
+            // The decoder keeps both bytes of a second code, so they stand side by side.
+            const uchar lead = m_byteOf.value(char16_t(c.point));
+            const size_t after = i + size_t(c.bytes);
+            const CodePoint next = after < line.size() ? codePointAt(line, after) : CodePoint{0, 0};
+            const bool pair = next.point < 0x10000 && m_isByteCharacter.test(next.point);
+            const uchar trail = pair ? m_byteOf.value(char16_t(next.point)) : 0;
+            if (const char16_t read = pair ? data::secondCodeCharacter(lead, trail) : 0) {
+                add(Kind::SecondCode, start + i, QString(QChar(read)),
+                    hexByte(lead) + u' ' + hexByte(trail));
+                i = after + size_t(next.bytes);
+                continue;
+            }
             if (unreadable.count++ == 0) {
                 unreadable.at = i;
-                unreadable.subject = u'x' + QString::number(m_byteOf.value(char16_t(c.point)), 16)
-                                                .toUpper()
-                                                .rightJustified(2, u'0');
+                unreadable.subject = u'x' + hexByte(lead);
             }
         } else if (!data::canEncodeCp932(c.point)) {
             if (unwritable.count++ == 0) {

@@ -23,6 +23,7 @@ constexpr KindRow kKinds[] = {
     {Kind::OutsideBlock, Severity::Note, "outside-block"_L1},
     {Kind::UnreadableBytes, Severity::Note, "unreadable-bytes"_L1},
     {Kind::UnwritableCharacter, Severity::Note, "unwritable-character"_L1},
+    {Kind::SecondCode, Severity::Note, "unreadable-bytes"_L1},
 };
 
 const KindRow& rowOf(Kind kind)
@@ -50,6 +51,8 @@ constexpr MessageRow kMessages[] = {
      u"byte %1 that code page 932 cannot read (%2 on this line)"},
     {u"コードページ932で保存出来ない文字「%1」があります (この行に %2 個)",
      u"character \"%1\" that code page 932 cannot save (%2 on this line)"},
+    {u"%1 の別のコード (%2) です。そのまま保存されます",
+     u"another code of %1 (%2), which Windows reads as %1; it is saved as it is"},
 };
 
 } // namespace

@@ -19,6 +19,10 @@ enum class Kind {
     OutsideBlock,
     UnreadableBytes,
     UnwritableCharacter,
+    // A pair of bytes that Windows reads as a character it writes with other bytes (EE E0 for
+    // 髙): readable, and kept as it is. Named with the unreadable bytes on the command line,
+    // where a filter for that word has always caught these bytes.
+    SecondCode,
 };
 
 // Errors first: a list sorted by severity shows what breaks the server at its top.
@@ -55,7 +59,8 @@ public:
         return joined.append(subject).append(other);
     }
 
-    // What it names: the event, the item header, the word, the control word, the character.
+    // What it names: the event, the item header, the word, the control word, the character (for
+    // a second code, the character it is read as; other() is then its bytes, "EE E0").
     QStringView subject() const
     {
         return kind == Kind::DuplicateItem ? QStringView(m_texts)

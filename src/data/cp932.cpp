@@ -456,6 +456,13 @@ QString decodeCp932ForDisplay(QByteArrayView bytes)
     return text;
 }
 
+char16_t secondCodeCharacter(uchar lead, uchar trail)
+{
+    const DecodeTables& t = decodeTables();
+    const quint16 code = quint16(lead << 8 | trail);
+    return t.canonical[code] ? 0 : t.pair[code];
+}
+
 QList<ByteCharacter> byteCharacters()
 {
     QList<ByteCharacter> characters;

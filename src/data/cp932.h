@@ -49,6 +49,12 @@ bool decodedFromUtf8(QByteArrayView utf8);
 // forms read as their characters, and each byte that starts no character becomes U+FFFD.
 QString decodeCp932ForDisplay(QByteArrayView bytes);
 
+// The character the platform reads the pair `lead`, `trail` as, when the code page writes that
+// character back as another pair: the pair is a second code of it (NEC row 13's copies of JIS
+// X 0208 symbols, the NEC-selected IBM extensions of rows 89 to 92), which the database keeps as
+// two kept-byte characters and a save writes back unchanged. 0 for any other pair.
+char16_t secondCodeCharacter(uchar lead, uchar trail);
+
 struct Cp932Encoded {
     QByteArray bytes;
     // Characters the code page cannot hold, each written as "?".

@@ -5,8 +5,10 @@
 #include "qtui/control_binding.h"
 #include "qtui/edit_menu.h"
 #include "qtui/findings_window.h"
+#include "qtui/go_to_item_dialog.h"
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
+#include "qtui/status_line.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_stretch.h"
@@ -76,6 +78,7 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditFindPrevious"_s, u"前を検索"_s, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
         {u"mnuEditReplace"_s, u"置換..."_s, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {u"mnuEditGoTo"_s, u"行へ移動..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {u"mnuEditGoToItem"_s, u"アイテムへ移動..."_s, QKeySequence(Qt::CTRL | Qt::Key_I)},
         {u"mnuEditStep3"_s, QString(), {}},
         // Ctrl+A stays with 名前を付けて保存.
         {u"mnuEditSelectAll"_s, u"すべて選択"_s, {}},
@@ -85,6 +88,8 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditCheck"_s, u"データベースを検査"_s, QKeySequence(Qt::Key_F7)},
         {u"mnuEditNextFinding"_s, u"次の検査結果"_s, QKeySequence(Qt::Key_F8)},
         {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
+        {u"mnuView"_s, u"表示"_s, {}, true},
+        {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
     };
     return entries;
 }
@@ -142,6 +147,13 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
 
     buildMenus();
     buildControls();
+    // Below the form, which keeps its size: the window grows by the line's height.
+    m_statusLine = new StatusLine(*m_originalArea, this);
+    setStatusBar(m_statusLine);
+    QAction* statusLineEntry = m_actions.value(u"mnuViewStatusBar"_s);
+    statusLineEntry->setCheckable(true);
+    statusLineEntry->setChecked(true);
+    connect(statusLineEntry, &QAction::toggled, this, &MainWindow::showStatusLine);
     m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
                               [this](const QString& name) { return actionFor(name); });
 
@@ -176,6 +188,8 @@ void MainWindow::buildMenus()
             [this] { m_form.mnuFileSave.click(); });
     // As the close button does, with its question about unsaved edits.
     connect(m_actions.value(u"MunFileQuit"_s), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.value(u"mnuEditGoToItem"_s), &QAction::triggered, this,
+            [this] { openGoToItem(this, m_form, *m_originalArea, m_widgets.value(u"List1A"_s)); });
     connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
             [this] { findingsWindow()->checkText(); });
     connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,
@@ -384,6 +398,11 @@ void MainWindow::stretchControls()
 
 void MainWindow::useSettings(WindowSettings* settings)
 {
+    // The line first, kept nowhere yet: the size restored is that of the window with the line
+    // or without it.
+    m_settings = nullptr;
+    if (settings)
+        m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
     m_settings = settings;
     m_editMenu->useSettings(settings);
     if (settings && settings->restore(*this))
@@ -407,6 +426,24 @@ void MainWindow::showEvent(QShowEvent* event)
     }
     m_keepOnScreen = false;
     QMainWindow::showEvent(event);
+}
+
+// The form keeps its size: the window grows or shrinks by the line, unless it fills the screen.
+void MainWindow::showStatusLine(bool shown)
+{
+    if (shown == m_statusLine->isVisibleTo(this))
+        return;
+    const bool keepForm =
+        isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const int lineHeight = m_statusLine->sizeHint().height();
+    const int height = this->height() + (shown ? lineHeight : -lineHeight);
+    m_statusLine->setVisible(shown);
+    // The window's least size follows the line only once its layout has run again.
+    layout()->activate();
+    if (keepForm)
+        resize(width(), height);
+    if (m_settings)
+        m_settings->setStatusLine(shown);
 }
 
 void MainWindow::setBusyNote(const QString& note)

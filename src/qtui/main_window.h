@@ -22,6 +22,7 @@ class FindDialog;
 struct LayoutEntry;
 class FindingsWindow;
 class ScintillaOriginalArea;
+class StatusLine;
 class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -52,6 +53,8 @@ public:
     // (nullptr: nowhere); takes what is remembered there. Before the window is first shown.
     void useSettings(WindowSettings* settings);
     FindDialog* findDialog() const;
+    // The line below the form (表示 → ステータスバー).
+    StatusLine* statusLine() const { return m_statusLine; }
 
     // A short note after the caption in the title ("保存中…"); empty for none. The form's
     // caption stays as it is: a second copy asks for the window by it.
@@ -71,6 +74,7 @@ private:
     QWidget* buildWidget(const LayoutEntry& entry, QWidget* parent);
     void stretchControls();
     void showTitle();
+    void showStatusLine(bool shown);
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -82,6 +86,7 @@ private:
     EditMenu* m_editMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
+    StatusLine* m_statusLine = nullptr;
     bool m_placed = false;
     // Placed where the settings kept it: moved on screen whole when it is shown.
     bool m_keepOnScreen = false;

@@ -87,8 +87,9 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
     // The area shows no annotations: while they may be shown, every line a load brings in has
     // its height asked again, 360,000 of them in a large database.
     m_editor->setAnnotationDisplay(QsciScintilla::AnnotationHidden);
-    // The database is Windows text: a line the user types ends in CR LF. Loaded text keeps the
-    // line ends it has; nothing converts them.
+    // The database is Windows text: a line the user types ends in CR LF, until the text shows
+    // that it is written otherwise (followLineEnds). Loaded text keeps the line ends it has;
+    // nothing converts them.
     m_editor->setEolMode(QsciScintilla::EolWindows);
     m_editor->setEolVisibility(false);
     for (int margin = 0; margin < 5; ++margin)
@@ -118,7 +119,40 @@ ScintillaOriginalArea::ScintillaOriginalArea(QsciScintilla* editor, QObject* par
 
     m_caretPeriod = int(m_editor->SendScintilla(Sci::SCI_GETCARETPERIOD));
     connect(m_editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { followCaretLine(); });
-    connect(this, &ui::OriginalArea::textChanged, this, [this] { fitLineNumberMargin(); });
+    connect(this, &ui::OriginalArea::textChanged, this, [this] {
+        fitLineNumberMargin();
+        followLineEnds();
+    });
+}
+
+// Enter, and a paste's line ends, take the kind the text uses most, so that a database written
+// with LF alone does not end up mixed.
+void ScintillaOriginalArea::followLineEnds()
+{
+    static constexpr long kModes[] = {Sci::SC_EOL_CRLF, Sci::SC_EOL_LF, Sci::SC_EOL_CR};
+    const long mode = kModes[int(document::mostUsedLineEnd(lineEnds()))];
+    if (m_editor->SendScintilla(Sci::SCI_GETEOLMODE) != mode)
+        m_editor->SendScintilla(Sci::SCI_SETEOLMODE, static_cast<unsigned long>(mode));
+}
+
+char ScintillaOriginalArea::byteAt(long position) const
+{
+    // NUL outside the text, which is no line end either.
+    return char(m_editor->SendScintilla(Sci::SCI_GETCHARAT, static_cast<unsigned long>(position)));
+}
+
+document::LineEndCounts ScintillaOriginalArea::lineEnds() const
+{
+    countPendingInsert();
+    return m_lineEnds;
+}
+
+int ScintillaOriginalArea::caretColumn() const
+{
+    const long caret = m_editor->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long lineStart = m_editor->SendScintilla(
+        Sci::SCI_POSITIONFROMLINE, m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret));
+    return characterPosition(caret) - characterPosition(lineStart);
 }
 
 // The editor's buffer goes with its widget, after this.
@@ -195,10 +229,22 @@ void ScintillaOriginalArea::onModified(int position, int type, int length)
     const bool told = m_listener && !m_loading;
     if (told)
         m_listener->changing();
+    // Each edit's line ends are taken off as they stand around it and counted again once it is
+    // made: no keystroke counts the whole text.
+    const char before = m_loading ? 0 : byteAt(position - 1);
     if (type & Sci::SC_MOD_BEFOREINSERT) {
-        m_pendingInsert = {position, length, told, m_appending};
-    } else if (told) {
-        m_listener->removing(position, length);
+        if (!m_loading)
+            m_lineEnds -= document::countLineEnds(before, {}, byteAt(position));
+        m_pendingInsert = {position, length, told, m_appending, !m_loading};
+    } else {
+        if (!m_loading) {
+            const char after = byteAt(position + length);
+            m_lineEnds -=
+                document::countLineEnds(before, bufferRange(m_editor, position, length), after);
+            m_lineEnds += document::countLineEnds(before, {}, after);
+        }
+        if (told)
+            m_listener->removing(position, length);
     }
     if (!m_batch && !m_changePending) {
         m_changePending = true;
@@ -214,10 +260,12 @@ void ScintillaOriginalArea::countPendingInsert() const
     if (m_pendingInsert.length <= 0)
         return;
     const PendingInsert insert = std::exchange(m_pendingInsert, {});
+    const QByteArrayView inserted = bufferRange(m_editor, insert.position, insert.length);
+    if (insert.counted)
+        m_lineEnds += document::countLineEnds(byteAt(insert.position - 1), inserted,
+                                              byteAt(insert.position + insert.length));
     if (insert.told && m_listener)
-        m_listener->inserted(insert.position,
-                             bufferRange(m_editor, insert.position, insert.length),
-                             insert.appended);
+        m_listener->inserted(insert.position, inserted, insert.appended);
 }
 
 // Runs after the user's edit (typing, pasting, undo) has reached the buffer. Several changes of
@@ -310,6 +358,7 @@ void ScintillaOriginalArea::endLoad()
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
     m_accessible->setLoading(false);
     m_forcedModified = false;
+    m_lineEnds = document::countLineEnds(buffer());
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
     if (m_listener)
         m_listener->loaded();
@@ -534,6 +583,7 @@ void ScintillaOriginalArea::setModified(bool modified)
     m_forcedModified = modified;
     if (!modified)
         m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
+    emit modifiedSet();
 }
 
 } // namespace qtui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/line_ends.h"
 #include "ui/original_area.h"
 
 class QMouseEvent;
@@ -18,8 +19,8 @@ class ScintillaOriginalArea : public ui::OriginalArea {
     Q_OBJECT
 
 public:
-    // Sets the editor up as the original area: plain text, no wrapping, CR LF for typed line
-    // ends, undo. The editor stays owned by its parent widget.
+    // Sets the editor up as the original area: plain text, no wrapping, typed line ends as the
+    // text's own (CR LF until it has any), undo. The editor stays owned by its parent widget.
     explicit ScintillaOriginalArea(QsciScintilla* editor, QObject* parent = nullptr);
     ~ScintillaOriginalArea() override;
 
@@ -47,6 +48,11 @@ public:
     int caretLine() const override;
     void goToLine(int line) override;
 
+    // The caret's column from 0, in characters of its line (a tab is one).
+    int caretColumn() const;
+    // The line ends the text holds, kept up to date through every edit.
+    document::LineEndCounts lineEnds() const;
+
     // The margin of line numbers at the left of the text.
     void setLineNumbersShown(bool shown);
     bool lineNumbersShown() const { return m_lineNumbers; }
@@ -56,6 +62,10 @@ public:
     void setEditListener(ui::EditListener* listener) override { m_listener = listener; }
 
     QsciScintilla* editor() const { return m_editor; }
+
+signals:
+    // After setModified(): the area may count as modified without an edit.
+    void modifiedSet();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +79,8 @@ private:
     void beginLoad();
     void endLoad();
     void countPendingInsert() const;
+    char byteAt(long position) const;
+    void followLineEnds();
     void announceChange();
     void waitForReaders();
     QByteArrayView buffer() const;
@@ -86,9 +98,12 @@ private:
         // Whether the listener is to hear of it, and as an append.
         bool told = false;
         bool appended = false;
+        // Whether its line ends are to be counted (a load counts its text once, at its end).
+        bool counted = false;
     };
     mutable PendingInsert m_pendingInsert;
     bool m_changePending = false;
+    mutable document::LineEndCounts m_lineEnds;
     // Set while load() or append() replace or add text: they raise one textChanged at the end
     // rather than one per notification.
     bool m_batch = false;

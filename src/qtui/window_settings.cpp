@@ -11,6 +11,7 @@ namespace qtui {
 namespace {
 
 const QString kLineNumbers = u"view/lineNumbers"_s;
+const QString kStatusLine = u"view/statusLine"_s;
 const QString kGeometry = u"window/geometry"_s;
 const QString kMaximised = u"window/maximised"_s;
 
@@ -45,6 +46,17 @@ bool WindowSettings::lineNumbers() const
 void WindowSettings::setLineNumbers(bool shown)
 {
     m_settings.setValue(kLineNumbers, shown);
+    m_settings.sync();
+}
+
+bool WindowSettings::statusLine() const
+{
+    return m_settings.value(kStatusLine, true).toBool();
+}
+
+void WindowSettings::setStatusLine(bool shown)
+{
+    m_settings.setValue(kStatusLine, shown);
     m_settings.sync();
 }
 

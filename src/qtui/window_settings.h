@@ -8,10 +8,10 @@ class QWidget;
 
 namespace qtui {
 
-// What the window remembers between runs: whether the original area shows line numbers, and
-// the window's size, place and maximised state. Kept in the user's own settings file (on Linux
-// under $XDG_CONFIG_HOME, on Windows under the roaming application data), never beside the
-// program.
+// What the window remembers between runs: whether the original area shows line numbers,
+// whether the status line is shown, and the window's size, place and maximised state. Kept in the
+// user's own settings file (on Linux under $XDG_CONFIG_HOME, on Windows under the roaming
+// application data), never beside the program.
 class WindowSettings {
 public:
     // The user's own settings file, or `file` (a test's private one).
@@ -19,6 +19,9 @@ public:
 
     bool lineNumbers() const;
     void setLineNumbers(bool shown);
+    // Shown unless the user has hidden it.
+    bool statusLine() const;
+    void setStatusLine(bool shown);
 
     // Gives the window its remembered size and place: the place only when it lies on a screen
     // there is now, the size never below the window's minimum; maximised when it was. Whether

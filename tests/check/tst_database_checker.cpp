@@ -110,6 +110,11 @@ private slots:
         QTest::newRow("duplicate of another case")
             << "item 501\nItem 501\n"_ba
             << u"2:1: warning: duplicate-item: Item 501 has a block on line 1 already"_s;
+        // EE E0 as the area holds it: two kept bytes.
+        QTest::newRow("second code")
+            << "// \xEF\x9F\xAE\xEF\x9F\xA0\n"_ba
+            << u"1:4: note: unreadable-bytes: another code of 髙 (EE E0), which Windows reads as "
+               u"髙; it is saved as it is"_s;
     }
     void messagesInEnglish()
     {

@@ -5,6 +5,9 @@
 #include "road/window_driver.h"
 
 #include "app/editor.h"
+#include "qtui/status_line.h"
+
+#include <QLabel>
 
 #include <QtTest>
 
@@ -37,6 +40,8 @@ private slots:
         QVERIFY(
             answerer.lastText().startsWith(u"special_db.txt は UTF-8 で書かれているようです"_s));
         QVERIFY(!editor.window().originalArea().isModified());
+        QCOMPARE(editor.window().statusLine()->field(u"encoding"_s)->text(),
+                 u"UTF-8 (入力は CP932)"_s);
 
         QVERIFY(editor.saveAndWait());
         QCOMPARE(folder.bytes(u"special_db.txt"_s), utf8);

@@ -95,6 +95,7 @@ private slots:
                                      u"前を検索 Shift+F3"_s,
                                      u"置換... Ctrl+H"_s,
                                      u"行へ移動... Ctrl+G"_s,
+                                     u"アイテムへ移動... Ctrl+I"_s,
                                      u"-"_s,
                                      u"すべて選択 "_s,
                                      u"行番号を表示 "_s,

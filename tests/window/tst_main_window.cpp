@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
@@ -186,14 +187,19 @@ private slots:
         QVERIFY(!m_window->findChild<QWidget*>(name));
     }
 
-    // It opens at the form's size, can be maximised, and is never made smaller than the form.
+    // It opens at the form's size, with the status line below it, can be maximised, and is
+    // never made smaller than the form.
     void clientAreaOpensAtTheFormSizeBelowTheMenuBar()
     {
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
         QCOMPARE(m_window->centralWidget()->y(), m_window->menuBar()->height());
-        QCOMPARE(m_window->size(), QSize(828, 500 + m_window->menuBar()->height()));
+        const QStatusBar* line = m_window->statusBar();
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->y(), m_window->menuBar()->height() + 500);
+        QCOMPARE(m_window->size(),
+                 QSize(828, 500 + m_window->menuBar()->height() + line->height()));
         QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!m_window->windowIcon().isNull());
@@ -219,7 +225,8 @@ private slots:
         QFETCH(QString, name);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_window->resize(client.width(), client.height() + m_window->menuBar()->height());
+        m_window->resize(client.width(), client.height() + m_window->menuBar()->height() +
+                                             m_window->statusBar()->height());
         QTRY_COMPARE(m_window->centralWidget()->size(), client);
 
         const int dx = client.width() - 828;
@@ -235,6 +242,50 @@ private slots:
         else if (name == u"Label3")
             expected.translate(dx, 0);
         QCOMPARE(m_window->widgetFor(name)->geometry(), expected);
+    }
+
+    // Hidden, the status line takes its height with it and the form keeps its size and every
+    // control its place; the choice comes back in the next run, with the window's size.
+    void statusLineHiddenAndShownKeepsTheForm()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"settings.ini"_s);
+        QAction* entry = m_window->actionFor(u"mnuViewStatusBar"_s);
+        QVERIFY(entry->isCheckable());
+        QVERIFY(entry->isChecked());
+        const QRect area = m_window->widgetFor(u"RichTextBox1"_s)->geometry();
+        int withLine = 0;
+        {
+            WindowSettings settings(file);
+            m_window->useSettings(&settings);
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            withLine = m_window->height();
+            const int lineHeight = m_window->statusBar()->height();
+            entry->trigger();
+            QVERIFY(m_window->statusBar()->isHidden());
+            QTRY_COMPARE(m_window->height(), withLine - lineHeight);
+            QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
+            QCOMPARE(m_window->widgetFor(u"RichTextBox1"_s)->geometry(), area);
+            QVERIFY(m_window->close());
+        }
+        m_window = std::make_unique<MainWindow>(*m_form);
+        {
+            WindowSettings settings(file);
+            m_window->useSettings(&settings);
+            entry = m_window->actionFor(u"mnuViewStatusBar"_s);
+            QVERIFY(!entry->isChecked());
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+            QVERIFY(m_window->statusBar()->isHidden());
+            QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
+            entry->trigger();
+            QVERIFY(m_window->statusBar()->isVisible());
+            QTRY_COMPARE(m_window->height(), withLine);
+            QCOMPARE(m_window->centralWidget()->size(), QSize(828, 500));
+            QCOMPARE(m_window->widgetFor(u"RichTextBox1"_s)->geometry(), area);
+        }
+        QVERIFY(WindowSettings(file).statusLine());
     }
 
     // The size and the maximised state come back in the next run; a place on no screen there
@@ -334,6 +385,11 @@ private slots:
             << u"mnuEditNextFinding"_s << u"次の検査結果"_s << QKeySequence(u"F8"_s);
         QTest::newRow("mnuEditPreviousFinding")
             << u"mnuEditPreviousFinding"_s << u"前の検査結果"_s << QKeySequence(u"Shift+F8"_s);
+        QTest::newRow("mnuEditGoToItem")
+            << u"mnuEditGoToItem"_s << u"アイテムへ移動..."_s << QKeySequence(u"Ctrl+I"_s);
+        QTest::newRow("mnuView") << u"mnuView"_s << u"表示"_s << QKeySequence();
+        QTest::newRow("mnuViewStatusBar")
+            << u"mnuViewStatusBar"_s << u"ステータスバー"_s << QKeySequence();
     }
     void menus()
     {

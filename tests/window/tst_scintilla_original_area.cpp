@@ -597,16 +597,73 @@ private slots:
         QVERIFY(!m_area->isModified());
     }
 
-    void typedEnterEndsInCrLfAndLoadedLinesStay()
+    // Enter ends the line with what the text uses most, CR LF where it has none; the loaded
+    // lines keep theirs.
+    void typedEnterTakesTheMostUsedLineEnd_data()
     {
-        m_area->load(u"ab\ncd\re"_s);
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("CR LF") << u"ab\r\ncd\r\n"_s << u"\r\n"_s;
+        QTest::newRow("LF") << u"ab\ncd\n"_s << u"\n"_s;
+        QTest::newRow("CR") << u"ab\rcd\r"_s << u"\r"_s;
+        QTest::newRow("mixed, LF most") << u"ab\ncd\r\ne\n"_s << u"\n"_s;
+        QTest::newRow("CR LF as common as LF") << u"ab\ncd\r\ne"_s << u"\r\n"_s;
+        QTest::newRow("LF as common as CR") << u"ab\ncd\re"_s << u"\n"_s;
+        QTest::newRow("one line") << u"ab"_s << u"\r\n"_s;
+    }
+    void typedEnterTakesTheMostUsedLineEnd()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, typed);
+        m_area->load(loaded);
         m_editor->show();
         m_editor->setFocus();
         m_area->setSelection(1, 0);
         QTest::keyClick(m_editor.get(), Qt::Key_Return);
-        QCOMPARE(m_area->text(), u"a\r\nb\ncd\re"_s);
-        QCOMPARE(m_area->length(), 9);
-        QCOMPARE(m_area->selection(), (ui::TextRange{3, 3}));
+        QCOMPARE(m_area->text(), QString(loaded).insert(1, typed));
+        QCOMPARE(m_area->length(), loaded.size() + typed.size());
+        const int after = 1 + int(typed.size());
+        QCOMPARE(m_area->selection(), (ui::TextRange{after, after}));
+    }
+
+    // The counts of line ends follow each edit as a count of the whole text would, where an edit
+    // splits a CR LF or makes one, and back through undo.
+    void lineEndsFollowEveryEdit_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QList<Edit>>("edits");
+        QTest::newRow("split a CR LF") << u"a\r\nb"_s << QList<Edit>{{2, 0, u"x"_s}};
+        QTest::newRow("join a CR and an LF") << u"a\rx\nb"_s << QList<Edit>{{2, 1, QString()}};
+        QTest::newRow("take the LF of a CR LF") << u"a\r\nb"_s << QList<Edit>{{2, 1, QString()}};
+        QTest::newRow("take the CR of a CR LF") << u"a\r\nb"_s << QList<Edit>{{1, 1, QString()}};
+        QTest::newRow("a CR before an LF") << u"a\nb"_s << QList<Edit>{{1, 0, u"\r"_s}};
+        QTest::newRow("an LF after a CR") << u"a\rb"_s << QList<Edit>{{2, 0, u"\n"_s}};
+        QTest::newRow("across line ends")
+            << u"a\r\nb\nc\rd"_s << QList<Edit>{{1, 5, u"\n\r"_s}, {0, 0, u"\n"_s}};
+        QTest::newRow("at both ends")
+            << u"\nb\r"_s << QList<Edit>{{0, 0, u"\r"_s}, {4, 0, u"\n"_s}, {0, 5, QString()}};
+        QTest::newRow("empty") << QString() << QList<Edit>{{0, 0, u"\r"_s}, {1, 0, u"\n"_s}};
+    }
+    void lineEndsFollowEveryEdit()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QList<Edit>, edits);
+        const auto kinds = [](const document::LineEndCounts& c) {
+            return QList<qint64>{c.crLf, c.lf, c.cr};
+        };
+        const auto counted = [&] { return kinds(document::countLineEnds(m_area->utf8Text())); };
+        m_area->load(loaded);
+        QCOMPARE(kinds(m_area->lineEnds()), counted());
+        for (const Edit& edit : edits) {
+            m_area->setSelection(edit.start, edit.length);
+            m_editor->replaceSelectedText(edit.text);
+            QCOMPARE(kinds(m_area->lineEnds()), counted());
+        }
+        while (m_editor->isUndoAvailable()) {
+            m_editor->undo();
+            QCOMPARE(kinds(m_area->lineEnds()), counted());
+        }
+        QCOMPARE(m_area->text(), loaded);
     }
 
     void savePointDecidesModified()
