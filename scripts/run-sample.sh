@@ -14,8 +14,10 @@ for f in "$top"/sample/*; do
 done
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    # A virtual display would keep the editor waiting for good at a window nobody sees.
     echo "No display: the editor needs a desktop session to show its window." >&2
-    echo "Without one, start it under a virtual display:  xvfb-run make run" >&2
+    echo "Start make run on the machine's desktop, or from a desktop over ssh -X;" >&2
+    echo "to check the build without a display, make test (or: cd $build && ctest)." >&2
     exit 1
 fi
 exec "$bin"

@@ -161,7 +161,7 @@ timeout 120 "$WINE" "$checker" --english "Z:$faulty" >"$wine_session_dir/check.o
     2>"$wine_session_dir/check.err" || status=$?
 [[ $status -eq 1 ]] || fail "oskel_check.exe on a planted missing return ended with $status"
 tr -d '\r' <"$wine_session_dir/check.out" |
-    grep -q "^special_db.txt:$((lines - 1)):2: error: missing-return: event OnAttack of item 501 " ||
+    grep -qE "^Z:\\\\.*\\\\special_db\\.txt:$((lines - 1)):2: error: missing-return: event OnAttack of item 501 " ||
     fail "oskel_check.exe did not name the missing return: $(cat "$wine_session_dir/check.out")"
 say "real program: oskel_check.exe ended with 0 on the sample data and 1 on a missing return"
 editor_start

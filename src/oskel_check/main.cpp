@@ -1,7 +1,7 @@
-// oskel_check [--english] [--strict] [FOLDER]: the editor's check of special_db.txt, for a
-// server's own scripts (a pre-commit hook, a CI step). Reads the files as the editor's start-up
-// does, prints one line per finding as compilers do, and says by its exit status whether the
-// database may go live.
+// oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [FOLDER]: the editor's check of
+// special_db.txt, for a server's own scripts (a pre-commit hook, a CI step). Reads the files as
+// the editor's start-up does, prints one line per finding as compilers do, and says by its exit
+// status whether the database may go live.
 
 #include "app/startup_error.h"
 #include "check/database_checker.h"
@@ -10,6 +10,8 @@
 #include "data/script_database.h"
 #include "data/skill_table.h"
 #include "oskel_check/console_text.h"
+#include "oskel_check/finding_filter.h"
+#include "oskel_check/shown_path.h"
 #include "script/line_form.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +31,16 @@ constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kUnreadable = 2;
 
-const QString kHelpJapanese = uR"(使い方: oskel_check [--english] [--strict] [フォルダ]
+const QString kHelpJapanese =
+    uR"(使い方: oskel_check [--english] [--strict] [--severity=レベル] [--all] [フォルダ]
 
 フォルダ (省略時は現在のフォルダ) の special_db.txt を、エディタの起動時と同じく
 アイテムファイル (item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) と
 skillnametable.dat と共に読み込んで検査し、見つけた事を一件一行で書きます:
 
-  special_db.txt:行:桁: error|warning|note: 種類: 内容
+  フォルダ/special_db.txt:行:桁: error|warning|note: 種類: 内容
+
+ファイル名の前には、指定したフォルダをそのまま付けます (省略時は special_db.txt のみ)。
 
 種類:
   missing-return        (error)   return で終わらないイベント
@@ -48,21 +54,32 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
   unreadable-bytes      (note)    コードページ932で読めないバイト
   unwritable-character  (note)    コードページ932で保存出来ない文字
 
-  --english  内容を英語で書きます
-  --strict   warning も失敗として扱います
-  --help     この説明を表示します
+  --english         内容を英語で書きます
+  --strict          warning も失敗として扱います
+  --severity=レベル レベルより軽いものを書きません: error (error のみ)、warning (error と
+                    warning)、note (全て、既定)
+  --all             同じ種類の note が 100 件を超えても全て書きます (既定では 101 件目からを
+                    「同じ種類の情報が他に … 件あります」の一行にまとめます)
+  --help            この説明を表示します
+
+最後に標準エラー出力へ書く件数は、書かなかったものも含めた全ての件数です
+(書かなかったものがあればその数も添えます)。
 
 終了コード: 0 error 無し (--strict では warning も無し)、1 error 有り
-(--strict では warning 有りも)、2 ファイルを読めない (エディタの起動エラーと同じ内容を表示)
+(--strict では warning 有りも)、2 ファイルを読めない (エディタの起動エラーと同じ内容を表示)、
+または引数が不正。--severity と --all は終了コードを変えません。
 )"_s;
 
-const QString kHelpEnglish = uR"(Usage: oskel_check [--english] [--strict] [FOLDER]
+const QString kHelpEnglish =
+    uR"(Usage: oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [FOLDER]
 
 Reads special_db.txt of FOLDER (the current folder by default) together with its item files
 (item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) and skillnametable.dat, exactly as
 the editor's start-up reads them, checks it and prints one line per finding:
 
-  special_db.txt:LINE:COLUMN: error|warning|note: KIND: message
+  FOLDER/special_db.txt:LINE:COLUMN: error|warning|note: KIND: message
+
+The file is named with FOLDER as it was given (without FOLDER, special_db.txt alone).
 
 Kinds:
   missing-return        (error)   an event that does not end in return
@@ -76,12 +93,20 @@ Kinds:
   unreadable-bytes      (note)    bytes that code page 932 cannot read
   unwritable-character  (note)    characters that code page 932 cannot save
 
-  --english  messages in English (Japanese by default)
-  --strict   warnings fail the check too
-  --help     this text
+  --english         messages in English (Japanese by default)
+  --strict          warnings fail the check too
+  --severity=LEVEL  leave out what is below LEVEL: error (errors only), warning (errors and
+                    warnings), note (everything, the default)
+  --all             every note, however many of one kind (by default, after the first 100 notes
+                    of a kind, one line says "N more like this")
+  --help            this text
+
+The counts written last, to standard error, count every finding, also those not written (and
+say how many were not).
 
 Exit status: 0 no error (with --strict, no warning either); 1 errors (with --strict, warnings
-too); 2 the files cannot be read (with the editor's own start-up message for the failure).
+too); 2 the files cannot be read (with the editor's own start-up message for the failure), or
+the arguments are wrong. --severity and --all do not change it.
 )"_s;
 
 void print(std::FILE* stream, const QString& text)
@@ -89,14 +114,33 @@ void print(std::FILE* stream, const QString& text)
     oskelcheck::writeText(stream, text);
 }
 
-// The editor's start-up dialog for the failure, as lines.
-int unreadable(const data::Failure& failure)
+// The editor's start-up dialog for the failure, as lines, after the file's path.
+int unreadable(const QString& folderArgument, const data::Failure& failure)
 {
     const ui::Message message = app::startupErrorMessage(failure);
     QString text = message.prompt;
     text.replace(u"\r\n"_s, u"\n"_s);
-    print(stderr, u"%1: %2\n%3\n"_s.arg(failure.fileName, message.title, text));
+    print(stderr, u"%1: %2\n%3\n"_s.arg(oskelcheck::shownPath(folderArgument, failure.fileName),
+                                        message.title, text));
     return kUnreadable;
+}
+
+int usageError(bool english)
+{
+    print(stderr, english
+                      ? u"oskel_check: unknown arguments; see oskel_check --help\n"_s
+                      : u"oskel_check: 引数が不正です (oskel_check --help を参照して下さい)\n"_s);
+    return kUnreadable;
+}
+
+// The level of `--severity=LEVEL`, by the words the output writes.
+std::optional<check::Severity> severityNamed(QStringView name)
+{
+    for (const check::Severity severity :
+         {check::Severity::Error, check::Severity::Warning, check::Severity::Note})
+        if (name == check::severityName(severity))
+            return severity;
+    return std::nullopt;
 }
 
 } // namespace
@@ -112,12 +156,32 @@ int main(int argc, char** argv)
         print(stdout, english ? kHelpEnglish : kHelpJapanese);
         return kClean;
     }
-    if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith(u"--"_s))) {
-        print(stderr,
-              english ? u"oskel_check: unknown arguments; see oskel_check --help\n"_s
-                      : u"oskel_check: 引数が不正です (oskel_check --help を参照して下さい)\n"_s);
-        return kUnreadable;
+    const bool all = arguments.removeAll(u"--all"_s) > 0;
+    check::Severity least = check::Severity::Note;
+    bool severityKnown = true;
+    const QString severityOption = u"--severity="_s;
+    arguments.removeIf([&](const QString& argument) {
+        if (argument != QStringView(severityOption).chopped(1) &&
+            !argument.startsWith(severityOption))
+            return false;
+        const auto named = severityNamed(
+            QStringView(argument).sliced(qMin(argument.size(), severityOption.size())));
+        if (named)
+            least = *named;
+        else
+            severityKnown = false;
+        return true;
+    });
+    if (!severityKnown) {
+        print(stderr, english ? u"oskel_check: --severity takes error, warning or note\n"_s
+                              : u"oskel_check: --severity には error、warning、note のどれかを"
+                                u"指定して下さい\n"_s);
+        return usageError(english);
     }
+    if (arguments.size() > 1 || (!arguments.isEmpty() && arguments[0].startsWith(u"--"_s)))
+        return usageError(english);
+    // As typed, for the names in the output; the files are read from the absolute path.
+    const QString folderArgument = arguments.value(0);
     const QString folder = QDir(arguments.value(0, u"."_s)).absolutePath();
     // The reading below then fails as the editor's start-up does, with its message.
     if (!QFileInfo(folder).isDir()) {
@@ -132,6 +196,7 @@ int main(int argc, char** argv)
     // the step had taken is given back, and the message has the memory it needs.
     QLatin1StringView reading = data::kScriptDatabaseFile;
     check::Counts counts;
+    int leftOut = 0;
     try {
         QByteArray text;
         const auto take = [&text](qsizetype sizeHint,
@@ -141,10 +206,10 @@ int main(int argc, char** argv)
             }
         };
         if (const auto failure = data::readScriptDatabase(folder, take))
-            return unreadable(*failure);
+            return unreadable(folderArgument, *failure);
         reading = data::kSkillTableFile;
         if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
-            return unreadable(*skills.failure);
+            return unreadable(folderArgument, *skills.failure);
         QStringList headers;
         {
             data::ItemList items;
@@ -153,7 +218,7 @@ int main(int argc, char** argv)
                 data::readItemFile(folder, index, items);
             }
             if (items.failure)
-                return unreadable(*items.failure);
+                return unreadable(folderArgument, *items.failure);
             for (const data::ItemLine& item : items.items)
                 headers.append(u"item "_s + item.id);
         }
@@ -162,13 +227,24 @@ int main(int argc, char** argv)
             check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
         // Line by line as each is made: a database of a million findings would otherwise hold
         // all of its output at once, as text and again as the console's bytes.
-        const QString prefix = QString(data::kScriptDatabaseFile) + u':';
+        const QString prefix =
+            oskelcheck::shownPath(folderArgument, QString(data::kScriptDatabaseFile)) + u':';
+        oskelcheck::FindingFilter filter(least, all);
         for (const check::Finding& finding : findings)
-            print(stdout, prefix + check::formatFinding(finding, language) + u'\n');
+            if (filter.shows(finding))
+                print(stdout, prefix + check::formatFinding(finding, language) + u'\n');
+        for (const QString& line : filter.foldedLines(language))
+            print(stdout, prefix + u' ' + line + u'\n');
         counts = check::countFindings(findings);
+        leftOut = filter.leftOut();
     } catch (const std::bad_alloc&) {
-        return unreadable({data::FailureCode::OutOfMemory, reading});
+        return unreadable(folderArgument, {data::FailureCode::OutOfMemory, reading});
     }
-    print(stderr, check::formatCounts(counts, language) + u'\n');
+    // Every finding is counted, so that the counts explain the exit status whatever was left out.
+    QString countsLine = check::formatCounts(counts, language);
+    if (leftOut > 0)
+        countsLine += english ? u" (%1 not shown)"_s.arg(leftOut)
+                              : u" (うち %1 件は表示していません)"_s.arg(leftOut);
+    print(stderr, countsLine + u'\n');
     return counts.errors > 0 || (strict && counts.warnings > 0) ? kFound : kClean;
 }

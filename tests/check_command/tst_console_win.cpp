@@ -43,6 +43,11 @@ private slots:
         if (shown.size() == 1) {
             folder = parent.path() + u"/データ Ωμέγα €"_s;
             shown[0] = shown[0].arg(QDir::toNativeSeparators(folder));
+        } else {
+            // The findings name the file as the folder was given.
+            for (QString& line : shown)
+                if (line.startsWith(u"special_db.txt:"_s))
+                    line.prepend(QDir::toNativeSeparators(folder + u'/'));
         }
         QProcess reader;
         reader.setProgram(QStringLiteral(CONSOLE_READER_BINARY));

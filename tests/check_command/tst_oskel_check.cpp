@@ -56,6 +56,22 @@ QString folder(const char* name)
     return QStringLiteral(FIXTURE_DIR "/check_folders/") + QLatin1StringView(name);
 }
 
+// A file in `folderPath` as the check names it when given that path: as the system writes
+// paths (backslashes on Windows).
+QString shown(const QString& folderPath, const QString& fileName = u"special_db.txt"_s)
+{
+    return QDir::toNativeSeparators(folderPath + u'/' + fileName);
+}
+
+// The lines, each after the file's name.
+QStringList named(const QString& file, const QStringList& lines)
+{
+    QStringList result;
+    for (const QString& line : lines)
+        result.append(file + u':' + line);
+    return result;
+}
+
 } // namespace
 
 class OskelCheckTest : public QObject {
@@ -70,13 +86,13 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("summary");
         const QStringList errors{
-            u"special_db.txt:3:2: error: missing-return: item 502 のイベント OnConsume が return で終わっていません"_s,
-            u"special_db.txt:6:2: error: missing-return: item 501 のイベント OnAttack が return で終わっていません"_s,
-            u"special_db.txt:7:2: error: unbalanced-if: if に対応する endif がありません"_s,
+            u"3:2: error: missing-return: item 502 のイベント OnConsume が return で終わっていません"_s,
+            u"6:2: error: missing-return: item 501 のイベント OnAttack が return で終わっていません"_s,
+            u"7:2: error: unbalanced-if: if に対応する endif がありません"_s,
         };
         const QStringList warnings{
-            u"special_db.txt:3:2: warning: likely-misspelling: HaelHP は HealHP ではありませんか"_s,
-            u"special_db.txt:5:1: note: unknown-item: item 777 はアイテムファイルにありません"_s,
+            u"3:2: warning: likely-misspelling: HaelHP は HealHP ではありませんか"_s,
+            u"5:1: note: unknown-item: item 777 はアイテムファイルにありません"_s,
         };
         QTest::newRow("clean") << u"clean"_s << QStringList() << 0 << QStringList()
                                << u"エラー 0 件、警告 0 件、情報 0 件"_s;
@@ -90,14 +106,14 @@ private slots:
                                           << warnings << u"エラー 0 件、警告 1 件、情報 1 件"_s;
         QTest::newRow("warnings, English")
             << u"warnings"_s << QStringList{u"--english"_s} << 0
-            << QStringList{u"special_db.txt:3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
-                           u"special_db.txt:5:1: note: unknown-item: item 777 is in none of the item files"_s}
+            << QStringList{u"3:2: warning: likely-misspelling: HaelHP: did you mean HealHP?"_s,
+                           u"5:1: note: unknown-item: item 777 is in none of the item files"_s}
             << u"0 errors, 1 warning, 1 note"_s;
         QTest::newRow("errors, English")
             << u"errors"_s << QStringList{u"--english"_s} << 1
-            << QStringList{u"special_db.txt:3:2: error: missing-return: event OnConsume of item 502 does not end in return"_s,
-                           u"special_db.txt:6:2: error: missing-return: event OnAttack of item 501 does not end in return"_s,
-                           u"special_db.txt:7:2: error: unbalanced-if: if without endif"_s}
+            << QStringList{u"3:2: error: missing-return: event OnConsume of item 502 does not end in return"_s,
+                           u"6:2: error: missing-return: event OnAttack of item 501 does not end in return"_s,
+                           u"7:2: error: unbalanced-if: if without endif"_s}
             << u"3 errors, 0 warnings, 0 notes"_s;
     }
     void checksAFolder()
@@ -107,8 +123,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, lines);
         QFETCH(QString, summary);
-        const Run run = runCheck(options + QStringList{folder(qPrintable(name))});
-        QCOMPARE(run.out, linesOf(lines));
+        const QString path = folder(qPrintable(name));
+        const Run run = runCheck(options + QStringList{path});
+        QCOMPARE(run.out, linesOf(named(shown(path), lines)));
         QCOMPARE(run.err, linesOf({summary}));
         QCOMPARE(run.status, status);
     }
@@ -121,25 +138,151 @@ private slots:
         QCOMPARE(run.out.count('\n'), 3);
     }
 
+    // The file is named as its folder was given, so that a jump from a CI log or an editor's
+    // list of errors, made from the folder the check ran in, opens it.
+    void namesTheFileAsTheFolderWasGiven_data()
+    {
+        QTest::addColumn<QString>("workingFolder"); // under the fixtures' check_folders/
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("none") << u"errors"_s << QStringList() << u"special_db.txt"_s;
+        QTest::newRow("relative") << u"."_s << QStringList{u"errors"_s}
+                                  << u"errors/special_db.txt"_s;
+        QTest::newRow("relative, with a separator at its end")
+            << u"."_s << QStringList{u"errors/"_s} << u"errors/special_db.txt"_s;
+        QTest::newRow("relative, upwards")
+            << u"clean"_s << QStringList{u"../errors"_s} << u"../errors/special_db.txt"_s;
+        QTest::newRow("the current folder")
+            << u"errors"_s << QStringList{u"."_s} << u"./special_db.txt"_s;
+        QTest::newRow("absolute") << u"clean"_s << QStringList{folder("errors")}
+                                  << folder("errors") + u"/special_db.txt"_s;
+    }
+    void namesTheFileAsTheFolderWasGiven()
+    {
+        QFETCH(QString, workingFolder);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        const Run run = runCheck(arguments, folder(qPrintable(workingFolder)));
+        QCOMPARE(run.status, 1);
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 4);
+        const QString name = QDir::toNativeSeparators(file);
+        QCOMPARE(
+            lines[0],
+            consoleBytes(
+                name +
+                u":3:2: error: missing-return: item 502 のイベント OnConsume が return で終わっていません"_s));
+        QCOMPARE(
+            lines[2],
+            consoleBytes(name + u":7:2: error: unbalanced-if: if に対応する endif がありません"_s));
+        // The file named there opens from the folder the check ran in.
+        QVERIFY(QFileInfo(QDir(folder(qPrintable(workingFolder))).filePath(file)).isFile());
+    }
+
+    // More than a hundred notes of one kind are folded after the first hundred into one line
+    // that says how many more there are, each kind apart, unless --all asks for every one.
+    void foldsNotesOfOneKind_data()
+    {
+        QTest::addColumn<int>("strayLines");   // outside-block, at the top
+        QTest::addColumn<int>("unknownItems"); // unknown-item, one block each after them
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("shownStray");
+        QTest::addColumn<int>("shownUnknown");
+        QTest::addColumn<QStringList>("folded");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("100 of a kind") << 0 << 100 << QStringList() << 0 << 100 << QStringList()
+                                       << u"エラー 0 件、警告 0 件、情報 100 件"_s;
+        QTest::newRow("101 of a kind")
+            << 0 << 101 << QStringList() << 0 << 100
+            << QStringList{u"note: unknown-item: 同じ種類の情報が他に 1 件あります (--all で全て表示します)"_s}
+            << u"エラー 0 件、警告 0 件、情報 101 件 (うち 1 件は表示していません)"_s;
+        QTest::newRow("101 of a kind, --all")
+            << 0 << 101 << QStringList{u"--all"_s} << 0 << 101 << QStringList()
+            << u"エラー 0 件、警告 0 件、情報 101 件"_s;
+        QTest::newRow("two kinds, each apart")
+            << 150 << 120 << QStringList() << 100 << 100
+            << QStringList{u"note: unknown-item: 同じ種類の情報が他に 20 件あります (--all で全て表示します)"_s,
+                           u"note: outside-block: 同じ種類の情報が他に 50 件あります (--all で全て表示します)"_s}
+            << u"エラー 0 件、警告 0 件、情報 270 件 (うち 70 件は表示していません)"_s;
+        QTest::newRow("two kinds, only one over a hundred")
+            << 100 << 130 << QStringList() << 100 << 100
+            << QStringList{u"note: unknown-item: 同じ種類の情報が他に 30 件あります (--all で全て表示します)"_s}
+            << u"エラー 0 件、警告 0 件、情報 230 件 (うち 30 件は表示していません)"_s;
+        QTest::newRow("two kinds, English")
+            << 150 << 120 << QStringList{u"--english"_s} << 100 << 100
+            << QStringList{u"note: unknown-item: 20 more like this (--all shows them)"_s,
+                           u"note: outside-block: 50 more like this (--all shows them)"_s}
+            << u"0 errors, 0 warnings, 270 notes (70 not shown)"_s;
+        QTest::newRow("two kinds, --all")
+            << 150 << 120 << QStringList{u"--all"_s} << 150 << 120 << QStringList()
+            << u"エラー 0 件、警告 0 件、情報 270 件"_s;
+        QTest::newRow("two kinds, --severity=warning")
+            << 150 << 120 << QStringList{u"--severity=warning"_s} << 0 << 0 << QStringList()
+            << u"エラー 0 件、警告 0 件、情報 270 件 (うち 270 件は表示していません)"_s;
+    }
+    void foldsNotesOfOneKind()
+    {
+        QFETCH(int, strayLines);
+        QFETCH(int, unknownItems);
+        QFETCH(QStringList, options);
+        QFETCH(int, shownStray);
+        QFETCH(int, shownUnknown);
+        QFETCH(QStringList, folded);
+        QFETCH(QString, summary);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QDir clean(folder("clean"));
+        for (const QString& name : clean.entryList(QDir::Files))
+            QVERIFY(QFile::copy(clean.filePath(name), data.filePath(name)));
+        QFile database(data.filePath(u"special_db.txt"_s));
+        QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        database.write(QByteArray("stray\r\n").repeated(strayLines));
+        for (int item = 0; item < unknownItems; ++item)
+            database.write("item " + QByteArray::number(9000 + item) +
+                           "\r\n\tevent OnAttack:\r\n\tHealHP 1\r\nreturn\r\n");
+        database.close();
+
+        const Run run = runCheck(options + QStringList{data.path()});
+        QCOMPARE(run.status, 0);
+        const bool english = options.contains(u"--english"_s);
+        QStringList lines;
+        for (int line = 1; line <= shownStray; ++line)
+            lines.append(u"%1:1: note: outside-block: "_s.arg(line) +
+                         (english ? u"line belongs to no event of any block"_s
+                                  : u"どのブロックのイベントにも属さない行です"_s));
+        for (int item = 0; item < shownUnknown; ++item)
+            lines.append(u"%1:1: note: unknown-item: item %2 "_s.arg(strayLines + 1 + 4 * item)
+                             .arg(9000 + item) +
+                         (english ? u"is in none of the item files"_s
+                                  : u"はアイテムファイルにありません"_s));
+        const QString file = shown(data.path());
+        QStringList foldedLines;
+        for (const QString& line : folded)
+            foldedLines.append(file + u": "_s + line);
+        QCOMPARE(run.out, linesOf(named(file, lines) + foldedLines));
+        QCOMPARE(run.err, linesOf({summary}));
+    }
+
     // The files that the editor would not start on end the check with its own start-up message.
     void filesThatCannotBeReadExitWithTwo_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("no such folder")
-            << u"/nonexistent/oskel"_s
-            << u"special_db.txt: ファイルオープンエラー\n"
+            << u"/nonexistent/oskel"_s << u"special_db.txt"_s
+            << u"ファイルオープンエラー\n"
                u"プログラム起動に必要なデータベースファイルが見つかりません\n"
                u"special_db.txtを実行フォルダへ用意して下さい\n"_s;
         QTest::newRow("item line without its fields")
-            << folder("bad_item_line")
-            << u"item_drop_db.txt: 不明なエラー\n不明なエラーが発生しました\nエラー番号 9\n"
+            << folder("bad_item_line") << u"item_drop_db.txt"_s
+            << u"不明なエラー\n不明なエラーが発生しました\nエラー番号 9\n"
                u"item_drop_db.txt の 2 行目\n"_s;
         // A skill line short of a field shifts the records after it, and the table ends inside
         // one: that line is named, not where the table ends.
         QTest::newRow("skill line short of a field")
-            << folder("short_skill_line")
-            << u"skillnametable.dat: ファイルオープンエラー\nデータベースファイル形式が不正です\n"
+            << folder("short_skill_line") << u"skillnametable.dat"_s
+            << u"ファイルオープンエラー\nデータベースファイル形式が不正です\n"
                u"未入力項目や適正値超過・入力列超過などが\n"
                u"データベース内に存在するとプログラムを起動出来ません\n"
                u"skillnametable.dat の 2 行目\n"_s;
@@ -147,11 +290,14 @@ private slots:
     void filesThatCannotBeReadExitWithTwo()
     {
         QFETCH(QString, path);
+        QFETCH(QString, file);
         QFETCH(QString, message);
         const Run run = runCheck({path});
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, QByteArray());
-        QVERIFY2(run.err.endsWith(consoleBytes(message)), run.err.constData());
+        // The file that failed is named as the folder was given.
+        const QByteArray expected = consoleBytes(shown(path, file) + u": "_s + message);
+        QVERIFY2(run.err.endsWith('\n' + expected) || run.err == expected, run.err.constData());
     }
 
     // A folder that is not there is named as the system writes paths (backslashes on
@@ -195,15 +341,28 @@ private slots:
              {"missing-return", "unclosed-comment", "unbalanced-if", "duplicate-item",
               "unknown-event", "likely-misspelling", "unknown-item", "outside-block",
               "unreadable-bytes", "unwritable-character", "--english", "--strict",
-              "special_db.txt:"})
+              "--severity=", "--all", "special_db.txt:"})
             QVERIFY2(help.contains(kind), kind);
         QVERIFY(help.contains(consoleBytes(exitStatuses)));
     }
 
+    void unknownOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--fast") << QStringList{u"--fast"_s};
+        QTest::newRow("--severity=info") << QStringList{u"--severity=info"_s, folder("clean")};
+        QTest::newRow("--severity=Error") << QStringList{u"--severity=Error"_s, folder("clean")};
+        QTest::newRow("--severity=") << QStringList{u"--severity="_s, folder("clean")};
+        QTest::newRow("--severity without =")
+            << QStringList{u"--severity"_s, u"error"_s, folder("clean")};
+        QTest::newRow("two folders") << QStringList{folder("clean"), folder("errors")};
+    }
     void unknownOptionsAreRefused()
     {
-        const Run run = runCheck({u"--fast"_s});
+        QFETCH(QStringList, arguments);
+        const Run run = runCheck(arguments);
         QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QByteArray());
         QVERIFY(run.err.contains("--help"));
     }
 };

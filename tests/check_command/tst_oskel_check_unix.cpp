@@ -126,10 +126,11 @@ QStringList check(const QString& folder)
     return {QStringLiteral(OSKEL_CHECK_BINARY), folder};
 }
 
-// The editor's start-up message for failure `code` of `fileName`, as the check writes it.
-QByteArray failureMessage(const QString& fileName, int code, const QString& more = {})
+// The editor's start-up message for failure `code` of the file at `path`, as the check writes
+// it.
+QByteArray failureMessage(const QString& path, int code, const QString& more = {})
 {
-    return consoleBytes(fileName + u": 不明なエラー\n不明なエラーが発生しました\nエラー番号 "_s +
+    return consoleBytes(path + u": 不明なエラー\n不明なエラーが発生しました\nエラー番号 "_s +
                         QString::number(code) + u'\n' + more);
 }
 
@@ -194,7 +195,7 @@ private slots:
         QVERIFY2(!result.timedOut, "the check hangs");
         QCOMPARE(result.status, 2);
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(result.err, failureMessage(fileName, 70, fileName + u" を開けません\n"_s));
+        QCOMPARE(result.err, failureMessage(path, 70, fileName + u" を開けません\n"_s));
     }
 
     // A file that does not fit in the memory the system gives: the check ends as the editor's
@@ -227,7 +228,7 @@ private slots:
         QVERIFY2(!result.timedOut, "the check hangs");
         QVERIFY2(result.status == 2, result.err.constData());
         QCOMPARE(result.out, QByteArray());
-        QCOMPARE(result.err, failureMessage(fileName, 7));
+        QCOMPARE(result.err, failureMessage(m_folder->filePath(fileName), 7));
     }
 
     // Each finding is written as it is formatted: a database of hundreds of thousands of
@@ -249,7 +250,8 @@ private slots:
         QVERIFY2(!result.timedOut, "the check hangs");
         QCOMPARE(result.status, 0);
         QCOMPARE(result.err, consoleBytes(u"エラー 0 件、警告 %1 件、情報 0 件\n"_s.arg(kEvents)));
-        QVERIFY(result.out.startsWith("special_db.txt:1:7: warning: unknown-event: "));
+        QVERIFY(result.out.startsWith(QFile::encodeName(database.fileName()) +
+                                      ":1:7: warning: unknown-event: "));
         const qint64 outKiB = result.outBytes / 1024;
         qInfo("%lld KiB written, peak %lld KiB", outKiB, result.peakKiB);
         QVERIFY2(result.peakKiB > 0 && result.peakKiB < outKiB,

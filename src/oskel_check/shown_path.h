@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace oskelcheck {
+
+// A data file named as the user named its folder on the command line: relative stays relative,
+// and the system's own separators (backslashes on Windows), so that a jump from a CI log or an
+// editor's error list opens the file. Without a folder, the file's name alone.
+QString shownPath(const QString& folderArgument, QStringView fileName);
+
+} // namespace oskelcheck
