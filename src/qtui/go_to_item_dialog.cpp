@@ -1,18 +1,15 @@
 #include "qtui/go_to_item_dialog.h"
 
 #include "document/item_lookup.h"
+#include "qtui/go_dialog_layout.h"
 #include "qtui/qt_message_boxes.h"
 #include "qtui/scintilla_original_area.h"
 #include "ui/dazezer_av.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStringListModel>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -36,19 +33,8 @@ GoToItemDialog::GoToItemDialog(const ui::DazezerAv& form, ui::MessageBoxes& mess
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(12);
     m_typed->setCompleter(completer);
-    auto* label = new QLabel(u"アイテムの番号か名前(&N)"_s, this);
-    label->setBuddy(m_typed);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(u"移動"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"go"_s);
-    buttons->addButton(u"キャンセル"_s, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(m_typed);
-    layout->addWidget(buttons);
+    layOutGoDialog(*this, u"アイテムの番号か名前(&N)"_s, m_typed);
     m_typed->setMinimumWidth(m_typed->fontMetrics().horizontalAdvance(u'M') * 28);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_typed->setFocus();
 }
 

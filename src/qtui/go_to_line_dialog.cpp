@@ -1,11 +1,9 @@
 #include "qtui/go_to_line_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QLabel>
+#include "qtui/go_dialog_layout.h"
+
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -21,18 +19,7 @@ GoToLineDialog::GoToLineDialog(int current, int last, QWidget* parent) : QDialog
     m_number->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_number->setRange(1, qMax(1, last));
     m_number->setValue(current);
-    auto* label = new QLabel(u"行番号 (1 - %1)"_s.arg(qMax(1, last)), this);
-    label->setBuddy(m_number);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(u"移動"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"go"_s);
-    buttons->addButton(u"キャンセル"_s, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(m_number);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutGoDialog(*this, u"行番号 (1 - %1)"_s.arg(qMax(1, last)), m_number);
     m_number->setFocus();
     m_number->selectAll();
 }

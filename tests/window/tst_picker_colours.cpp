@@ -163,18 +163,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, chosen);
 
-        auto* control = m_form->find<ui::ListControl>(name);
-        QVERIFY(control);
-        for (const QString& row : pickerRows())
-            control->addRow(row);
-        control->setVisible(true);
-        control->setEnabled(enabled);
-        if (chosen)
-            control->setSelectedRow(1); // "ＳＴＲ"
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-        auto* combo = qobject_cast<QComboBox*>(m_window->widgetFor(name));
+        QComboBox* combo = shownPicker(name, enabled, chosen);
         QVERIFY(combo);
         const QImage image = drawn(combo);
         // Inside the frame, left of the arrow: the field that holds the chosen row's text.
@@ -198,18 +187,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, chosen);
 
-        auto* control = m_form->find<ui::ListControl>(name);
-        QVERIFY(control);
-        for (const QString& row : pickerRows())
-            control->addRow(row);
-        control->setVisible(true);
-        control->setEnabled(enabled);
-        if (chosen)
-            control->setSelectedRow(1); // "ＳＴＲ"
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-
-        auto* combo = qobject_cast<QComboBox*>(m_window->widgetFor(name));
+        QComboBox* combo = shownPicker(name, enabled, chosen);
         QVERIFY(combo);
         const QImage image = drawn(combo);
         QStyleOptionComboBox option;
@@ -351,6 +329,25 @@ private slots:
     }
 
 private:
+    // The picker `name` filled with the rows, shown in the window as the state asks, with the
+    // second row chosen if `chosen`; nothing if it cannot be.
+    QComboBox* shownPicker(const QString& name, bool enabled, bool chosen)
+    {
+        auto* control = m_form->find<ui::ListControl>(name);
+        if (!control)
+            return nullptr;
+        for (const QString& row : pickerRows())
+            control->addRow(row);
+        control->setVisible(true);
+        control->setEnabled(enabled);
+        if (chosen)
+            control->setSelectedRow(1); // "ＳＴＲ"
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return nullptr;
+        return qobject_cast<QComboBox*>(m_window->widgetFor(name));
+    }
+
     std::unique_ptr<ui::DazezerAv> m_form;
     std::unique_ptr<qtui::MainWindow> m_window;
 };
