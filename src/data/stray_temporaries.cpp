@@ -52,8 +52,14 @@ int removeStrayTemporaries(const QString& path)
     if (fileName.isEmpty() || fileName.contains(u"XXXXXX"_s))
         return 0;
     const QString folder = file.absolutePath();
-    const QStringList candidates = QDir(folder).entryList(
-        {fileName + u".??????"_s}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    // Every name of the folder, told apart by isStrayTemporaryName() alone, never by a name
+    // filter: QDir matches a filter with a QRegularExpression, whose stack Qt keeps in a
+    // thread_local object, and this runs on the save's worker, a thread of the C++ library's.
+    // Where MinGW's runtime frees such a thread's thread_local memory before it runs their
+    // destructors (Windows), a worker that once matched one ends by freeing what that freed
+    // memory then holds.
+    const QStringList candidates =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     int removed = 0;
     for (const QString& name : candidates)
         if (isStrayTemporaryName(name, fileName) &&

@@ -335,6 +335,62 @@ private slots:
         QCOMPARE(recovered.edits, qMax(edits, 1));
     }
 
+    // Keys typed, the editor killed, はい at the next start and the save at once, as Ctrl+W runs
+    // it (on the worker, the journal told of its steps), with or without a key after the
+    // restore, the program folder where it was or moved: the saved file holds the keys, and no
+    // journal of the database is left, neither the restored one nor its successor.
+    void noJournalOutlivesTheSaveOfARestore_data()
+    {
+        QTest::addColumn<QByteArray>("typedAfter");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("saved as restored") << QByteArray() << false;
+        QTest::newRow("a key after the restore") << "w"_ba << false;
+        QTest::newRow("the program folder moved") << QByteArray() << true;
+        QTest::newRow("moved, a key after the restore") << "w"_ba << true;
+    }
+
+    void noJournalOutlivesTheSaveOfARestore()
+    {
+        QFETCH(QByteArray, typedAfter);
+        QFETCH(bool, moved);
+        type("xy");
+        written();
+        m_journal.reset();
+        // The same file under another folder, as a rename of the program folder leaves it.
+        QTemporaryDir other;
+        if (moved) {
+            QVERIFY(QFile::rename(databasePath(), other.filePath(u"special_db.txt"_s)));
+            m_folder->swap(other);
+        }
+        m_messages.answers = {ui::MessageAnswer::Yes};
+        start();
+        QCOMPARE(m_messages.shown.size(), 1);
+        QCOMPARE(areaText(), utf8Of(kLoaded) + "xy");
+        type(typedAfter);
+        m_database->setSaveListener(m_journal.get());
+        // Also when a check fails: the journal goes before the database does.
+        const auto detach = qScopeGuard([this] {
+            m_database->waitForWorker();
+            m_database->setSaveListener(nullptr);
+        });
+        std::optional<bool> saved;
+        m_database->startSave(*m_area, m_messages, [&](bool ended) {
+            saved = ended;
+            if (ended)
+                m_journal->saved(m_database->takeWrittenText());
+            else
+                m_journal->saveFailed();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return saved.has_value(); }, 20000));
+        QVERIFY(*saved);
+        written();
+        QCOMPARE(readFile(databasePath()), kLoaded + "xy" + typedAfter);
+        const QString folder = QFileInfo(journalPath()).path();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(u".lock"_s).size() == left.size(), qPrintable(left.join(u' ')));
+        QCOMPARE(m_messages.shown.size(), 1);
+    }
+
     // A large paste undone and redone over and over: past four times the text and 16 MB the
     // writer starts again from the text, so the journal never passes that by more than one
     // batch (the paste), and a restore afterwards gives the text as it was.
