@@ -2,6 +2,7 @@
 
 #include "app/caption.h"
 #include "app/close_guard.h"
+#include "app/database_folder.h"
 #include "app/file_version.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
@@ -14,6 +15,7 @@
 #include "ui/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSemaphore>
@@ -217,13 +219,18 @@ bool platformNeedsNoThread()
 #endif
 }
 
-int showStartupError(const data::Failure& failure, ui::MessageBoxes& messages)
+int showStartupMessage(const ui::Message& message, ui::MessageBoxes& messages)
 {
-    const ui::Message message = startupErrorMessage(failure);
     traceLine(u"dialog %1 / %2"_s.arg(message.title,
                                       QString(message.prompt).replace(u"\r\n"_s, u" / "_s)));
     messages.show(message);
     return 1;
+}
+
+int showStartupError(const data::Failure& failure, ui::MessageBoxes& messages,
+                     const QString& folder = {})
+{
+    return showStartupMessage(startupErrorMessage(failure, folder), messages);
 }
 
 // No thread to be had: said on standard error, where a user of a terminal or a service log sees
@@ -307,11 +314,21 @@ int run(int argc, char** argv)
 
     const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    Editor editor(programFolder);
+    const DatabaseFolder folder = databaseFolder(QCoreApplication::arguments(), programFolder);
+    if (folder.refused) {
+        qtui::QtMessageBoxes messages;
+        return showStartupMessage(*folder.refused, messages);
+    }
+    Editor editor(folder.path);
     editor.form().setCaption(caption);
+    // Another folder than the program's is named where its missing file is asked for.
+    const QString namedFolder =
+        folder.path == programFolder ? QString() : QDir::toNativeSeparators(folder.path);
 
-    // A second copy of this very program hands over to the first and ends, reading nothing.
-    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    // A second copy of this very program for the same folder hands over to the first and ends,
+    // reading nothing; one for another folder is an editor of its own.
+    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                            folder.path);
     if (!instance.claim()) {
         editor.form().setCaption(u"２重起動"_s);
         endSecondCopy(instance, caption);
@@ -339,7 +356,7 @@ int run(int argc, char** argv)
                      });
 
     if (const std::optional<data::Failure> failure = editor.load())
-        return showStartupError(*failure, editor.messages());
+        return showStartupError(*failure, editor.messages(), namedFolder);
 
     editor.startJournal();
     // The user's own remembered window: read only by the program the user starts, never by a

@@ -318,7 +318,9 @@ private slots:
         QVERIFY(
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        app::SingleInstance first(QFileInfo(copy).canonicalFilePath());
+        // The program started without a folder edits its own folder's files, and is named so.
+        app::SingleInstance first(QFileInfo(copy).canonicalFilePath(),
+                                  QFileInfo(folder.path()).canonicalFilePath());
         QVERIFY(first.claim());
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
 
