@@ -4,6 +4,7 @@
 #include "app/close_guard.h"
 #include "app/database_folder.h"
 #include "app/file_version.h"
+#include "app/folder_menu.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
@@ -363,6 +364,7 @@ int run(int argc, char** argv)
     // test that builds the editor.
     qtui::WindowSettings settings;
     editor.window().useSettings(&settings);
+    FolderMenu folderMenu(editor.window(), editor.messages(), folder.path, settings);
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

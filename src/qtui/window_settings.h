@@ -3,15 +3,16 @@
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
+#include <QStringList>
 
 class QWidget;
 
 namespace qtui {
 
-// What the window remembers between runs: whether the original area shows line numbers, and
-// the window's size, place and maximised state. Kept in the user's own settings file (on Linux
-// under $XDG_CONFIG_HOME, on Windows under the roaming application data), never beside the
-// program.
+// What the window remembers between runs: whether the original area shows line numbers, the
+// window's size, place and maximised state, and the database folders opened last. Kept in the
+// user's own settings file (on Linux under $XDG_CONFIG_HOME, on Windows under the roaming
+// application data), never beside the program.
 class WindowSettings {
 public:
     // The user's own settings file, or `file` (a test's private one).
@@ -25,6 +26,12 @@ public:
     // it was given a place (else it is for the caller to place).
     bool restore(QWidget& window) const;
     void keep(const QWidget& window);
+
+    // The database folders opened last, the latest first, at most kRecentFolders; read afresh,
+    // as another editor's window may have opened one meanwhile.
+    static constexpr int kRecentFolders = 8;
+    QStringList recentFolders();
+    void setRecentFolders(const QStringList& folders);
 
 private:
     QSettings m_settings;
