@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -220,6 +221,22 @@ bool platformNeedsNoThread()
 #endif
 }
 
+// Every message box, as it appears on the screen: "box TITLE / LINE / ...", for the tests of the
+// real program, which see no screen.
+class BoxTrace : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                traceLine(u"box %1 / %2"_s.arg(box->windowTitle(),
+                                               box->text().split(u'\n').join(u" / "_s)));
+        return false;
+    }
+};
+
 int showStartupMessage(const ui::Message& message, ui::MessageBoxes& messages)
 {
     traceLine(u"dialog %1 / %2"_s.arg(message.title,
@@ -312,6 +329,9 @@ int run(int argc, char** argv)
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
     qtui::useWindowStyle();
+    BoxTrace boxTrace;
+    if (qEnvironmentVariableIsSet("OSKEL_EDITOR_TRACE"))
+        application.installEventFilter(&boxTrace);
 
     const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -1,3 +1,4 @@
+#include "faults/child_process.h"
 #include "faults/editor_process.h"
 #include "support/test_registry.h"
 
@@ -43,7 +44,13 @@ private slots:
     {
         QVERIFY(useOwnRuntimeFolder(m_runtime));
         QVERIFY(m_program.isValid());
+        // The journals of this test's folders, shared by the editors it starts, and by no other
+        // test.
+        QVERIFY(m_state.isValid());
+        m_oldState = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
     }
+    void cleanupTestCase() { qputenv("XDG_STATE_HOME", m_oldState); }
 
     void twoFoldersAreTwoWindows()
     {
@@ -145,8 +152,53 @@ private slots:
         QVERIFY(QFileInfo(data.filePath(u"special_db.txt"_s)).isFile());
     }
 
+    // Keys typed in two folders' editors, both killed: the program started on each folder asks
+    // 復元確認 for that folder's journal, and started on a third asks nothing.
+    void eachFolderIsOfferedItsOwnJournal()
+    {
+        DataFolder a;
+        DataFolder b;
+        for (const DataFolder* folder : {&a, &b}) {
+            ChildProcess child;
+            child.start({folder->path(), u"yes"_s}, ChildProcess::environment(m_state.path()));
+            QVERIFY(said(child, u"shown"_s));
+            for (const QString& command : {u"end"_s, u"type q"_s, u"written"_s}) {
+                child.send(command);
+                QVERIFY2(said(child, u"done "_s + command.section(u' ', 0, 0)),
+                         qPrintable(command));
+            }
+            child.kill();
+        }
+        for (const DataFolder* folder : {&a, &b}) {
+            EditorProcess editor;
+            QVERIFY(editor.start(m_program, {}, {}, {folder->path()}));
+            const std::optional<QString> box = editor.waitForLine(u"box "_s, kStartMs);
+            QVERIFY(box);
+            QVERIFY2(box->startsWith(u"box 復元確認 / "_s), qPrintable(*box));
+            // Nothing is shown before the question is answered.
+            QCOMPARE(editor.count(u"shown"_s), 0);
+        }
+        DataFolder c;
+        EditorProcess editor;
+        QVERIFY(editor.start(m_program, {}, {}, {c.path()}));
+        // 復元確認 would come before the window, and hold it back until answered.
+        QVERIFY(editor.waitForLine(u"shown"_s, kStartMs));
+        QCOMPARE(editor.waitForLine(u"journal "_s, kStartMs), std::optional(u"journal on"_s));
+    }
+
 private:
+    static bool said(ChildProcess& child, const QString& prefix)
+    {
+        const QDeadlineTimer deadline(kStartMs);
+        while (const std::optional<QString> line = child.nextLine(deadline))
+            if (line->startsWith(prefix))
+                return true;
+        return false;
+    }
+
     QTemporaryDir m_runtime;
+    QTemporaryDir m_state;
+    QByteArray m_oldState;
     ProgramFolder m_program;
 };
 
