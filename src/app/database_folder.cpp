@@ -11,25 +11,23 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-namespace {
-
-QString canonicalOr(const QString& folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? folder : canonical;
-}
-
-} // namespace
-
 DatabaseFolder databaseFolder(const QStringList& arguments, const QString& programFolder)
 {
     if (arguments.size() < 2)
-        return {canonicalOr(programFolder), std::nullopt};
+        return {programFolder, std::nullopt};
     const QString given = arguments.at(1);
     const QFileInfo info(given);
     if (given.isEmpty() || !info.isDir())
         return {{}, notAFolderMessage(given)};
-    return {info.canonicalFilePath(), std::nullopt};
+    // As given, made absolute: the data files are read and saved through the path the user
+    // named; folderKey() tells the folder apart from others.
+    return {QDir::cleanPath(info.absoluteFilePath()), std::nullopt};
+}
+
+QString folderKey(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? folder : canonical;
 }
 
 std::optional<data::Failure> firstMissingDataFile(const QString& folder)

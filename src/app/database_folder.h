@@ -13,12 +13,16 @@ namespace app {
 // The folder whose data files this run edits: the program folder, or the folder given as the
 // one argument after Qt's own options. A path only, never interpreted further.
 struct DatabaseFolder {
-    // Canonical, so that two spellings of one folder are one folder (one editor, one journal).
+    // The program folder as the system names the program's; a folder given, made absolute.
     QString path;
     // Given on the command line but no folder: said instead of starting.
     std::optional<ui::Message> refused;
 };
 DatabaseFolder databaseFolder(const QStringList& arguments, const QString& programFolder);
+
+// The name of a folder for the one-editor-per-folder rule: every spelling of it, and the program
+// folder given or not, is one folder.
+QString folderKey(const QString& folder);
 
 // The first of the five data files, in the order start-up reads them, that `folder` does not
 // hold; nothing when all are there.

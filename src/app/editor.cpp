@@ -343,13 +343,14 @@ int run(int argc, char** argv)
     Editor editor(folder.path);
     editor.form().setCaption(caption);
     // Another folder than the program's is named where its missing file is asked for.
+    const QString key = folderKey(folder.path);
     const QString namedFolder =
-        folder.path == programFolder ? QString() : QDir::toNativeSeparators(folder.path);
+        key == folderKey(programFolder) ? QString() : QDir::toNativeSeparators(folder.path);
 
     // A second copy of this very program for the same folder hands over to the first and ends,
     // reading nothing; one for another folder is an editor of its own.
     SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
-                            folder.path);
+                            key);
     if (!instance.claim()) {
         editor.form().setCaption(u"２重起動"_s);
         endSecondCopy(instance, caption);
@@ -384,7 +385,7 @@ int run(int argc, char** argv)
     // test that builds the editor.
     qtui::WindowSettings settings;
     editor.window().useSettings(&settings);
-    FolderMenu folderMenu(editor.window(), editor.messages(), folder.path, settings);
+    FolderMenu folderMenu(editor.window(), editor.messages(), key, settings);
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

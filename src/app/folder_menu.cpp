@@ -67,19 +67,20 @@ void FolderMenu::open(const QString& folder, bool fromList)
         m_messages.show(notAFolderMessage(folder));
         return;
     }
-    const QString canonical = info.canonicalFilePath();
-    if (const std::optional<data::Failure> missing = firstMissingDataFile(canonical)) {
-        m_messages.show(startupErrorMessage(*missing, QDir::toNativeSeparators(canonical)));
+    // Started on, and said, as chosen; told apart from this window's folder by its key.
+    const QString chosen = QDir::cleanPath(info.absoluteFilePath());
+    if (const std::optional<data::Failure> missing = firstMissingDataFile(chosen)) {
+        m_messages.show(startupErrorMessage(*missing, QDir::toNativeSeparators(chosen)));
         return;
     }
-    remember(canonical);
-    if (canonical == m_folder)
+    remember(chosen);
+    if (folderKey(chosen) == m_folder)
         return; // this very window
-    if (!m_start(canonical)) {
+    if (!m_start(chosen)) {
         m_messages.show({
             .prompt = ui::texts::joinLines({
                 u"エディタを起動出来ませんでした"_s,
-                QDir::toNativeSeparators(canonical),
+                QDir::toNativeSeparators(chosen),
             }),
             .title = u"起動エラー"_s,
             .icon = ui::MessageIcon::Exclamation,

@@ -32,8 +32,8 @@ public:
     // Starts the editor on `folder`; whether it could be started.
     using StartEditor = std::function<bool(const QString& folder)>;
 
-    // `folder`: this window's database folder, canonical. Unset `ask` and `start`: the folder
-    // dialog and this program.
+    // `folder`: this window's database folder, as folderKey() names it. Unset `ask` and `start`:
+    // the folder dialog and this program.
     FolderMenu(qtui::MainWindow& window, ui::MessageBoxes& messages, const QString& folder,
                qtui::WindowSettings& settings, AskFolder ask = {}, StartEditor start = {});
 

@@ -25,7 +25,6 @@ public:
     }
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
-    QString canonicalPath() const { return QFileInfo(m_dir.path()).canonicalFilePath(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
@@ -126,7 +125,7 @@ private slots:
         QVERIFY(said);
         QCOMPARE(*said, u"dialog ファイルオープンエラー / "
                         u"プログラム起動に必要なデータベースファイルが見つかりません / "_s +
-                            missing + u"を "_s + QDir::toNativeSeparators(data.canonicalPath()) +
+                            missing + u"を "_s + QDir::toNativeSeparators(data.path()) +
                             u" へ用意して下さい"_s);
     }
 
