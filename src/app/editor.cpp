@@ -385,7 +385,7 @@ int run(int argc, char** argv)
     // test that builds the editor.
     qtui::WindowSettings settings;
     editor.window().useSettings(&settings);
-    FolderMenu folderMenu(editor.window(), editor.messages(), key, settings);
+    FolderMenu folderMenu(editor.window(), editor.messages(), folder.path, settings);
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

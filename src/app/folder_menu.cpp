@@ -36,7 +36,8 @@ bool startEditor(const QString& folder)
 FolderMenu::FolderMenu(qtui::MainWindow& window, ui::MessageBoxes& messages, const QString& folder,
                        qtui::WindowSettings& settings, AskFolder ask, StartEditor start)
     : QObject(&window), m_window(window), m_messages(messages), m_folder(folder),
-      m_settings(settings), m_ask(ask ? std::move(ask) : AskFolder(askFolder)),
+      m_key(folderKey(folder)), m_settings(settings),
+      m_ask(ask ? std::move(ask) : AskFolder(askFolder)),
       m_start(start ? std::move(start) : StartEditor(startEditor))
 {
     QAction* openAction = m_window.actionFor(u"munFileOpen"_s);
@@ -74,7 +75,7 @@ void FolderMenu::open(const QString& folder, bool fromList)
         return;
     }
     remember(chosen);
-    if (folderKey(chosen) == m_folder)
+    if (folderKey(chosen) == m_key)
         return; // this very window
     if (!m_start(chosen)) {
         m_messages.show({

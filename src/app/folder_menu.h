@@ -32,7 +32,7 @@ public:
     // Starts the editor on `folder`; whether it could be started.
     using StartEditor = std::function<bool(const QString& folder)>;
 
-    // `folder`: this window's database folder, as folderKey() names it. Unset `ask` and `start`:
+    // `folder`: this window's database folder. Unset `ask` and `start`:
     // the folder dialog and this program.
     FolderMenu(qtui::MainWindow& window, ui::MessageBoxes& messages, const QString& folder,
                qtui::WindowSettings& settings, AskFolder ask = {}, StartEditor start = {});
@@ -52,6 +52,8 @@ private:
     qtui::MainWindow& m_window;
     ui::MessageBoxes& m_messages;
     QString m_folder;
+    // m_folder as the one-editor-per-folder rule names it.
+    QString m_key;
     qtui::WindowSettings& m_settings;
     AskFolder m_ask;
     StartEditor m_start;
