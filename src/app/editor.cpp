@@ -343,14 +343,14 @@ int run(int argc, char** argv)
     Editor editor(folder.path);
     editor.form().setCaption(caption);
     // Another folder than the program's is named where its missing file is asked for.
-    const QString key = folderKey(folder.path);
-    const QString namedFolder =
-        key == folderKey(programFolder) ? QString() : QDir::toNativeSeparators(folder.path);
+    const bool programsOwn = folderKey(folder.path) == folderKey(programFolder);
+    const QString namedFolder = programsOwn ? QString() : QDir::toNativeSeparators(folder.path);
 
     // A second copy of this very program for the same folder hands over to the first and ends,
-    // reading nothing; one for another folder is an editor of its own.
+    // reading nothing; one for another folder is an editor of its own. The program folder's
+    // editor meets where it always has, named or not.
     SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
-                            key);
+                            programsOwn ? QString() : folderKey(folder.path));
     if (!instance.claim()) {
         editor.form().setCaption(u"２重起動"_s);
         endSecondCopy(instance, caption);

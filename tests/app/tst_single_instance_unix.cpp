@@ -318,9 +318,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-        // The program started without a folder edits its own folder's files, and is named so.
-        app::SingleInstance first(QFileInfo(copy).canonicalFilePath(),
-                                  QFileInfo(folder.path()).canonicalFilePath());
+        app::SingleInstance first(QFileInfo(copy).canonicalFilePath());
         QVERIFY(first.claim());
         QSignalSpy requests(&first, &app::SingleInstance::comeForwardRequested);
 

@@ -76,8 +76,7 @@ private slots:
         m_first = std::make_unique<EditorProcess>();
         QVERIFY(m_first->start(*m_folder));
         QVERIFY(m_first->waitForLine(u"shown"_s, kStartMs));
-        m_socketPath =
-            app::SingleInstance(m_folder->program(), m_folder->canonicalPath()).socketPath();
+        m_socketPath = app::SingleInstance(m_folder->program()).socketPath();
         QVERIFY(QFileInfo::exists(m_socketPath));
     }
 
@@ -197,8 +196,7 @@ private slots:
     {
         ProgramFolder folder;
         QVERIFY(folder.isValid());
-        const QString socketPath =
-            app::SingleInstance(folder.program(), folder.canonicalPath()).socketPath();
+        const QString socketPath = app::SingleInstance(folder.program()).socketPath();
         {
             EditorProcess killed;
             QVERIFY(killed.start(folder));
@@ -256,8 +254,7 @@ private slots:
                    said.readAll().contains("--- stopped by SIGSTOP ---");
         };
         QTRY_VERIFY_WITH_TIMEOUT(stopped(), kStartMs);
-        QVERIFY(QFileInfo::exists(
-            app::SingleInstance(folder.program(), folder.canonicalPath()).socketPath()));
+        QVERIFY(QFileInfo::exists(app::SingleInstance(folder.program()).socketPath()));
 
         QCOMPARE(runSecondCopy(folder), std::optional<int>(0));
         QVERIFY(first.isRunning());
