@@ -2,7 +2,9 @@
 
 #include "app/caption.h"
 #include "app/close_guard.h"
+#include "app/database_folder.h"
 #include "app/file_version.h"
+#include "app/folder_menu.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "app/startup_error.h"
@@ -15,8 +17,10 @@
 #include "ui/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -232,13 +236,34 @@ bool platformNeedsNoThread()
 #endif
 }
 
-int showStartupError(const data::Failure& failure, ui::MessageBoxes& messages)
+// Every message box, as it appears on the screen: "box TITLE / LINE / ...", for the tests of the
+// real program, which see no screen.
+class BoxTrace : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                traceLine(u"box %1 / %2"_s.arg(box->windowTitle(),
+                                               box->text().split(u'\n').join(u" / "_s)));
+        return false;
+    }
+};
+
+int showStartupMessage(const ui::Message& message, ui::MessageBoxes& messages)
 {
-    const ui::Message message = startupErrorMessage(failure);
     traceLine(u"dialog %1 / %2"_s.arg(message.title,
                                       QString(message.prompt).replace(u"\r\n"_s, u" / "_s)));
     messages.show(message);
     return 1;
+}
+
+int showStartupError(const data::Failure& failure, ui::MessageBoxes& messages,
+                     const QString& folder = {})
+{
+    return showStartupMessage(startupErrorMessage(failure, folder), messages);
 }
 
 // No thread to be had: said on standard error, where a user of a terminal or a service log sees
@@ -319,14 +344,28 @@ int run(int argc, char** argv)
     QApplication application(argc, argv);
     qtui::installJapaneseTranslations(application);
     qtui::useWindowStyle();
+    BoxTrace boxTrace;
+    if (qEnvironmentVariableIsSet("OSKEL_EDITOR_TRACE"))
+        application.installEventFilter(&boxTrace);
 
     const QString caption = composedCaption(kFileVersion.major, kFileVersion.minor);
     const QString programFolder = QCoreApplication::applicationDirPath();
-    Editor editor(programFolder);
+    const DatabaseFolder folder = databaseFolder(QCoreApplication::arguments(), programFolder);
+    if (folder.refused) {
+        qtui::QtMessageBoxes messages;
+        return showStartupMessage(*folder.refused, messages);
+    }
+    Editor editor(folder.path);
     editor.form().setCaption(caption);
+    // Another folder than the program's is named where its missing file is asked for.
+    const bool programsOwn = folderKey(folder.path) == folderKey(programFolder);
+    const QString namedFolder = programsOwn ? QString() : QDir::toNativeSeparators(folder.path);
 
-    // A second copy of this very program hands over to the first and ends, reading nothing.
-    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    // A second copy of this very program for the same folder hands over to the first and ends,
+    // reading nothing; one for another folder is an editor of its own. The program folder's
+    // editor meets where it always has, named or not.
+    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                            programsOwn ? QString() : folderKey(folder.path));
     if (!instance.claim()) {
         editor.form().setCaption(u"２重起動"_s);
         endSecondCopy(instance, caption);
@@ -354,13 +393,14 @@ int run(int argc, char** argv)
                      });
 
     if (const std::optional<data::Failure> failure = editor.load())
-        return showStartupError(*failure, editor.messages());
+        return showStartupError(*failure, editor.messages(), namedFolder);
 
     editor.startJournal();
     // The user's own remembered window: read only by the program the user starts, never by a
     // test that builds the editor.
     qtui::WindowSettings settings;
     editor.window().useSettings(&settings);
+    FolderMenu folderMenu(editor.window(), editor.messages(), folder.path, settings);
     editor.window().show();
     shown = true;
     traceLine(u"shown"_s);

@@ -72,8 +72,9 @@ void drop(QLocalSocket* peer)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& executablePath, QObject* parent)
-    : QObject(parent), m_place(platform::meetingPlace(executablePath))
+SingleInstance::SingleInstance(const QString& executablePath, const QString& databaseFolder,
+                               QObject* parent)
+    : QObject(parent), m_place(platform::meetingPlace(executablePath, databaseFolder))
 {
 }
 

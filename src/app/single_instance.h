@@ -17,19 +17,22 @@ class QThread;
 
 namespace app {
 
-// One running copy per program file and user. The first copy holds a lock and listens on a
-// local socket; a second copy finds the lock taken, sends the first copy its caption, waits for
-// its answer and ends. The first copy listens and answers on a thread of its own, so that a
-// window thread busy loading a large database (or starting slowly under Wine on a loaded machine)
+// One running copy per program file, database folder and user. The first copy holds a lock and
+// listens on a local socket; a second copy finds the lock taken, sends the first copy its caption,
+// waits for its answer and ends. The first copy listens and answers on a thread of its own, so that
+// a window thread busy loading a large database (or starting slowly under Wine on a loaded machine)
 // never keeps a second copy waiting past its budget: the request is answered at once, and acted
-// on by the window thread once it is free. The name of both comes from the program file (its canonical path on
-// Linux, its volume and file index on Windows) and the user, so a copy of the program in
-// another folder is another program.
+// on by the window thread once it is free. The name of both comes from the program file and the
+// database folder (their canonical paths on Linux, their volume and file index on Windows) and
+// the user, so a copy of the program in another folder is another program, and one program on
+// another database folder another editor.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(const QString& executablePath, QObject* parent = nullptr);
+    // `databaseFolder`: canonical; empty for the program's own name, as without a folder.
+    explicit SingleInstance(const QString& executablePath, const QString& databaseFolder = {},
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // True when this is the first copy (it then listens for hand-overs); false when another copy

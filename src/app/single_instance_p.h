@@ -11,13 +11,14 @@ class QLocalSocket;
 namespace app::platform {
 
 // The name QLocalServer listens at and QLocalSocket connects to, and the lock's name, for this
-// program file and user; both empty when no place reachable by this user alone can be had (then
+// program file, database folder (empty: the program's own, as before folders could be given)
+// and user; both empty when no place reachable by this user alone can be had (then
 // every copy runs on its own).
 struct MeetingPlace {
     QString serverName;
     QString lockName;
 };
-MeetingPlace meetingPlace(const QString& executablePath);
+MeetingPlace meetingPlace(const QString& executablePath, const QString& databaseFolder);
 
 // A lock the system lets go when its holder ends, however it ends. Of two copies that try at
 // once, exactly one gets it.

@@ -45,11 +45,16 @@ QString privateFolder()
     return own;
 }
 
-QString baseName(const QString& executablePath)
+QString baseName(const QString& executablePath, const QString& databaseFolder)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(QFile::encodeName(executablePath));
     hash.addData(QByteArrayView("\0", 1));
+    // The folder the copy edits (canonical, as the caller gives it): one copy per folder.
+    if (!databaseFolder.isEmpty()) {
+        hash.addData(QFile::encodeName(databaseFolder));
+        hash.addData(QByteArrayView("\0", 1));
+    }
     hash.addData(QByteArray::number(quint64(::geteuid())));
     return u"oskel_editor-"_s + QString::fromLatin1(hash.result().toHex().left(32));
 }
@@ -75,12 +80,12 @@ std::optional<uid_t> peerUid(qintptr descriptor)
 
 } // namespace
 
-MeetingPlace meetingPlace(const QString& executablePath)
+MeetingPlace meetingPlace(const QString& executablePath, const QString& databaseFolder)
 {
     const QString folder = privateFolder();
     if (folder.isEmpty())
         return {};
-    const QString base = folder + u'/' + baseName(executablePath);
+    const QString base = folder + u'/' + baseName(executablePath, databaseFolder);
     return {base + u".sock"_s, base + u".lock"_s};
 }
 

@@ -3,11 +3,14 @@
 #include "data/file_identity.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLocalSocket>
 #include <QMutex>
 #include <QSet>
+#include <QtEndian>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -85,6 +88,28 @@ ULONG peerProcessId(const QLocalSocket& socket, bool accepted)
     return known ? pid : 0;
 }
 
+// A folder's own identity, its volume's serial number and its index there, as for the program
+// file: every spelling of one folder is one folder. Empty when the system gives none.
+QByteArray folderId(const QString& folder)
+{
+    const std::wstring path = QDir::toNativeSeparators(folder).toStdWString();
+    // A folder opens only with backup semantics; for its attributes alone, nothing is read.
+    const Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.get() == INVALID_HANDLE_VALUE)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {};
+    QByteArray id(12, Qt::Uninitialized);
+    qToLittleEndian(quint32(info.dwVolumeSerialNumber), id.data());
+    qToLittleEndian(quint32(info.nFileIndexHigh), id.data() + 4);
+    qToLittleEndian(quint32(info.nFileIndexLow), id.data() + 8);
+    return id;
+}
+
 } // namespace
 
 // Named pipes and the session's named objects have no folder to keep closed: the pipe's access
@@ -92,7 +117,7 @@ ULONG peerProcessId(const QLocalSocket& socket, bool accepted)
 // SID and the session, so another user's or another session's copies meet elsewhere. Pipe names
 // are shared by the whole machine, which is why the session is in the name and not only in the
 // lock's namespace.
-MeetingPlace meetingPlace(const QString& executablePath)
+MeetingPlace meetingPlace(const QString& executablePath, const QString& databaseFolder)
 {
     const QString sid = ourSidText();
     DWORD session = 0;
@@ -106,6 +131,12 @@ MeetingPlace meetingPlace(const QString& executablePath)
     const QByteArray fileId = data::statFile(executablePath).fileId;
     hash.addData(fileId.isEmpty() ? executablePath.toCaseFolded().toUtf8() : fileId);
     hash.addData(QByteArrayView("\0", 1));
+    // The folder the copy edits, the same way: one copy per folder.
+    if (!databaseFolder.isEmpty()) {
+        const QByteArray id = folderId(databaseFolder);
+        hash.addData(id.isEmpty() ? databaseFolder.toCaseFolded().toUtf8() : id);
+        hash.addData(QByteArrayView("\0", 1));
+    }
     hash.addData(sid.toUtf8());
     hash.addData(QByteArrayView("\0", 1));
     hash.addData(QByteArray::number(quint64(session)));

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace app {
 
-ui::Message startupErrorMessage(const data::Failure& failure)
+ui::Message startupErrorMessage(const data::Failure& failure, const QString& folder)
 {
     ui::Message message;
     message.buttons = ui::MessageButtons::Ok;
@@ -18,7 +18,8 @@ ui::Message startupErrorMessage(const data::Failure& failure)
         // Names the file that is actually missing, so the user knows which one to bring.
         message.prompt = ui::texts::joinLines({
             u"プログラム起動に必要なデータベースファイルが見つかりません"_s,
-            failure.fileName + u"を実行フォルダへ用意して下さい"_s,
+            folder.isEmpty() ? failure.fileName + u"を実行フォルダへ用意して下さい"_s
+                             : failure.fileName + u"を "_s + folder + u" へ用意して下さい"_s,
         });
         break;
     case Code::RecordCut:

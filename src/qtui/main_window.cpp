@@ -182,7 +182,7 @@ void MainWindow::buildMenus()
         if (entry.textKey)
             m_textKeys.insert(action);
     }
-    // Of the file menu only the save and the quit act; the other entries are there, and do
+    // ファイルを開く is the program's (app::FolderMenu); 名前を付けて保存 is there, and does
     // nothing.
     connect(m_actions.value(u"mnuFileSave"_s), &QAction::triggered, &m_form,
             [this] { m_form.mnuFileSave.click(); });

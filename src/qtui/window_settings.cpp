@@ -14,6 +14,7 @@ const QString kLineNumbers = u"view/lineNumbers"_s;
 const QString kStatusLine = u"view/statusLine"_s;
 const QString kGeometry = u"window/geometry"_s;
 const QString kMaximised = u"window/maximised"_s;
+const QString kRecentFoldersKey = u"file/recentFolders"_s;
 
 // Whether enough of the title bar's strip lies on a screen to take hold of the window there.
 bool reachable(const QRect& frame)
@@ -108,6 +109,18 @@ void WindowSettings::keep(const QWidget& window)
     m_settings.setValue(
         kGeometry, QRect(window.isMaximized() ? normal.topLeft() : window.pos(), normal.size()));
     m_settings.setValue(kMaximised, window.isMaximized());
+    m_settings.sync();
+}
+
+QStringList WindowSettings::recentFolders()
+{
+    m_settings.sync();
+    return m_settings.value(kRecentFoldersKey).toStringList().mid(0, kRecentFolders);
+}
+
+void WindowSettings::setRecentFolders(const QStringList& folders)
+{
+    m_settings.setValue(kRecentFoldersKey, folders.mid(0, kRecentFolders));
     m_settings.sync();
 }
 

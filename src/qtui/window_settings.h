@@ -3,13 +3,15 @@
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
+#include <QStringList>
 
 class QWidget;
 
 namespace qtui {
 
 // What the window remembers between runs: whether the original area shows line numbers,
-// whether the status line is shown, and the window's size, place and maximised state. Kept in the
+// whether the status line is shown, the window's size, place and maximised state, and the
+// database folders opened last. Kept in the
 // user's own settings file (on Linux under $XDG_CONFIG_HOME, on Windows under the roaming
 // application data), never beside the program.
 class WindowSettings {
@@ -28,6 +30,12 @@ public:
     // it was given a place (else it is for the caller to place).
     bool restore(QWidget& window) const;
     void keep(const QWidget& window);
+
+    // The database folders opened last, the latest first, at most kRecentFolders; read afresh,
+    // as another editor's window may have opened one meanwhile.
+    static constexpr int kRecentFolders = 8;
+    QStringList recentFolders();
+    void setRecentFolders(const QStringList& folders);
 
 private:
     QSettings m_settings;

@@ -51,6 +51,8 @@ public:
 
     bool isValid() const { return m_dir.isValid() && QFileInfo(program()).isExecutable(); }
     QString path() const { return m_dir.path(); }
+    // As the program names the folder it edits.
+    QString canonicalPath() const { return QFileInfo(m_dir.path()).canonicalFilePath(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
     QString program() const
     {
@@ -68,9 +70,9 @@ public:
 
     // `wrapper` runs the program through another (setpriv, say), given before it; `inChild`
     // runs in the new process just before the program starts (to lower a limit, say), and may
-    // only make system calls.
+    // only make system calls; `arguments` go to the program (a database folder).
     bool start(const ProgramFolder& folder, const QStringList& wrapper = {},
-               const std::function<void()>& inChild = {})
+               const std::function<void()>& inChild = {}, const QStringList& arguments = {})
     {
         m_process.setChildProcessModifier(inChild);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -80,10 +82,10 @@ public:
         m_process.setStandardErrorFile(QProcess::nullDevice());
         if (wrapper.isEmpty()) {
             m_process.setProgram(folder.program());
-            m_process.setArguments({});
+            m_process.setArguments(arguments);
         } else {
             m_process.setProgram(wrapper.first());
-            m_process.setArguments(wrapper.mid(1) << folder.program());
+            m_process.setArguments(wrapper.mid(1) << folder.program() << arguments);
         }
         m_process.start();
         return m_process.waitForStarted(5000);
@@ -160,10 +162,12 @@ private:
 
 // A second copy of the program in `folder`: it must end by itself, with status 0, in a few
 // seconds. Returns how it ended, or nothing when it had to be killed.
-inline std::optional<int> runSecondCopy(const ProgramFolder& folder, int timeoutMs = 5000)
+inline std::optional<int> runSecondCopy(const ProgramFolder& folder, int timeoutMs = 5000,
+                                        const QStringList& arguments = {})
 {
     QProcess second;
     second.setProgram(folder.program());
+    second.setArguments(arguments);
     second.setStandardOutputFile(QProcess::nullDevice());
     second.setStandardErrorFile(QProcess::nullDevice());
     second.start();

@@ -711,6 +711,33 @@ private slots:
         QCOMPARE(readAll(journalOf(first)), journal);
     }
 
+    // Two database folders edited at once, both killed: each start offers its own folder's
+    // edits alone, and restores those.
+    void eachFolderRestoresItsOwnEdits()
+    {
+        DataFolder first;
+        DataFolder second;
+        const QByteArray firstBytes = first.bytes();
+        const QByteArray secondBytes = second.bytes();
+        {
+            const std::unique_ptr<Child> a = editedAtEnd(first, u"type aaa"_s);
+            const std::unique_ptr<Child> b = editedAtEnd(second, u"type bbb"_s);
+            QVERIFY(a && b);
+            a->kill();
+            b->kill();
+        }
+        for (const auto& [folder, before, typed] :
+             {std::tuple{&first, firstBytes, QByteArray("aaa")},
+              std::tuple{&second, secondBytes, QByteArray("bbb")}}) {
+            QStringList question;
+            restoreAndSave(*folder, &question);
+            QCOMPARE(question.size(), 1);
+            QVERIFY(question.first().startsWith(u"question 復元確認 / "_s));
+            QCOMPARE(folder->bytes(), before + typed);
+        }
+        QCOMPARE(journalFiles(), QStringList());
+    }
+
     // The real program: a second copy hands over and ends without reading the journal waiting
     // for its folder (it would ask about it, and not end by itself).
     void secondCopyLeavesTheJournalAlone()
