@@ -26,11 +26,14 @@ lintian --fail-on error --display-info "$package" "$dbgsym" >"$lintian_log" 2>&1
 cat "$lintian_log" >&2
 
 # The stripped programs hold no debug sections; their symbols are in the dbgsym package.
+unpacked=$(dirname "$package")/unpacked
+rm -rf "$unpacked"
+dpkg-deb -x "$package" "$unpacked"
 for program in oskel_editor oskel_check; do
-    ! dpkg-deb --fsys-tarfile "$package" | tar -xO "./usr/bin/$program" |
-        readelf -S /dev/stdin 2>/dev/null | grep -q '\.debug_' ||
-        fail "$program in the package still has its debug sections"
+    sections=$(readelf -S -W "$unpacked/usr/bin/$program") || fail "readelf cannot read $program"
+    ! grep -q '\.debug_' <<<"$sections" || fail "$program in the package still has debug sections"
 done
+rm -rf "$unpacked"
 
 clean=$(bash "$top/scripts/linux/clean-root.sh")
 root=$(cd "$build" && pwd)/deb/root
@@ -55,6 +58,8 @@ remove_root() {
     rm -rf --one-file-system "$root"
 }
 trap remove_root EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 remove_root
 say "copying the clean root $clean"
 cp -a --reflink=auto "$clean" "$root"
