@@ -4,7 +4,7 @@
 # Its apt entries are the machine's own Debian entries, so that a package built here finds the
 # same versions of what it depends on. Needs root (debootstrap, chroot).
 set -euo pipefail
-# shellcheck source=../windows/common.sh
+# shellcheck source=scripts/windows/common.sh
 source "$(dirname "$0")/../windows/common.sh"
 
 suite=bookworm
@@ -51,10 +51,12 @@ if ! timeout 1800 debootstrap --variant=minbase "$suite" "$partial" "$mirror" >"
 fi
 # The machine's own Debian entries in place of debootstrap's single one (security updates too).
 rm -f "$partial/etc/apt/sources.list"
-[[ -f /etc/apt/sources.list ]] && grep -E '^\s*deb\s' /etc/apt/sources.list \
-    >"$partial/etc/apt/sources.list" || true
-[[ -f /etc/apt/sources.list.d/debian.sources ]] &&
+if [[ -f /etc/apt/sources.list ]]; then
+    grep -E '^\s*deb\s' /etc/apt/sources.list >"$partial/etc/apt/sources.list" || true
+fi
+if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
     cp /etc/apt/sources.list.d/debian.sources "$partial/etc/apt/sources.list.d/"
+fi
 rm -rf "$partial"/var/cache/apt/archives/*.deb "$partial"/var/lib/apt/lists/*
 touch "$partial/.complete"
 mv "$partial" "$root"

@@ -5,7 +5,7 @@
 # There the installed oskel_check checks a folder of the sample data, and the installed editor
 # starts on the same folder until its window is shown (offscreen). Needs root (chroot, mount).
 set -euo pipefail
-# shellcheck source=../windows/common.sh
+# shellcheck source=scripts/windows/common.sh
 source "$(dirname "$0")/../windows/common.sh"
 
 build=${1:-build}
@@ -125,6 +125,8 @@ for _ in $(seq 600); do
         shown=true
         break
     fi
+    # The start-up error dialog waits for an answer nobody gives: that start has failed.
+    grep -q '^dialog' "$trace" && break
     kill -0 "$editor" 2>/dev/null || break
     sleep 0.1
 done
