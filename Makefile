@@ -36,7 +36,7 @@ test: build
 
 # The Debian package of `make deb`, checked by lintian and installed with apt in a clean Debian 12
 # root (made once by debootstrap into ~/.cache/oskel-editor/), where the installed programs start
-# on a folder of the sample data (scripts/linux/test-deb.sh). Needs root.
+# on a folder of the sample data (scripts/linux/test-deb.sh); that install as root, or through sudo.
 test-deb: build
 	@bash scripts/linux/install-deps.sh
 	bash scripts/linux/test-deb.sh $(BUILD)

@@ -37,7 +37,8 @@ debian_mirror() {
     fi
 }
 mirror=$(debian_mirror | sed -n 1p)
-[[ -n "$mirror" ]] || fail "no Debian $suite entry in /etc/apt/sources.list or sources.list.d/debian.sources"
+[[ -n "$mirror" ]] ||
+    fail "no Debian $suite entry in /etc/apt/sources.list or sources.list.d/debian.sources"
 
 root=$cache_root/$name
 partial=$root.partial

@@ -20,7 +20,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # The changelog names the version it describes; a new version needs its entry there.
 changelog_version=$(sed -n '1s/^oskel-editor (\([^)]*\)).*/\1/p' "$packaging/changelog")
 [[ "$changelog_version" == "$version" ]] ||
-    fail "packaging/linux/changelog begins with $changelog_version, the build is $version: add its entry"
+    fail "packaging/linux/changelog begins with $changelog_version, the build is $version:" \
+        "add its entry"
 arch=$(dpkg --print-architecture)
 
 out=$build/deb
