@@ -7,15 +7,17 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 40
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TESTS_BUILD ?= build-windows-tests
+PREFIX ?= /usr/local
 
-.PHONY: run test test-windows bench bench-windows windows build deps clean
+.PHONY: run test test-windows test-deb install deb bench bench-windows windows build deps clean
 
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
 # After the normal build and its tests, `make test` runs every test again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus,
-# then the Windows build under Wine (the stage `make test-windows` runs alone).
+# then the Debian package installed in a clean root (the stage `make test-deb` runs alone), then
+# the Windows build under Wine (the stage `make test-windows` runs alone).
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON \
@@ -28,7 +30,16 @@ test: build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@for log in $(FUZZ_BUILD)/fuzz/runs/*.log; do \
 		echo "$$(basename $$log .log): $$(grep -h '^Done' $$log)"; done
+	@bash scripts/linux/install-deps.sh
+	bash scripts/linux/test-deb.sh $(BUILD)
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
+
+# The Debian package of `make deb`, checked by lintian and installed with apt in a clean Debian 12
+# root (made once by debootstrap into ~/.cache/oskel-editor/), where the installed programs start
+# on a folder of the sample data (scripts/linux/test-deb.sh); that install as root, or through sudo.
+test-deb: build
+	@bash scripts/linux/install-deps.sh
+	bash scripts/linux/test-deb.sh $(BUILD)
 
 # The Windows build under Wine alone: the test programs cross-built into WINDOWS_TESTS_BUILD, and
 # the package of `make windows` started as a user starts it (scripts/windows/test-windows.sh).
@@ -51,6 +62,16 @@ bench-windows: build
 # half an hour on two cores) and taken from there afterwards.
 windows:
 	JOBS=$(JOBS) bash scripts/windows/package.sh $(WINDOWS_BUILD)
+
+# Both programs, stripped, with the desktop entry, the icon and the manual pages, under PREFIX
+# (DESTDIR, if set, is put before it, as for a staged install).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package: $(BUILD)/deb/oskel-editor_<version>_<arch>.deb, and its debug symbols in
+# oskel-editor-dbgsym_<version>_<arch>.deb beside it (scripts/linux/deb.sh).
+deb: build
+	bash scripts/linux/deb.sh $(BUILD)
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
