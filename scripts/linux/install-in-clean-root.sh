@@ -92,16 +92,13 @@ if ! in_root 60 /usr/bin/oskel_check --english "$folder" >"$check_log" 2>&1; the
 fi
 say "oskel_check $folder: $(tail -n 1 "$check_log")"
 
-# The editor reads the data files of the folder its program is in: a hard link of the installed
-# program in the data folder is that program, started from there, on the installed libraries.
-# The folder is given on the command line as well.
-ln "$root/usr/bin/oskel_editor" "$root$folder/oskel_editor"
+# The installed program, started as a user starts it on a database folder of their own.
 trace=$logs/editor.trace
 runtime=/tmp/runtime-root
 install -d -m 700 "$root$runtime"
 timeout -s KILL 120 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
     XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen OSKEL_EDITOR_TRACE=1 \
-    "$folder/oskel_editor" "$folder" >"$trace" 2>&1 &
+    /usr/bin/oskel_editor "$folder" >"$trace" 2>&1 &
 editor=$!
 shown=false
 for _ in $(seq 600); do
