@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -204,13 +205,19 @@ public:
             m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
         }
+        m_isNoted = m_isByteCharacter;
+        for (char32_t point = 0x80; point < 0x10000; ++point)
+            if (!data::canEncodeCp932(point))
+                m_isNoted.set(point);
         m_eventList = vocabulary.events.join(u'・');
     }
 
     QList<Finding> run();
 
 private:
-    void readLine(size_t start, size_t end);
+    void readLine(size_t start, size_t end, bool high, bool slash);
+    // Where the line from `start` ends, and whether it holds a byte past ASCII and a slash.
+    size_t lineEnd(size_t start, bool& high, bool& slash) const;
     void checkCharacters(std::string_view line, size_t start);
     // The line with its comments blanked out, byte for byte, so that offsets stay.
     std::string_view codeOf(std::string_view line);
@@ -244,8 +251,10 @@ private:
     std::unordered_set<std::string_view> m_commands;
     // Sorted: a set of ten thousand short strings costs twice what they do.
     std::vector<std::string> m_knownItems;
-    // Asked of every character that is not ASCII: one bit each.
+    // Asked of every character that is not ASCII: one bit each. Noted: a byte character, or
+    // one that code page 932 cannot save; the Japanese of a comment is neither.
     std::bitset<0x10000> m_isByteCharacter;
+    std::bitset<0x10000> m_isNoted;
     QHash<char16_t, uchar> m_byteOf;
     QString m_eventList;
 
@@ -303,13 +312,13 @@ QList<Finding> Checker::run()
     m_findings.reserve(qsizetype(m_text.size() / 64));
     size_t start = 0;
     while (start < m_text.size()) {
-        size_t end = start;
-        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
-            ++end;
+        bool high = false;
+        bool slash = false;
+        size_t end = lineEnd(start, high, slash);
         ++m_line;
         m_lineStart = start;
         const qsizetype lineFirst = m_findings.size();
-        readLine(start, end);
+        readLine(start, end, high, slash);
         // The line's few findings in the order of their columns.
         for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
             for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
@@ -341,17 +350,50 @@ QList<Finding> Checker::run()
     return std::move(m_findings);
 }
 
-void Checker::readLine(size_t start, size_t end)
+// Whether any byte of `word` is `c`.
+constexpr bool hasByte(quint64 word, uchar c)
+{
+    constexpr quint64 ones = ~quint64(0) / 255;
+    const quint64 v = word ^ (ones * c);
+    return ((v - ones) & ~v & (ones * 0x80)) != 0;
+}
+
+size_t Checker::lineEnd(size_t start, bool& high, bool& slash) const
+{
+    // Eight bytes at a time up to the word that holds the line end: the check reads every byte
+    // of the text, most of them in lines that hold no line end for many words.
+    const char* const text = m_text.data();
+    const size_t size = m_text.size();
+    size_t end = start;
+    quint64 seen = 0;
+    for (quint64 word; end + 8 <= size; end += 8) {
+        std::memcpy(&word, text + end, 8);
+        if (hasByte(word, '\n') || hasByte(word, '\r'))
+            break;
+        seen |= word;
+        slash |= hasByte(word, '/');
+    }
+    high = (seen & (~quint64(0) / 255 * 0x80)) != 0;
+    for (; end < size && text[end] != '\n' && text[end] != '\r'; ++end) {
+        high |= uchar(text[end]) >= 0x80;
+        slash |= text[end] == '/';
+    }
+    return end;
+}
+
+void Checker::readLine(size_t start, size_t end, bool high, bool slash)
 {
     const std::string_view line = m_text.substr(start, end - start);
-    bool high = false;
-    bool slash = false;
-    for (const char c : line) {
-        high |= uchar(c) >= 0x80;
-        slash |= c == '/';
-    }
     if (high)
         checkCharacters(line, start);
+    if (!m_inComment && slash) {
+        // A line that is one // comment holds no code, and opens no comment.
+        size_t first = 0;
+        while (first < line.size() && isBlank(line[first]))
+            ++first;
+        if (line.substr(first, 2) == "//")
+            return;
+    }
     readCode(m_inComment || slash ? codeOf(line) : line, start);
 }
 
@@ -363,9 +405,21 @@ void Checker::checkCharacters(std::string_view line, size_t start)
         int count = 0;
     } unreadable, unwritable;
     for (size_t i = 0; i < line.size();) {
-        if (uchar(line[i]) < 0x80) {
+        const uchar lead = uchar(line[i]);
+        if (lead < 0x80) {
             ++i;
             continue;
+        }
+        // Kana and kanji, three bytes each, are the most of a comment, and none is noted.
+        if ((lead & 0xF0) == 0xE0 && i + 2 < line.size() && (uchar(line[i + 1]) & 0xC0) == 0x80 &&
+            (uchar(line[i + 2]) & 0xC0) == 0x80) {
+            const char32_t point = char32_t(lead & 0x0F) << 12 |
+                                   char32_t(uchar(line[i + 1]) & 0x3F) << 6 |
+                                   char32_t(uchar(line[i + 2]) & 0x3F);
+            if (point >= 0x800 && (point < 0xD800 || point >= 0xE000) && !m_isNoted.test(point)) {
+                i += 3;
+                continue;
+            }
         }
         const CodePoint c = codePointAt(line, i);
         if (c.point < 0x10000 && m_isByteCharacter.test(c.point)) {
