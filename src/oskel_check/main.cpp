@@ -31,6 +31,9 @@ constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kUnreadable = 2;
 
+// How many characters of findings are written at once.
+constexpr qsizetype kLinesWritten = qsizetype(1) << 15;
+
 const QString kHelpJapanese =
     uR"(使い方: oskel_check [--english] [--strict] [--severity=レベル] [--all] [フォルダ]
 
@@ -225,16 +228,26 @@ int main(int argc, char** argv)
         reading = data::kScriptDatabaseFile;
         const QList<check::Finding> findings =
             check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
-        // Line by line as each is made: a database of a million findings would otherwise hold
-        // all of its output at once, as text and again as the console's bytes.
+        // A few hundred lines at a time as they are made: a database of a million findings
+        // would otherwise hold all of its output at once, as text and again as the console's
+        // bytes, and a conversion and a write for each line cost more than making it.
         const QString prefix =
             oskelcheck::shownPath(folderArgument, QString(data::kScriptDatabaseFile)) + u':';
+        QString lines;
+        const auto write = [&lines](QStringView first, QStringView second) {
+            lines.append(first).append(second).append(u'\n');
+            if (lines.size() >= kLinesWritten) {
+                print(stdout, lines);
+                lines.truncate(0);
+            }
+        };
         oskelcheck::FindingFilter filter(least, all);
         for (const check::Finding& finding : findings)
             if (filter.shows(finding))
-                print(stdout, prefix + check::formatFinding(finding, language) + u'\n');
+                write(prefix, check::formatFinding(finding, language));
         for (const QString& line : filter.foldedLines(language))
-            print(stdout, prefix + u' ' + line + u'\n');
+            write(prefix, u' ' + line);
+        print(stdout, lines);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
     } catch (const std::bad_alloc&) {
