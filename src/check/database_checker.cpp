@@ -187,10 +187,11 @@ struct WordUse {
     Opened first[2];
 };
 
-class Checker {
+} // namespace
+
+class DatabaseCheck::Checker {
 public:
-    Checker(QByteArrayView text, const Vocabulary& vocabulary, const QStringList& itemHeaders)
-        : m_text(viewOf(text))
+    explicit Checker(const Vocabulary& vocabulary)
     {
         for (const QString& event : vocabulary.events)
             m_events.insert(event.toUtf8());
@@ -198,10 +199,6 @@ public:
             m_commandBytes.append(command.toUtf8());
         for (const QByteArray& command : m_commandBytes)
             m_commands.insert(viewOf(command));
-        m_knownItems.reserve(size_t(itemHeaders.size()));
-        for (const QString& header : itemHeaders)
-            m_knownItems.push_back(folded(header.toStdString()));
-        std::sort(m_knownItems.begin(), m_knownItems.end());
         for (const data::ByteCharacter& b : data::byteCharacters()) {
             m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
@@ -213,9 +210,20 @@ public:
         m_eventList = vocabulary.events.join(u'・');
     }
 
-    QList<Finding> run();
+    void read(QByteArrayView text, bool end);
+    QList<Finding> finish(const QStringList& itemHeaders);
+
+    // Room for a header and a finding every few lines, taken from the system only as it is
+    // written: growing by copies would hold the old and the new array at once.
+    void reserve(size_t textSize)
+    {
+        m_headers.reserve(textSize / 64);
+        m_findings.reserve(qsizetype(textSize / 64));
+    }
 
 private:
+    // The item headers that no item file holds, of those read; the findings of the others go.
+    void dropKnownItems(const QStringList& itemHeaders);
     void readLine(size_t start, size_t end, bool high, bool slash);
     // Where the line from `start` ends, and whether it holds a byte past ASCII and a slash.
     size_t lineEnd(size_t start, bool& high, bool& slash) const;
@@ -250,8 +258,6 @@ private:
     QSet<QByteArray> m_events;
     QList<QByteArray> m_commandBytes;
     std::unordered_set<std::string_view> m_commands;
-    // Sorted: a set of ten thousand short strings costs twice what they do.
-    std::vector<std::string> m_knownItems;
     // Asked of every character that is not ASCII: one bit each. Noted: a byte character, or
     // one that code page 932 cannot save; the Japanese of a comment is neither.
     std::bitset<0x10000> m_isByteCharacter;
@@ -265,6 +271,18 @@ private:
     QList<Finding> m_late;
     int m_line = 0;
     size_t m_lineStart = 0;
+    // Where the first line not yet read begins.
+    size_t m_next = 0;
+    bool m_reserved = false;
+    // The unknown-item findings of the headers read while the item files were still unknown,
+    // by their places in m_findings, with where each header stands in the text; and whether the
+    // line being read gave one.
+    struct MaybeKnown {
+        qsizetype finding;
+        qsizetype offset;
+    };
+    std::vector<MaybeKnown> m_maybeKnown;
+    bool m_headerOnLine = false;
 
     bool m_inComment = false;
     Opened m_commentStart;
@@ -295,41 +313,89 @@ private:
     std::unordered_map<std::string_view, WordUse> m_unknownWords;
 };
 
-Opened Checker::here(std::string_view word, size_t offset) const
+Opened DatabaseCheck::Checker::here(std::string_view word, size_t offset) const
 {
     return {word, m_line, columnOf(offset)};
 }
 
-void Checker::add(Kind kind, size_t offset, QString subject, int subjectLength)
+void DatabaseCheck::Checker::add(Kind kind, size_t offset, QString subject, int subjectLength)
 {
     const int length = subjectLength < 0 ? int(subject.size()) : subjectLength;
     m_findings.append(Finding(kind, m_line, columnOf(offset), std::move(subject), length));
 }
 
-QList<Finding> Checker::run()
+void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
 {
-    // Room for a header and a finding every few lines, taken from the system only as it is
-    // written: growing by copies would hold the old and the new array at once.
-    m_headers.reserve(m_text.size() / 64);
-    m_findings.reserve(qsizetype(m_text.size() / 64));
-    size_t start = 0;
+    m_text = viewOf(text);
+    if (!m_reserved) {
+        m_reserved = true;
+        reserve(m_text.size());
+    }
+    size_t start = m_next;
     while (start < m_text.size()) {
         bool high = false;
         bool slash = false;
-        size_t end = lineEnd(start, high, slash);
+        size_t lineEnd = this->lineEnd(start, high, slash);
+        // A line whose end is not read yet, or a CR that the next piece may follow with its LF,
+        // waits for the rest of the text.
+        if (!end &&
+            (lineEnd == m_text.size() || (m_text[lineEnd] == '\r' && lineEnd + 1 == m_text.size())))
+            break;
         ++m_line;
         m_lineStart = start;
         const qsizetype lineFirst = m_findings.size();
-        readLine(start, end, high, slash);
+        m_headerOnLine = false;
+        readLine(start, lineEnd, high, slash);
         // The line's few findings in the order of their columns.
         for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
             for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
                 std::swap(m_findings[j], m_findings[j - 1]);
-        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() &&
-            m_text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+        if (m_headerOnLine) {
+            // At its line's first column, before any finding of a character after it.
+            for (qsizetype i = lineFirst; i < m_findings.size(); ++i)
+                if (m_findings[i].kind == Kind::UnknownItem) {
+                    m_maybeKnown.push_back({i, qsizetype(start)});
+                    break;
+                }
+        }
+        if (lineEnd < m_text.size() && m_text[lineEnd] == '\r' && lineEnd + 1 < m_text.size() &&
+            m_text[lineEnd + 1] == '\n')
+            ++lineEnd;
+        start = lineEnd + 1;
     }
+    m_next = start;
+}
+
+void DatabaseCheck::Checker::dropKnownItems(const QStringList& itemHeaders)
+{
+    std::vector<std::string> known;
+    known.reserve(size_t(itemHeaders.size()));
+    for (const QString& header : itemHeaders)
+        known.push_back(folded(header.toStdString()));
+    std::sort(known.begin(), known.end());
+    // In place, from the first finding that goes: the others keep their order.
+    qsizetype to = -1;
+    size_t next = 0;
+    for (qsizetype from = 0; from < m_findings.size(); ++from) {
+        if (next < m_maybeKnown.size() && m_maybeKnown[next].finding == from) {
+            const qsizetype offset = m_maybeKnown[next++].offset;
+            if (std::binary_search(known.begin(), known.end(), folded(headerAt(offset)))) {
+                if (to < 0)
+                    to = from;
+                continue;
+            }
+        }
+        if (to >= 0)
+            m_findings[to++] = std::move(m_findings[from]);
+    }
+    if (to >= 0)
+        m_findings.resize(to);
+    m_maybeKnown = {};
+}
+
+QList<Finding> DatabaseCheck::Checker::finish(const QStringList& itemHeaders)
+{
+    dropKnownItems(itemHeaders);
     if (m_section)
         endSection(false);
     if (m_inComment)
@@ -360,7 +426,7 @@ constexpr bool hasByte(quint64 word, uchar c)
     return ((v - ones) & ~v & (ones * 0x80)) != 0;
 }
 
-size_t Checker::lineEnd(size_t start, bool& high, bool& slash) const
+size_t DatabaseCheck::Checker::lineEnd(size_t start, bool& high, bool& slash) const
 {
     // Eight bytes at a time up to the word that holds the line end: the check reads every byte
     // of the text, most of them in lines that hold no line end for many words.
@@ -383,7 +449,7 @@ size_t Checker::lineEnd(size_t start, bool& high, bool& slash) const
     return end;
 }
 
-void Checker::readLine(size_t start, size_t end, bool high, bool slash)
+void DatabaseCheck::Checker::readLine(size_t start, size_t end, bool high, bool slash)
 {
     const std::string_view line = m_text.substr(start, end - start);
     if (high)
@@ -399,7 +465,7 @@ void Checker::readLine(size_t start, size_t end, bool high, bool slash)
     readCode(m_inComment || slash ? codeOf(line) : line, start);
 }
 
-void Checker::checkCharacters(std::string_view line, size_t start)
+void DatabaseCheck::Checker::checkCharacters(std::string_view line, size_t start)
 {
     struct Seen {
         size_t at = 0;
@@ -456,7 +522,7 @@ void Checker::checkCharacters(std::string_view line, size_t start)
     }
 }
 
-std::string_view Checker::codeOf(std::string_view line)
+std::string_view DatabaseCheck::Checker::codeOf(std::string_view line)
 {
     m_code.assign(line);
     const size_t opened = blankComments(m_code, m_inComment);
@@ -465,7 +531,7 @@ std::string_view Checker::codeOf(std::string_view line)
     return m_code;
 }
 
-void Checker::readCode(std::string_view code, size_t start)
+void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
 {
     size_t first = 0;
     while (first < code.size() && isBlank(code[first]))
@@ -501,8 +567,8 @@ void Checker::readCode(std::string_view code, size_t start)
             startBlock(header, true);
             const std::string key = folded(header);
             m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
-            if (!std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
-                add(Kind::UnknownItem, start, textOf(header));
+            add(Kind::UnknownItem, start, textOf(header));
+            m_headerOnLine = true;
             return;
         }
     }
@@ -544,13 +610,13 @@ void Checker::readCode(std::string_view code, size_t start)
     ++use.count;
 }
 
-void Checker::outside(size_t start, size_t at)
+void DatabaseCheck::Checker::outside(size_t start, size_t at)
 {
     if (!m_inBlock || m_itemBlock)
         add(Kind::OutsideBlock, start + at);
 }
 
-void Checker::startBlock(std::string_view name, bool item)
+void DatabaseCheck::Checker::startBlock(std::string_view name, bool item)
 {
     if (m_section)
         endSection(false);
@@ -559,7 +625,7 @@ void Checker::startBlock(std::string_view name, bool item)
     m_block = name;
 }
 
-void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
+void DatabaseCheck::Checker::startSection(std::string_view code, size_t nameAt, size_t start)
 {
     if (m_section)
         endSection(false);
@@ -583,7 +649,7 @@ void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
     }
 }
 
-void Checker::endSection(bool returned)
+void DatabaseCheck::Checker::endSection(bool returned)
 {
     const Section section = std::move(*m_section);
     m_section.reset();
@@ -595,7 +661,7 @@ void Checker::endSection(bool returned)
                               open.word == "if" ? u"endif" : u"endwhile"));
 }
 
-void Checker::control(std::string_view word, size_t at, size_t start)
+void DatabaseCheck::Checker::control(std::string_view word, size_t at, size_t start)
 {
     QList<Opened>& open = m_section->open;
     const auto unmatched = [&](const QString& opener) {
@@ -615,7 +681,7 @@ void Checker::control(std::string_view word, size_t at, size_t start)
     }
 }
 
-void Checker::addMisspellings()
+void DatabaseCheck::Checker::addMisspellings()
 {
     for (const auto& [word, use] : m_unknownWords) {
         if (use.count > 2)
@@ -634,7 +700,7 @@ void Checker::addMisspellings()
     }
 }
 
-std::string_view Checker::headerAt(qsizetype offset) const
+std::string_view DatabaseCheck::Checker::headerAt(qsizetype offset) const
 {
     // "item", blanks and the id, as readCode() took them from its line: a header line starts
     // outside any comment.
@@ -655,7 +721,7 @@ std::string_view Checker::headerAt(qsizetype offset) const
 // By the hash, and within one hash by the line: the headers come in the order of their lines,
 // and two stable passes of sixteen bits each keep it. Half a million headers sort in a tenth of
 // what a comparison sort takes.
-void Checker::sortByHash(std::vector<HeaderUse>& headers)
+void DatabaseCheck::Checker::sortByHash(std::vector<HeaderUse>& headers)
 {
     std::vector<HeaderUse> sorted(headers.size());
     for (const int shift : {0, 16}) {
@@ -674,7 +740,7 @@ void Checker::sortByHash(std::vector<HeaderUse>& headers)
 // The headers sorted by the hashes of their keys rather than held in a table: a table of tens of
 // thousands of headers would cost more than the list itself. Within a run of one hash, each header
 // is a duplicate of the first before it with the same key.
-void Checker::addDuplicates()
+void DatabaseCheck::Checker::addDuplicates()
 {
     sortByHash(m_headers);
     for (size_t run = 0; run < m_headers.size();) {
@@ -699,8 +765,6 @@ void Checker::addDuplicates()
     }
 }
 
-} // namespace
-
 bool oneEditApart(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() > b.size())
@@ -723,10 +787,31 @@ bool oneEditApart(QByteArrayView a, QByteArrayView b)
     return a.sliced(i) == b.sliced(i + 1);
 }
 
+DatabaseCheck::DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint)
+    : m_checker(std::make_unique<Checker>(vocabulary))
+{
+    if (sizeHint > 0)
+        m_checker->reserve(size_t(sizeHint));
+}
+
+DatabaseCheck::~DatabaseCheck() = default;
+
+void DatabaseCheck::read(QByteArrayView text, bool end)
+{
+    m_checker->read(text, end);
+}
+
+QList<Finding> DatabaseCheck::finish(const QStringList& itemHeaders)
+{
+    return m_checker->finish(itemHeaders);
+}
+
 QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
                              const QStringList& itemHeaders)
 {
-    return Checker(utf8, vocabulary, itemHeaders).run();
+    DatabaseCheck check(vocabulary);
+    check.read(utf8, true);
+    return check.finish(itemHeaders);
 }
 
 } // namespace check

@@ -86,6 +86,36 @@ private slots:
         QCOMPARE(formatted(findings), expected);
     }
 
+    // The check read as the text comes, a few bytes at a time (a CR LF cut between its two
+    // bytes, a character between its bytes, an item header before the item files are known),
+    // finds what the whole text gives.
+    void readInPiecesFindsTheSame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("lineEnd");
+        for (const QString& file : QDir(kFixtures).entryList({u"*.txt"_s}, QDir::Files)) {
+            for (const auto& [label, end] :
+                 {std::pair{"CR LF", "\r\n"_ba}, {"LF", "\n"_ba}, {"CR", "\r"_ba}})
+                QTest::addRow("%s, %s", qPrintable(file.chopped(4)), label)
+                    << file.chopped(4) << end;
+        }
+    }
+    void readInPiecesFindsTheSame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lineEnd);
+        const QByteArray text = withLineEnds(fixture(name + u".txt"_s), lineEnd);
+        const QList<check::Finding> whole =
+            check::checkDatabase(text, catalogueVocabulary(), fixtureItems());
+        for (const qsizetype step : {1, 2, 5, 64}) {
+            check::DatabaseCheck checking(catalogueVocabulary());
+            for (qsizetype size = step; size < text.size(); size += step)
+                checking.read(QByteArrayView(text).first(size), false);
+            checking.read(text, true);
+            QCOMPARE(formatted(checking.finish(fixtureItems())), formatted(whole));
+        }
+    }
+
     void messagesInEnglish_data()
     {
         QTest::addColumn<QByteArray>("text");
