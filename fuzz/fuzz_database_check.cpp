@@ -62,11 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(check::checkDatabase(lf, vocabulary, items) == findings);
 
-    // Read in three pieces as the text comes, cut anywhere, it gives the same findings.
+    // Read in three pieces as the text comes, cut anywhere, the item files known after the
+    // first, it gives the same findings.
     check::DatabaseCheck pieces(vocabulary);
     pieces.read(text.first(qsizetype(size / 3)), false);
+    pieces.knowItems(items);
     pieces.read(text.first(qsizetype(size / 3 * 2)), false);
     pieces.read(text, true);
-    FUZZ_CHECK(pieces.finish(items) == findings);
+    FUZZ_CHECK(pieces.finish() == findings);
     return 0;
 }

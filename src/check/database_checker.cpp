@@ -194,7 +194,9 @@ public:
     explicit Checker(const Vocabulary& vocabulary)
     {
         for (const QString& event : vocabulary.events)
-            m_events.insert(event.toUtf8());
+            m_eventBytes.append(event.toUtf8());
+        for (const QByteArray& event : m_eventBytes)
+            m_events.insert(viewOf(event));
         for (const QString& command : vocabulary.commands)
             m_commandBytes.append(command.toUtf8());
         for (const QByteArray& command : m_commandBytes)
@@ -211,7 +213,8 @@ public:
     }
 
     void read(QByteArrayView text, bool end);
-    QList<Finding> finish(const QStringList& itemHeaders);
+    void knowItems(const QStringList& itemHeaders);
+    QList<Finding> finish();
 
     // Room for a header and a finding every few lines, taken from the system only as it is
     // written: growing by copies would hold the old and the new array at once.
@@ -222,8 +225,9 @@ public:
     }
 
 private:
-    // The item headers that no item file holds, of those read; the findings of the others go.
-    void dropKnownItems(const QStringList& itemHeaders);
+    // The headers read before the item files were known: the findings of those that an item
+    // file holds go.
+    void settleHeaders();
     void readLine(size_t start, size_t end, bool high, bool slash);
     // Where the line from `start` ends, and whether it holds a byte past ASCII and a slash.
     size_t lineEnd(size_t start, bool& high, bool& slash) const;
@@ -255,7 +259,9 @@ private:
     }
 
     std::string_view m_text;
-    QSet<QByteArray> m_events;
+    // Looked up by the text's own bytes: a database has an event every few lines.
+    QList<QByteArray> m_eventBytes;
+    std::unordered_set<std::string_view> m_events;
     QList<QByteArray> m_commandBytes;
     std::unordered_set<std::string_view> m_commands;
     // Asked of every character that is not ASCII: one bit each. Noted: a byte character, or
@@ -283,6 +289,9 @@ private:
     };
     std::vector<MaybeKnown> m_maybeKnown;
     bool m_headerOnLine = false;
+    // Sorted: a set of ten thousand short strings costs twice what they do.
+    std::vector<std::string> m_knownItems;
+    bool m_itemsKnown = false;
 
     bool m_inComment = false;
     Opened m_commentStart;
@@ -302,7 +311,6 @@ private:
         quint32 hash;
     };
     std::vector<HeaderUse> m_headers;
-    static void sortByHash(std::vector<HeaderUse>& headers);
     // One text for each unknown event name, shared by its findings: the name and the events
     // the table knows.
     struct EventText {
@@ -366,20 +374,26 @@ void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
     m_next = start;
 }
 
-void DatabaseCheck::Checker::dropKnownItems(const QStringList& itemHeaders)
+void DatabaseCheck::Checker::knowItems(const QStringList& itemHeaders)
 {
-    std::vector<std::string> known;
-    known.reserve(size_t(itemHeaders.size()));
+    m_knownItems.clear();
+    m_knownItems.reserve(size_t(itemHeaders.size()));
     for (const QString& header : itemHeaders)
-        known.push_back(folded(header.toStdString()));
-    std::sort(known.begin(), known.end());
+        m_knownItems.push_back(folded(header.toStdString()));
+    std::sort(m_knownItems.begin(), m_knownItems.end());
+    m_itemsKnown = true;
+    settleHeaders();
+}
+
+void DatabaseCheck::Checker::settleHeaders()
+{
     // In place, from the first finding that goes: the others keep their order.
     qsizetype to = -1;
     size_t next = 0;
     for (qsizetype from = 0; from < m_findings.size(); ++from) {
         if (next < m_maybeKnown.size() && m_maybeKnown[next].finding == from) {
-            const qsizetype offset = m_maybeKnown[next++].offset;
-            if (std::binary_search(known.begin(), known.end(), folded(headerAt(offset)))) {
+            const std::string_view header = headerAt(m_maybeKnown[next++].offset);
+            if (std::binary_search(m_knownItems.begin(), m_knownItems.end(), folded(header))) {
                 if (to < 0)
                     to = from;
                 continue;
@@ -393,9 +407,10 @@ void DatabaseCheck::Checker::dropKnownItems(const QStringList& itemHeaders)
     m_maybeKnown = {};
 }
 
-QList<Finding> DatabaseCheck::Checker::finish(const QStringList& itemHeaders)
+QList<Finding> DatabaseCheck::Checker::finish()
 {
-    dropKnownItems(itemHeaders);
+    if (!m_itemsKnown)
+        knowItems({});
     if (m_section)
         endSection(false);
     if (m_inComment)
@@ -567,8 +582,9 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
             startBlock(header, true);
             const std::string key = folded(header);
             m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
-            add(Kind::UnknownItem, start, textOf(header));
-            m_headerOnLine = true;
+            if (!m_itemsKnown || !std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
+                add(Kind::UnknownItem, start, textOf(header));
+            m_headerOnLine = !m_itemsKnown;
             return;
         }
     }
@@ -639,7 +655,7 @@ void DatabaseCheck::Checker::startSection(std::string_view code, size_t nameAt, 
     const Opened header = here(name, start + eventAt);
     m_section =
         Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
-    if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size())))) {
+    if (!m_events.contains(name)) {
         EventText& text = m_eventNames[name];
         if (text.joined.isNull()) {
             const QString subject = textOf(name);
@@ -718,31 +734,14 @@ std::string_view DatabaseCheck::Checker::headerAt(qsizetype offset) const
     return m_text.substr(size_t(offset), end);
 }
 
-// By the hash, and within one hash by the line: the headers come in the order of their lines,
-// and two stable passes of sixteen bits each keep it. Half a million headers sort in a tenth of
-// what a comparison sort takes.
-void DatabaseCheck::Checker::sortByHash(std::vector<HeaderUse>& headers)
-{
-    std::vector<HeaderUse> sorted(headers.size());
-    for (const int shift : {0, 16}) {
-        std::vector<size_t> starts(size_t(1) << 16);
-        for (const HeaderUse& use : headers)
-            ++starts[use.hash >> shift & 0xFFFF];
-        size_t next = 0;
-        for (size_t& start : starts)
-            next += std::exchange(start, next);
-        for (const HeaderUse& use : headers)
-            sorted[starts[use.hash >> shift & 0xFFFF]++] = use;
-        headers.swap(sorted);
-    }
-}
-
-// The headers sorted by the hashes of their keys rather than held in a table: a table of tens of
-// thousands of headers would cost more than the list itself. Within a run of one hash, each header
-// is a duplicate of the first before it with the same key.
+// The headers sorted by the hashes of their keys, in place: a table of tens of thousands of
+// headers would cost more than the list itself. Within a run of one hash, each header is a
+// duplicate of the first before it with the same key.
 void DatabaseCheck::Checker::addDuplicates()
 {
-    sortByHash(m_headers);
+    std::sort(m_headers.begin(), m_headers.end(), [](const HeaderUse& a, const HeaderUse& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
     for (size_t run = 0; run < m_headers.size();) {
         size_t end = run + 1;
         while (end < m_headers.size() && m_headers[end].hash == m_headers[run].hash)
@@ -801,17 +800,23 @@ void DatabaseCheck::read(QByteArrayView text, bool end)
     m_checker->read(text, end);
 }
 
-QList<Finding> DatabaseCheck::finish(const QStringList& itemHeaders)
+void DatabaseCheck::knowItems(const QStringList& itemHeaders)
 {
-    return m_checker->finish(itemHeaders);
+    m_checker->knowItems(itemHeaders);
+}
+
+QList<Finding> DatabaseCheck::finish()
+{
+    return m_checker->finish();
 }
 
 QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
                              const QStringList& itemHeaders)
 {
     DatabaseCheck check(vocabulary);
+    check.knowItems(itemHeaders);
     check.read(utf8, true);
-    return check.finish(itemHeaders);
+    return check.finish();
 }
 
 } // namespace check

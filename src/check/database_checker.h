@@ -26,8 +26,8 @@ QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
                              const QStringList& itemHeaders);
 
 // The same check read as the text comes, piece by piece, so that it runs beside the reading of
-// the file; the item files are only needed at the end. `sizeHint`: about how long the text
-// will be, for the room the findings take.
+// the file; the item files may come at any time before the end. `sizeHint`: about how long the
+// text will be, for the room the findings take.
 class DatabaseCheck {
 public:
     explicit DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint = 0);
@@ -39,8 +39,11 @@ public:
     // more after it, in the same memory (the check keeps words of the text until finish()).
     // A line is read once its end is there; with `end`, the text ends here.
     void read(QByteArrayView text, bool end);
-    // The findings, once the text has ended; `itemHeaders` as for checkDatabase().
-    QList<Finding> finish(const QStringList& itemHeaders);
+    // The item headers of the item files, as for checkDatabase(); headers read before them hold
+    // a finding each until then.
+    void knowItems(const QStringList& itemHeaders);
+    // The findings, once the text has ended (no item is known if knowItems() was not called).
+    QList<Finding> finish();
 
 private:
     class Checker;

@@ -248,8 +248,9 @@ int main(int argc, char** argv)
         reading = data::kScriptDatabaseFile;
         if (!checking || !alongside)
             checking.emplace(vocabulary, text.size());
+        checking->knowItems(headers);
         checking->read(text, true);
-        const QList<check::Finding> findings = checking->finish(headers);
+        const QList<check::Finding> findings = checking->finish();
         // A few hundred lines at a time as they are made: a database of a million findings
         // would otherwise hold all of its output at once, as text and again as the console's
         // bytes, and a conversion and a write for each line cost more than making it.

@@ -107,12 +107,23 @@ private slots:
         const QByteArray text = withLineEnds(fixture(name + u".txt"_s), lineEnd);
         const QList<check::Finding> whole =
             check::checkDatabase(text, catalogueVocabulary(), fixtureItems());
+        // The item files known before the text, half-way through it, or at its end.
         for (const qsizetype step : {1, 2, 5, 64}) {
-            check::DatabaseCheck checking(catalogueVocabulary());
-            for (qsizetype size = step; size < text.size(); size += step)
-                checking.read(QByteArrayView(text).first(size), false);
-            checking.read(text, true);
-            QCOMPARE(formatted(checking.finish(fixtureItems())), formatted(whole));
+            for (const qsizetype itemsAt : {qsizetype(0), text.size() / 2, text.size()}) {
+                check::DatabaseCheck checking(catalogueVocabulary());
+                bool known = false;
+                for (qsizetype size = 0; size < text.size(); size += step) {
+                    if (!known && size >= itemsAt) {
+                        checking.knowItems(fixtureItems());
+                        known = true;
+                    }
+                    checking.read(QByteArrayView(text).first(size), false);
+                }
+                if (!known)
+                    checking.knowItems(fixtureItems());
+                checking.read(text, true);
+                QCOMPARE(formatted(checking.finish()), formatted(whole));
+            }
         }
     }
 
