@@ -76,6 +76,7 @@ const QString kReplaceAll = u"replace all of a word, one undo step"_s;
 const QString kGoToLast = u"go to the last line"_s;
 const QString kCheck = u"check the database (F7: copy + check)"_s;
 const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
+const QString kCheckCommand = u"oskel_check, fresh process: the whole run"_s;
 const QString kSaveEncode = u"save's encoding alone"_s;
 const QString kSaveStall = u"save, journal on: the window's longest stall"_s;
 const QString kSaveWholeJournal = u"save, journal on: Ctrl+W until written and synced"_s;
@@ -120,6 +121,7 @@ const std::array kColumns{
     Column{kGoToLast, "ms"},
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
+    Column{kCheckCommand, "ms"},
     Column{kSaveEncode, "ms"},
     Column{kSaveStall, "ms"},
     Column{kSaveWholeJournal, "ms"},
@@ -456,6 +458,7 @@ int ScaleBenchmark::run()
             return 2;
         sets.append(huge);
         addSaveTargets(DataSet::large(), huge);
+        addCheckCommandTarget(huge, empty);
     }
     // The smoke run takes the line of 1 MB alone, so that these steps keep working in CI.
     if (m_options.sets.isEmpty()) {
@@ -494,7 +497,7 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
     for (const DataSet& set : sets)
         if (!set.write(folderOf(set)))
             return false;
-    QHash<QString, QList<double>> floors, startups, peaks, readerStartups;
+    QHash<QString, QList<double>> floors, startups, peaks, readerStartups, checks;
     for (int round = 0; round < m_options.runs; ++round) {
         std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
         for (const DataSet& set : sets) {
@@ -506,8 +509,10 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
             const StartupCost second = bench::measureStartup(folderOf(set), !readerFirst);
             const StartupCost& cost = readerFirst ? second : first;
             const StartupCost& readerCost = readerFirst ? first : second;
-            if (floor < 0 || !cost.isValid() || !readerCost.isValid())
+            const double check = measureCheckCommand(folderOf(set));
+            if (floor < 0 || !cost.isValid() || !readerCost.isValid() || check < 0)
                 return false;
+            checks[set.name].append(check);
             readerStartups[set.name].append(readerCost.milliseconds);
             floors[set.name].append(floor);
             startups[set.name].append(cost.milliseconds);
@@ -519,6 +524,7 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         add(set, kStartup, startups[set.name]);
         add(set, kPeak, peaks[set.name]);
         add(set, kStartupReader, readerStartups[set.name]);
+        add(set, kCheckCommand, checks[set.name]);
         const double checkMemory = measureCheckMemoryInChild(folderOf(set));
         if (checkMemory < 0)
             return false;
@@ -925,6 +931,7 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       1.5, u"x"_s, counts});
     m_targets.append(
         {prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150, u"ms"_s, counts});
+    addCheckCommandTarget(scale, empty);
     m_targets.append({prefix + u"peak memory of the check / UTF-8 size"_s,
                       at(kCheckMemory) / (at(kUtf8Size) * 1e6 / (1024 * 1024)), 0, 1, u"x"_s,
                       counts});
@@ -961,6 +968,16 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
             floorSaves(runs, QString::fromUtf8(utf8), QDir(dir).filePath(u"floor_save.txt"_s), ok));
         ok = measureSavesWithJournal(set, dir, editor, runs) && ok;
     }
+    // oskel_check at 60 MB beside the fresh floor on the same files, round by round.
+    QList<double> floors;
+    QList<double> checks;
+    for (int round = 0; round < qMax(3, m_options.runs / 3); ++round) {
+        floors.append(measureFloorInChild(dir, false));
+        checks.append(measureCheckCommand(dir));
+        ok = ok && floors.last() >= 0 && checks.last() >= 0;
+    }
+    add(set, kFloorFresh, floors);
+    add(set, kCheckCommand, checks);
     QDir(dir).removeRecursively();
     return ok;
 }
@@ -1091,6 +1108,20 @@ void ScaleBenchmark::addLongLineTargets(const DataSet& longLine, const DataSet& 
     target(oneLine, kLongFirstPaint, 1000);
     target(oneLine, kLongKey, 1000);
     target(oneLine, kLongCtrlEnd, 1000);
+}
+
+// oskel_check as a server's script runs it, from its start to its end, against the fresh
+// process's floor (reading and converting the same five files, special_db.txt to a QString),
+// both less what they cost on the nearly empty folder: the check's own process start and Qt's
+// loading are no part of the floor. Shown only for now: the check reads its lines at about half
+// the speed the reading thread decodes them (3.1 times the floor at the large scale, 2.3 at
+// 60 MB).
+void ScaleBenchmark::addCheckCommandTarget(const DataSet& set, const DataSet& empty)
+{
+    const double floor = value(set.name, kFloorFresh) - value(empty.name, kFloorFresh);
+    m_targets.append({set.name + u": (oskel_check - nearly empty) / (fresh floor - nearly empty)"_s,
+                      (value(set.name, kCheckCommand) - value(empty.name, kCheckCommand)) / floor,
+                      0, 2, u"x"_s, false});
 }
 
 // The save's time on the window thread at the two sizes users keep.

@@ -141,6 +141,20 @@ QList<QByteArray> runChild(const QStringList& arguments)
     return child.readAllStandardOutput().trimmed().split('\n');
 }
 
+double measureCheckCommand(const QString& dir)
+{
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QStringLiteral(OSKEL_CHECK_PROGRAM), {dir});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() > 1)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 double measureFloorInChild(const QString& dir, bool utf8)
 {
     const QList<QByteArray> words =

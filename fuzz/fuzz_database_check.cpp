@@ -1,6 +1,6 @@
 // The database check on any bytes as the original area's text: it ends; every finding lies in
 // the text, on a line that is there and at a column of it; and the text with every line end
-// made LF gives the same findings.
+// made LF, or read in pieces, gives the same findings.
 
 #include "check/database_checker.h"
 #include "fuzz_check.h"
@@ -61,5 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     FUZZ_CHECK(check::checkDatabase(lf, vocabulary, items) == findings);
+
+    // Read in three pieces as the text comes, cut anywhere, the item files known after the
+    // first, it gives the same findings.
+    check::DatabaseCheck pieces(vocabulary);
+    pieces.read(text.first(qsizetype(size / 3)), false);
+    pieces.knowItems(items);
+    pieces.read(text.first(qsizetype(size / 3 * 2)), false);
+    pieces.read(text, true);
+    FUZZ_CHECK(pieces.finish() == findings);
     return 0;
 }

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -185,32 +187,50 @@ struct WordUse {
     Opened first[2];
 };
 
-class Checker {
+} // namespace
+
+class DatabaseCheck::Checker {
 public:
-    Checker(QByteArrayView text, const Vocabulary& vocabulary, const QStringList& itemHeaders)
-        : m_text(viewOf(text))
+    explicit Checker(const Vocabulary& vocabulary)
     {
         for (const QString& event : vocabulary.events)
-            m_events.insert(event.toUtf8());
+            m_eventBytes.append(event.toUtf8());
+        for (const QByteArray& event : m_eventBytes)
+            m_events.insert(viewOf(event));
         for (const QString& command : vocabulary.commands)
             m_commandBytes.append(command.toUtf8());
         for (const QByteArray& command : m_commandBytes)
             m_commands.insert(viewOf(command));
-        m_knownItems.reserve(size_t(itemHeaders.size()));
-        for (const QString& header : itemHeaders)
-            m_knownItems.push_back(folded(header.toStdString()));
-        std::sort(m_knownItems.begin(), m_knownItems.end());
         for (const data::ByteCharacter& b : data::byteCharacters()) {
             m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
         }
+        m_isNoted = m_isByteCharacter;
+        for (char32_t point = 0x80; point < 0x10000; ++point)
+            if (!data::canEncodeCp932(point))
+                m_isNoted.set(point);
         m_eventList = vocabulary.events.join(u'・');
     }
 
-    QList<Finding> run();
+    void read(QByteArrayView text, bool end);
+    void knowItems(const QStringList& itemHeaders);
+    QList<Finding> finish();
+
+    // Room for a header and a finding every few lines, taken from the system only as it is
+    // written: growing by copies would hold the old and the new array at once.
+    void reserve(size_t textSize)
+    {
+        m_headers.reserve(textSize / 64);
+        m_findings.reserve(qsizetype(textSize / 64));
+    }
 
 private:
-    void readLine(size_t start, size_t end);
+    // The headers read before the item files were known: the findings of those that an item
+    // file holds go.
+    void settleHeaders();
+    void readLine(size_t start, size_t end, bool high, bool slash);
+    // Where the line from `start` ends, and whether it holds a byte past ASCII and a slash.
+    size_t lineEnd(size_t start, bool& high, bool& slash) const;
     void checkCharacters(std::string_view line, size_t start);
     // The line with its comments blanked out, byte for byte, so that offsets stay.
     std::string_view codeOf(std::string_view line);
@@ -239,13 +259,15 @@ private:
     }
 
     std::string_view m_text;
-    QSet<QByteArray> m_events;
+    // Looked up by the text's own bytes: a database has an event every few lines.
+    QList<QByteArray> m_eventBytes;
+    std::unordered_set<std::string_view> m_events;
     QList<QByteArray> m_commandBytes;
     std::unordered_set<std::string_view> m_commands;
-    // Sorted: a set of ten thousand short strings costs twice what they do.
-    std::vector<std::string> m_knownItems;
-    // Asked of every character that is not ASCII: one bit each.
+    // Asked of every character that is not ASCII: one bit each. Noted: a byte character, or
+    // one that code page 932 cannot save; the Japanese of a comment is neither.
     std::bitset<0x10000> m_isByteCharacter;
+    std::bitset<0x10000> m_isNoted;
     QHash<char16_t, uchar> m_byteOf;
     QString m_eventList;
 
@@ -255,6 +277,21 @@ private:
     QList<Finding> m_late;
     int m_line = 0;
     size_t m_lineStart = 0;
+    // Where the first line not yet read begins.
+    size_t m_next = 0;
+    bool m_reserved = false;
+    // The unknown-item findings of the headers read while the item files were still unknown,
+    // by their places in m_findings, with where each header stands in the text; and whether the
+    // line being read gave one.
+    struct MaybeKnown {
+        qsizetype finding;
+        qsizetype offset;
+    };
+    std::vector<MaybeKnown> m_maybeKnown;
+    bool m_headerOnLine = false;
+    // Sorted: a set of ten thousand short strings costs twice what they do.
+    std::vector<std::string> m_knownItems;
+    bool m_itemsKnown = false;
 
     bool m_inComment = false;
     Opened m_commentStart;
@@ -284,41 +321,96 @@ private:
     std::unordered_map<std::string_view, WordUse> m_unknownWords;
 };
 
-Opened Checker::here(std::string_view word, size_t offset) const
+Opened DatabaseCheck::Checker::here(std::string_view word, size_t offset) const
 {
     return {word, m_line, columnOf(offset)};
 }
 
-void Checker::add(Kind kind, size_t offset, QString subject, int subjectLength)
+void DatabaseCheck::Checker::add(Kind kind, size_t offset, QString subject, int subjectLength)
 {
     const int length = subjectLength < 0 ? int(subject.size()) : subjectLength;
     m_findings.append(Finding(kind, m_line, columnOf(offset), std::move(subject), length));
 }
 
-QList<Finding> Checker::run()
+void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
 {
-    // Room for a header and a finding every few lines, taken from the system only as it is
-    // written: growing by copies would hold the old and the new array at once.
-    m_headers.reserve(m_text.size() / 64);
-    m_findings.reserve(qsizetype(m_text.size() / 64));
-    size_t start = 0;
+    m_text = viewOf(text);
+    if (!m_reserved) {
+        m_reserved = true;
+        reserve(m_text.size());
+    }
+    size_t start = m_next;
     while (start < m_text.size()) {
-        size_t end = start;
-        while (end < m_text.size() && m_text[end] != '\n' && m_text[end] != '\r')
-            ++end;
+        bool high = false;
+        bool slash = false;
+        size_t lineEnd = this->lineEnd(start, high, slash);
+        // A line whose end is not read yet, or a CR that the next piece may follow with its LF,
+        // waits for the rest of the text.
+        if (!end &&
+            (lineEnd == m_text.size() || (m_text[lineEnd] == '\r' && lineEnd + 1 == m_text.size())))
+            break;
         ++m_line;
         m_lineStart = start;
         const qsizetype lineFirst = m_findings.size();
-        readLine(start, end);
+        m_headerOnLine = false;
+        readLine(start, lineEnd, high, slash);
         // The line's few findings in the order of their columns.
         for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
             for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
                 std::swap(m_findings[j], m_findings[j - 1]);
-        if (end < m_text.size() && m_text[end] == '\r' && end + 1 < m_text.size() &&
-            m_text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+        if (m_headerOnLine) {
+            // At its line's first column, before any finding of a character after it.
+            for (qsizetype i = lineFirst; i < m_findings.size(); ++i)
+                if (m_findings[i].kind == Kind::UnknownItem) {
+                    m_maybeKnown.push_back({i, qsizetype(start)});
+                    break;
+                }
+        }
+        if (lineEnd < m_text.size() && m_text[lineEnd] == '\r' && lineEnd + 1 < m_text.size() &&
+            m_text[lineEnd + 1] == '\n')
+            ++lineEnd;
+        start = lineEnd + 1;
     }
+    m_next = start;
+}
+
+void DatabaseCheck::Checker::knowItems(const QStringList& itemHeaders)
+{
+    m_knownItems.clear();
+    m_knownItems.reserve(size_t(itemHeaders.size()));
+    for (const QString& header : itemHeaders)
+        m_knownItems.push_back(folded(header.toStdString()));
+    std::sort(m_knownItems.begin(), m_knownItems.end());
+    m_itemsKnown = true;
+    settleHeaders();
+}
+
+void DatabaseCheck::Checker::settleHeaders()
+{
+    // In place, from the first finding that goes: the others keep their order.
+    qsizetype to = -1;
+    size_t next = 0;
+    for (qsizetype from = 0; from < m_findings.size(); ++from) {
+        if (next < m_maybeKnown.size() && m_maybeKnown[next].finding == from) {
+            const std::string_view header = headerAt(m_maybeKnown[next++].offset);
+            if (std::binary_search(m_knownItems.begin(), m_knownItems.end(), folded(header))) {
+                if (to < 0)
+                    to = from;
+                continue;
+            }
+        }
+        if (to >= 0)
+            m_findings[to++] = std::move(m_findings[from]);
+    }
+    if (to >= 0)
+        m_findings.resize(to);
+    m_maybeKnown = {};
+}
+
+QList<Finding> DatabaseCheck::Checker::finish()
+{
+    if (!m_itemsKnown)
+        knowItems({});
     if (m_section)
         endSection(false);
     if (m_inComment)
@@ -341,21 +433,54 @@ QList<Finding> Checker::run()
     return std::move(m_findings);
 }
 
-void Checker::readLine(size_t start, size_t end)
+// Whether any byte of `word` is `c`.
+constexpr bool hasByte(quint64 word, uchar c)
+{
+    constexpr quint64 ones = ~quint64(0) / 255;
+    const quint64 v = word ^ (ones * c);
+    return ((v - ones) & ~v & (ones * 0x80)) != 0;
+}
+
+size_t DatabaseCheck::Checker::lineEnd(size_t start, bool& high, bool& slash) const
+{
+    // Eight bytes at a time up to the word that holds the line end: the check reads every byte
+    // of the text, most of them in lines that hold no line end for many words.
+    const char* const text = m_text.data();
+    const size_t size = m_text.size();
+    size_t end = start;
+    quint64 seen = 0;
+    for (quint64 word; end + 8 <= size; end += 8) {
+        std::memcpy(&word, text + end, 8);
+        if (hasByte(word, '\n') || hasByte(word, '\r'))
+            break;
+        seen |= word;
+        slash |= hasByte(word, '/');
+    }
+    high = (seen & (~quint64(0) / 255 * 0x80)) != 0;
+    for (; end < size && text[end] != '\n' && text[end] != '\r'; ++end) {
+        high |= uchar(text[end]) >= 0x80;
+        slash |= text[end] == '/';
+    }
+    return end;
+}
+
+void DatabaseCheck::Checker::readLine(size_t start, size_t end, bool high, bool slash)
 {
     const std::string_view line = m_text.substr(start, end - start);
-    bool high = false;
-    bool slash = false;
-    for (const char c : line) {
-        high |= uchar(c) >= 0x80;
-        slash |= c == '/';
-    }
     if (high)
         checkCharacters(line, start);
+    if (!m_inComment && slash) {
+        // A line that is one // comment holds no code, and opens no comment.
+        size_t first = 0;
+        while (first < line.size() && isBlank(line[first]))
+            ++first;
+        if (line.substr(first, 2) == "//")
+            return;
+    }
     readCode(m_inComment || slash ? codeOf(line) : line, start);
 }
 
-void Checker::checkCharacters(std::string_view line, size_t start)
+void DatabaseCheck::Checker::checkCharacters(std::string_view line, size_t start)
 {
     struct Seen {
         size_t at = 0;
@@ -363,9 +488,21 @@ void Checker::checkCharacters(std::string_view line, size_t start)
         int count = 0;
     } unreadable, unwritable;
     for (size_t i = 0; i < line.size();) {
-        if (uchar(line[i]) < 0x80) {
+        const uchar lead = uchar(line[i]);
+        if (lead < 0x80) {
             ++i;
             continue;
+        }
+        // Kana and kanji, three bytes each, are the most of a comment, and none is noted.
+        if ((lead & 0xF0) == 0xE0 && i + 2 < line.size() && (uchar(line[i + 1]) & 0xC0) == 0x80 &&
+            (uchar(line[i + 2]) & 0xC0) == 0x80) {
+            const char32_t point = char32_t(lead & 0x0F) << 12 |
+                                   char32_t(uchar(line[i + 1]) & 0x3F) << 6 |
+                                   char32_t(uchar(line[i + 2]) & 0x3F);
+            if (point >= 0x800 && (point < 0xD800 || point >= 0xE000) && !m_isNoted.test(point)) {
+                i += 3;
+                continue;
+            }
         }
         const CodePoint c = codePointAt(line, i);
         if (c.point < 0x10000 && m_isByteCharacter.test(c.point)) {
@@ -400,7 +537,7 @@ void Checker::checkCharacters(std::string_view line, size_t start)
     }
 }
 
-std::string_view Checker::codeOf(std::string_view line)
+std::string_view DatabaseCheck::Checker::codeOf(std::string_view line)
 {
     m_code.assign(line);
     const size_t opened = blankComments(m_code, m_inComment);
@@ -409,7 +546,7 @@ std::string_view Checker::codeOf(std::string_view line)
     return m_code;
 }
 
-void Checker::readCode(std::string_view code, size_t start)
+void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
 {
     size_t first = 0;
     while (first < code.size() && isBlank(code[first]))
@@ -445,8 +582,9 @@ void Checker::readCode(std::string_view code, size_t start)
             startBlock(header, true);
             const std::string key = folded(header);
             m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
-            if (!std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
+            if (!m_itemsKnown || !std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
                 add(Kind::UnknownItem, start, textOf(header));
+            m_headerOnLine = !m_itemsKnown;
             return;
         }
     }
@@ -488,13 +626,13 @@ void Checker::readCode(std::string_view code, size_t start)
     ++use.count;
 }
 
-void Checker::outside(size_t start, size_t at)
+void DatabaseCheck::Checker::outside(size_t start, size_t at)
 {
     if (!m_inBlock || m_itemBlock)
         add(Kind::OutsideBlock, start + at);
 }
 
-void Checker::startBlock(std::string_view name, bool item)
+void DatabaseCheck::Checker::startBlock(std::string_view name, bool item)
 {
     if (m_section)
         endSection(false);
@@ -503,7 +641,7 @@ void Checker::startBlock(std::string_view name, bool item)
     m_block = name;
 }
 
-void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
+void DatabaseCheck::Checker::startSection(std::string_view code, size_t nameAt, size_t start)
 {
     if (m_section)
         endSection(false);
@@ -517,7 +655,7 @@ void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
     const Opened header = here(name, start + eventAt);
     m_section =
         Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
-    if (!m_events.contains(QByteArray(name.data(), qsizetype(name.size())))) {
+    if (!m_events.contains(name)) {
         EventText& text = m_eventNames[name];
         if (text.joined.isNull()) {
             const QString subject = textOf(name);
@@ -527,7 +665,7 @@ void Checker::startSection(std::string_view code, size_t nameAt, size_t start)
     }
 }
 
-void Checker::endSection(bool returned)
+void DatabaseCheck::Checker::endSection(bool returned)
 {
     const Section section = std::move(*m_section);
     m_section.reset();
@@ -539,7 +677,7 @@ void Checker::endSection(bool returned)
                               open.word == "if" ? u"endif" : u"endwhile"));
 }
 
-void Checker::control(std::string_view word, size_t at, size_t start)
+void DatabaseCheck::Checker::control(std::string_view word, size_t at, size_t start)
 {
     QList<Opened>& open = m_section->open;
     const auto unmatched = [&](const QString& opener) {
@@ -559,7 +697,7 @@ void Checker::control(std::string_view word, size_t at, size_t start)
     }
 }
 
-void Checker::addMisspellings()
+void DatabaseCheck::Checker::addMisspellings()
 {
     for (const auto& [word, use] : m_unknownWords) {
         if (use.count > 2)
@@ -578,7 +716,7 @@ void Checker::addMisspellings()
     }
 }
 
-std::string_view Checker::headerAt(qsizetype offset) const
+std::string_view DatabaseCheck::Checker::headerAt(qsizetype offset) const
 {
     // "item", blanks and the id, as readCode() took them from its line: a header line starts
     // outside any comment.
@@ -599,7 +737,7 @@ std::string_view Checker::headerAt(qsizetype offset) const
 // The headers sorted by the hashes of their keys, in place: a table of tens of thousands of
 // headers would cost more than the list itself. Within a run of one hash, each header is a
 // duplicate of the first before it with the same key.
-void Checker::addDuplicates()
+void DatabaseCheck::Checker::addDuplicates()
 {
     std::sort(m_headers.begin(), m_headers.end(), [](const HeaderUse& a, const HeaderUse& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
@@ -626,8 +764,6 @@ void Checker::addDuplicates()
     }
 }
 
-} // namespace
-
 bool oneEditApart(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() > b.size())
@@ -650,10 +786,37 @@ bool oneEditApart(QByteArrayView a, QByteArrayView b)
     return a.sliced(i) == b.sliced(i + 1);
 }
 
+DatabaseCheck::DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint)
+    : m_checker(std::make_unique<Checker>(vocabulary))
+{
+    if (sizeHint > 0)
+        m_checker->reserve(size_t(sizeHint));
+}
+
+DatabaseCheck::~DatabaseCheck() = default;
+
+void DatabaseCheck::read(QByteArrayView text, bool end)
+{
+    m_checker->read(text, end);
+}
+
+void DatabaseCheck::knowItems(const QStringList& itemHeaders)
+{
+    m_checker->knowItems(itemHeaders);
+}
+
+QList<Finding> DatabaseCheck::finish()
+{
+    return m_checker->finish();
+}
+
 QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
                              const QStringList& itemHeaders)
 {
-    return Checker(utf8, vocabulary, itemHeaders).run();
+    DatabaseCheck check(vocabulary);
+    check.knowItems(itemHeaders);
+    check.read(utf8, true);
+    return check.finish();
 }
 
 } // namespace check

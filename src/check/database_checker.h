@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 namespace check {
 
 // The words the check knows, from the effect catalogue: the event names of the event table
@@ -22,6 +24,31 @@ struct Vocabulary {
 // order of the text.
 QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
                              const QStringList& itemHeaders);
+
+// The same check read as the text comes, piece by piece, so that it runs beside the reading of
+// the file; the item files may come at any time before the end. `sizeHint`: about how long the
+// text will be, for the room the findings take.
+class DatabaseCheck {
+public:
+    explicit DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint = 0);
+    ~DatabaseCheck();
+    DatabaseCheck(const DatabaseCheck&) = delete;
+    DatabaseCheck& operator=(const DatabaseCheck&) = delete;
+
+    // Reads on through `text`, the whole text so far: each call's text is the last one's with
+    // more after it, in the same memory (the check keeps words of the text until finish()).
+    // A line is read once its end is there; with `end`, the text ends here.
+    void read(QByteArrayView text, bool end);
+    // The item headers of the item files, as for checkDatabase(); headers read before them hold
+    // a finding each until then.
+    void knowItems(const QStringList& itemHeaders);
+    // The findings, once the text has ended (no item is known if knowItems() was not called).
+    QList<Finding> finish();
+
+private:
+    class Checker;
+    std::unique_ptr<Checker> m_checker;
+};
 
 // Whether one edit turns `a` into `b`: a letter changed, added or dropped, or two neighbours
 // swapped. Equal words are no edit apart.

@@ -85,17 +85,18 @@ QString message(const Finding& finding, Language language)
                               : QString();
     const QStringView values[] = {finding.subject(), other.isNull() ? finding.other() : other,
                                   line};
-    // In one pass: a subject may hold a "%2" of its own, which stays as it is.
+    // In one pass: a subject may hold a "%2" of its own, which stays as it is. The form's text
+    // goes in run by run: a large database writes hundreds of thousands of these.
     QString text;
-    for (qsizetype i = 0; i < form.size(); ++i) {
-        if (form[i] == u'%' && i + 1 < form.size() && form[i + 1] >= u'1' && form[i + 1] <= u'3') {
-            text += values[form[i + 1].unicode() - u'1'];
-            ++i;
-        } else {
-            text += form[i];
+    text.reserve(form.size() + values[0].size() + values[1].size() + values[2].size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i + 1 < form.size(); ++i) {
+        if (form[i] == u'%' && form[i + 1] >= u'1' && form[i + 1] <= u'3') {
+            text.append(form.sliced(run, i - run)).append(values[form[i + 1].unicode() - u'1']);
+            run = ++i + 1;
         }
     }
-    return text;
+    return text.append(form.sliced(run));
 }
 
 QLatin1StringView severityName(Severity severity)
@@ -113,10 +114,22 @@ QLatin1StringView severityName(Severity severity)
 
 QString formatFinding(const Finding& finding, Language language)
 {
-    return u"%1:%2: %3: %4: %5"_s.arg(finding.line)
-        .arg(finding.column)
-        .arg(severityName(severityOf(finding.kind)), kindName(finding.kind),
-             message(finding, language));
+    // Put together piece by piece rather than by arg(), which reads the whole text again for
+    // each number.
+    const QString text = message(finding, language);
+    const QLatin1StringView severity = severityName(severityOf(finding.kind));
+    const QLatin1StringView kind = kindName(finding.kind);
+    QString line;
+    line.reserve(24 + severity.size() + kind.size() + text.size());
+    return line.append(QString::number(finding.line))
+        .append(u':')
+        .append(QString::number(finding.column))
+        .append(u": "_s)
+        .append(severity)
+        .append(u": "_s)
+        .append(kind)
+        .append(u": "_s)
+        .append(text);
 }
 
 Counts countFindings(const QList<Finding>& findings)

@@ -31,6 +31,9 @@ constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kUnreadable = 2;
 
+// How many characters of findings are written at once.
+constexpr qsizetype kLinesWritten = qsizetype(1) << 15;
+
 const QString kHelpJapanese =
     uR"(使い方: oskel_check [--english] [--strict] [--severity=レベル] [--all] [フォルダ]
 
@@ -198,11 +201,31 @@ int main(int argc, char** argv)
     check::Counts counts;
     int leftOut = 0;
     try {
+        // Checked piece by piece while the reading thread decodes the next ones: the check
+        // costs about what the reading does, and the two run side by side. The check keeps
+        // words of the text, which must stay where they were put: room for the most that code
+        // page 932 can make of the file (three bytes of UTF-8 for one, the hint being at least
+        // the file's length), of which the system hands out only the pages written. Where that
+        // room cannot be had, or the text moved all the same, the text is checked once read.
+        const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
         QByteArray text;
-        const auto take = [&text](qsizetype sizeHint,
-                                  const std::function<bool(QByteArray&)>& nextPiece) {
-            text.reserve(sizeHint);
-            while (nextPiece(text)) {
+        std::optional<check::DatabaseCheck> checking;
+        bool alongside = true;
+        const auto take = [&](qsizetype sizeHint,
+                              const std::function<bool(QByteArray&)>& nextPiece) {
+            checking.emplace(vocabulary, sizeHint);
+            try {
+                text.reserve(3 * sizeHint);
+            } catch (const std::bad_alloc&) {
+                alongside = false;
+                text.reserve(sizeHint);
+            }
+            const char* const place = text.constData();
+            for (QByteArray piece; nextPiece(piece); piece = QByteArray()) {
+                text.append(piece);
+                alongside = alongside && text.constData() == place;
+                if (alongside)
+                    checking->read(text, false);
             }
         };
         if (const auto failure = data::readScriptDatabase(folder, take))
@@ -223,18 +246,31 @@ int main(int argc, char** argv)
                 headers.append(u"item "_s + item.id);
         }
         reading = data::kScriptDatabaseFile;
-        const QList<check::Finding> findings =
-            check::checkDatabase(text, {script::eventNames(), script::lineFirstWords()}, headers);
-        // Line by line as each is made: a database of a million findings would otherwise hold
-        // all of its output at once, as text and again as the console's bytes.
+        if (!checking || !alongside)
+            checking.emplace(vocabulary, text.size());
+        checking->knowItems(headers);
+        checking->read(text, true);
+        const QList<check::Finding> findings = checking->finish();
+        // A few hundred lines at a time as they are made: a database of a million findings
+        // would otherwise hold all of its output at once, as text and again as the console's
+        // bytes, and a conversion and a write for each line cost more than making it.
         const QString prefix =
             oskelcheck::shownPath(folderArgument, QString(data::kScriptDatabaseFile)) + u':';
+        QString lines;
+        const auto write = [&lines](QStringView first, QStringView second) {
+            lines.append(first).append(second).append(u'\n');
+            if (lines.size() >= kLinesWritten) {
+                print(stdout, lines);
+                lines.truncate(0);
+            }
+        };
         oskelcheck::FindingFilter filter(least, all);
         for (const check::Finding& finding : findings)
             if (filter.shows(finding))
-                print(stdout, prefix + check::formatFinding(finding, language) + u'\n');
+                write(prefix, check::formatFinding(finding, language));
         for (const QString& line : filter.foldedLines(language))
-            print(stdout, prefix + u' ' + line + u'\n');
+            write(prefix, u' ' + line);
+        print(stdout, lines);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
     } catch (const std::bad_alloc&) {

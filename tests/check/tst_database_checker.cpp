@@ -86,6 +86,47 @@ private slots:
         QCOMPARE(formatted(findings), expected);
     }
 
+    // The check read as the text comes, a few bytes at a time (a CR LF cut between its two
+    // bytes, a character between its bytes, an item header before the item files are known),
+    // finds what the whole text gives.
+    void readInPiecesFindsTheSame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("lineEnd");
+        for (const QString& file : QDir(kFixtures).entryList({u"*.txt"_s}, QDir::Files)) {
+            for (const auto& [label, end] :
+                 {std::pair{"CR LF", "\r\n"_ba}, {"LF", "\n"_ba}, {"CR", "\r"_ba}})
+                QTest::addRow("%s, %s", qPrintable(file.chopped(4)), label)
+                    << file.chopped(4) << end;
+        }
+    }
+    void readInPiecesFindsTheSame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, lineEnd);
+        const QByteArray text = withLineEnds(fixture(name + u".txt"_s), lineEnd);
+        const QList<check::Finding> whole =
+            check::checkDatabase(text, catalogueVocabulary(), fixtureItems());
+        // The item files known before the text, half-way through it, or at its end.
+        for (const qsizetype step : {1, 2, 5, 64}) {
+            for (const qsizetype itemsAt : {qsizetype(0), text.size() / 2, text.size()}) {
+                check::DatabaseCheck checking(catalogueVocabulary());
+                bool known = false;
+                for (qsizetype size = 0; size < text.size(); size += step) {
+                    if (!known && size >= itemsAt) {
+                        checking.knowItems(fixtureItems());
+                        known = true;
+                    }
+                    checking.read(QByteArrayView(text).first(size), false);
+                }
+                if (!known)
+                    checking.knowItems(fixtureItems());
+                checking.read(text, true);
+                QCOMPARE(formatted(checking.finish()), formatted(whole));
+            }
+        }
+    }
+
     void messagesInEnglish_data()
     {
         QTest::addColumn<QByteArray>("text");
