@@ -31,6 +31,8 @@ class OpenFolderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The folder dialog as Qt draws it, which the answerer fills in: Windows' own is no widget.
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
     void init()
     {
         m_editor = std::make_unique<app::Editor>(m_here.path());
