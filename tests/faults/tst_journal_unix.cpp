@@ -56,6 +56,12 @@ public:
         return QFileInfo(m_dir.filePath(u"special_db.txt"_s)).canonicalFilePath();
     }
     QByteArray bytes() const { return readAll(database()); }
+    // A second name for special_db.txt, which a save then writes in place.
+    bool giveSecondName() const
+    {
+        return ::link(QFile::encodeName(database()).constData(),
+                      QFile::encodeName(m_dir.filePath(u"special_db.link"_s)).constData()) == 0;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -500,8 +506,7 @@ private slots:
             QSKIP("needs strace to hold the save in place");
         DataFolder folder;
         const QByteArray original = folder.bytes();
-        QVERIFY(::link(QFile::encodeName(folder.database()).constData(),
-                       QFile::encodeName(folder.path() + u"/special_db.link"_s).constData()) == 0);
+        QVERIFY(folder.giveSecondName());
         const QByteArray expected = original.sliced(1);
         {
             Child child(folder.path(), m_state.path(), "yes", {}, {},
@@ -534,8 +539,7 @@ private slots:
     void aSaveInPlaceStoppedIsNoneCutOff()
     {
         DataFolder folder;
-        QVERIFY(::link(QFile::encodeName(folder.database()).constData(),
-                       QFile::encodeName(folder.path() + u"/special_db.link"_s).constData()) == 0);
+        QVERIFY(folder.giveSecondName());
         const QByteArray outside = folder.bytes() + "// another program's line\r\n";
         {
             Child child(folder.path(), m_state.path(), "yes");
