@@ -14,14 +14,16 @@ PickerAccessible::PickerAccessible(QComboBox* picker)
 {
     followChosenRow();
     m_following = QObject::connect(picker, &QComboBox::currentIndexChanged, picker, [this] {
-        followChosenRow();
         // Told of the picker the user works in; the rows that a choice resets in other pickers
-        // are theirs to read when the user gets there.
+        // are theirs to read when the user gets there, and their lists select the chosen row
+        // when a reader asks for them (child()): a selection there is an event of its own for
+        // a reader, and the start-up's fill of every picker would send hundreds.
         const QString now = this->picker()->currentText();
         if (now == m_told || !this->picker()->hasFocus()) {
             m_told = now;
             return;
         }
+        followChosenRow();
         QAccessibleTextUpdateEvent told(this->picker(), 0, m_told, now);
         m_told = now;
         QAccessible::updateAccessibility(&told);
