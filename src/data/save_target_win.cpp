@@ -1,5 +1,6 @@
 #include "data/save_target.h"
 
+#include "data/windows_handle_p.h"
 #include "data/windows_path_p.h"
 
 #include <QRandomGenerator>
@@ -18,17 +19,9 @@ namespace data {
 
 namespace {
 
+using windows::adopt;
+using windows::Handle;
 using windows::nativePath;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-Handle adopt(HANDLE handle)
-{
-    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
 
 // The system's own words for an error, in the language Windows speaks to the user.
 QString systemMessage(DWORD code)

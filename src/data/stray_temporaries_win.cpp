@@ -1,5 +1,6 @@
 #include "data/stray_temporaries_p.h"
 
+#include "data/windows_handle_p.h"
 #include "data/windows_path_p.h"
 
 #include <memory>
@@ -13,17 +14,9 @@ namespace data::stray {
 
 namespace {
 
+using windows::adopt;
+using windows::Handle;
 using windows::nativePath;
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
-
-Handle adopt(HANDLE handle)
-{
-    return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
 
 // What the process's token says of `kind` (TokenUser, TokenOwner); empty when it cannot say.
 std::vector<char> tokenPart(HANDLE token, TOKEN_INFORMATION_CLASS kind)
