@@ -3,6 +3,7 @@
 #include "data/data_file.h"
 #include "oskel_check/json_text.h"
 #include "oskel_check/kind_description.h"
+#include "oskel_check/shown_path.h"
 
 #include <QDir>
 #include <QUrl>
@@ -56,11 +57,8 @@ QString SarifWriter::fileUri(const QString& folderArgument, const QString& folde
                              const QString& fileName)
 {
     const QString typed = QDir::fromNativeSeparators(folderArgument);
-    // "D:data" is relative to a drive's own current folder, which no reader knows.
-    const bool relative = QDir::isRelativePath(typed) && !(typed.size() >= 2 && typed[1] == u':');
-    if (!relative)
-        return QUrl::fromLocalFile(QDir(folder).filePath(fileName))
-            .toString(QUrl::FullyEncoded);
+    if (!QDir::isRelativePath(typed) || namesADrive(typed))
+        return QUrl::fromLocalFile(QDir(folder).filePath(fileName)).toString(QUrl::FullyEncoded);
     QString path = typed;
     if (!path.isEmpty() && !path.endsWith(u'/'))
         path += u'/';
