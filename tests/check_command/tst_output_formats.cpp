@@ -145,12 +145,13 @@ private slots:
                            finding(5, 1, 9, u"note", u"unknown-item",
                                    u"item 777 is in none of the item files")};
         // Japanese words, a line of CR alone and one of LF alone before the last findings, bytes
-        // code page 932 cannot read, and a "%0A" and a comma in what a message names.
+        // code page 932 cannot read, and a "%0A", a comma, a quote and a backslash in what a
+        // message names.
         const QStringList formats{
             finding(1, 1, 5, u"note", u"outside-block",
                     u"どのブロックのイベントにも属さない行です"),
-            finding(2, 1, 12, u"note", u"unknown-item",
-                    u"item 9%0A,1 はアイテムファイルにありません"),
+            finding(2, 1, 14, u"note", u"unknown-item",
+                    u"item 9%0A,\"\\1 はアイテムファイルにありません"),
             finding(3, 8, 14, u"warning", u"unknown-event",
                     u"イベント OnJump はイベント表にありません "
                     u"(OnAttack・OnConsume・OnStartEquip・OnFinishEquip)"),
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(run.status, 1);
         const QStringList lines = QString::fromUtf8(run.out).split(u'\n');
         QCOMPARE(lines.value(1), u"::notice file="_s + file +
-                                     u",line=2,col=1,title=unknown-item::item 9%250A,1 "
+                                     u",line=2,col=1,title=unknown-item::item 9%250A,\"\\1 "
                                      u"はアイテムファイルにありません"_s);
         QCOMPARE(lines.value(4), u"::error file="_s + file +
                                      u",line=9,col=2,title=missing-return::item 501 のイベント "
