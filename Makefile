@@ -14,11 +14,14 @@ PREFIX ?= /usr/local
 run: build
 	@bash scripts/run-sample.sh $(BUILD)
 
-# After the normal build and its tests, `make test` runs every test again under AddressSanitizer
+# The tests of oskel_check's SARIF logs need their validator (scripts/install-sarif-validator.sh,
+# from the npm registry, outside the repository). After the normal build and its tests,
+# `make test` runs every test again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then each fuzz target for FUZZ_SECONDS from its seed corpus,
 # then the Debian package installed in a clean root (the stage `make test-deb` runs alone), then
 # the Windows build under Wine (the stage `make test-windows` runs alone).
 test: build
+	@bash scripts/install-sarif-validator.sh
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON \
 		-DQSCINTILLA_SOURCE_DIR="$$(bash scripts/qscintilla-source.sh)"

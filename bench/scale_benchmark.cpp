@@ -77,6 +77,7 @@ const QString kGoToLast = u"go to the last line"_s;
 const QString kCheck = u"check the database (F7: copy + check)"_s;
 const QString kCheckMemory = u"peak memory of the check, fresh process"_s;
 const QString kCheckCommand = u"oskel_check, fresh process: the whole run"_s;
+const QString kCheckSarif = u"oskel_check --format=sarif, the whole run"_s;
 const QString kSaveEncode = u"save's encoding alone"_s;
 const QString kSaveStall = u"save, journal on: the window's longest stall"_s;
 const QString kSaveWholeJournal = u"save, journal on: Ctrl+W until written and synced"_s;
@@ -122,6 +123,7 @@ const std::array kColumns{
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
     Column{kCheckCommand, "ms"},
+    Column{kCheckSarif, "ms"},
     Column{kSaveEncode, "ms"},
     Column{kSaveStall, "ms"},
     Column{kSaveWholeJournal, "ms"},
@@ -497,7 +499,7 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
     for (const DataSet& set : sets)
         if (!set.write(folderOf(set)))
             return false;
-    QHash<QString, QList<double>> floors, startups, peaks, readerStartups, checks;
+    QHash<QString, QList<double>> floors, startups, peaks, readerStartups, checks, sarifs;
     for (int round = 0; round < m_options.runs; ++round) {
         std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
         for (const DataSet& set : sets) {
@@ -510,9 +512,11 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
             const StartupCost& cost = readerFirst ? second : first;
             const StartupCost& readerCost = readerFirst ? first : second;
             const double check = measureCheckCommand(folderOf(set));
-            if (floor < 0 || !cost.isValid() || !readerCost.isValid() || check < 0)
+            const double sarif = measureCheckCommand(folderOf(set), {u"--format=sarif"_s});
+            if (floor < 0 || !cost.isValid() || !readerCost.isValid() || check < 0 || sarif < 0)
                 return false;
             checks[set.name].append(check);
+            sarifs[set.name].append(sarif);
             readerStartups[set.name].append(readerCost.milliseconds);
             floors[set.name].append(floor);
             startups[set.name].append(cost.milliseconds);
@@ -525,6 +529,7 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         add(set, kPeak, peaks[set.name]);
         add(set, kStartupReader, readerStartups[set.name]);
         add(set, kCheckCommand, checks[set.name]);
+        add(set, kCheckSarif, sarifs[set.name]);
         const double checkMemory = measureCheckMemoryInChild(folderOf(set));
         if (checkMemory < 0)
             return false;
@@ -932,6 +937,10 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append(
         {prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150, u"ms"_s, counts});
     addCheckCommandTarget(scale, empty);
+    // The same findings as a CI system reads them: SARIF's longer lines, each with where its
+    // finding ends, against the text's.
+    m_targets.append({prefix + u"oskel_check --format=sarif / text, the whole run"_s,
+                      at(kCheckSarif) / at(kCheckCommand), 0, 1.5, u"x"_s, counts});
     m_targets.append({prefix + u"peak memory of the check / UTF-8 size"_s,
                       at(kCheckMemory) / (at(kUtf8Size) * 1e6 / (1024 * 1024)), 0, 1, u"x"_s,
                       counts});

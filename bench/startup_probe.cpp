@@ -141,14 +141,14 @@ QList<QByteArray> runChild(const QStringList& arguments)
     return child.readAllStandardOutput().trimmed().split('\n');
 }
 
-double measureCheckCommand(const QString& dir)
+double measureCheckCommand(const QString& dir, const QStringList& options)
 {
     QProcess child;
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    child.start(QStringLiteral(OSKEL_CHECK_PROGRAM), {dir});
+    child.start(QStringLiteral(OSKEL_CHECK_PROGRAM), options + QStringList{dir});
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() > 1)
         return -1;

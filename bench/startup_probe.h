@@ -33,9 +33,9 @@ StartupCost measureStartup(const QString& dir, bool screenReader = false);
 // The same for the floor probe; milliseconds, or -1.
 double measureFloorInChild(const QString& dir, bool utf8);
 
-// Milliseconds of one whole run of oskel_check on `dir`, from its start to its end, its output
-// thrown away; -1 when it could not run or could not read the files.
-double measureCheckCommand(const QString& dir);
+// Milliseconds of one whole run of oskel_check on `dir` (with `options` before it), from its
+// start to its end, its output thrown away; -1 when it could not run or could not read the files.
+double measureCheckCommand(const QString& dir, const QStringList& options = {});
 
 // The most memory the calling process has held at once (VmHWM), and what it holds now (VmRSS).
 long peakResidentKilobytes();

@@ -72,4 +72,16 @@ Extent findingExtent(const Finding& finding, QByteArrayView line)
     return {start, start + length};
 }
 
+int endColumn(const Finding& finding, QByteArrayView line)
+{
+    const Extent extent = findingExtent(finding, line);
+    int column = finding.column;
+    for (qsizetype at = extent.start; at < extent.end;) {
+        const qsizetype bytes = characterBytes(uchar(line[at]));
+        column += bytes == 4 ? 2 : 1;
+        at += bytes;
+    }
+    return column;
+}
+
 } // namespace check

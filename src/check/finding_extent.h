@@ -20,4 +20,8 @@ struct Extent {
 // where the column stands on the line; empty at the line's end.
 Extent findingExtent(const Finding& finding, QByteArrayView line);
 
+// The column just after that extent, counted as the finding's column is (UTF-16 units, from 1):
+// where a region that a CI page or another editor marks ends.
+int endColumn(const Finding& finding, QByteArrayView line);
+
 } // namespace check

@@ -11,4 +11,9 @@ namespace oskelcheck {
 // batch file's `> out.txt` and the console's own commands read it with).
 void writeText(std::FILE* stream, const QString& text);
 
+// The same for what a program reads (JSON, SARIF, a CI's annotation lines): UTF-8 whatever the
+// console's code page, which a file or a pipe gets as it is; a console is still given the
+// characters themselves.
+void writeUtf8Text(std::FILE* stream, const QString& text);
+
 } // namespace oskelcheck

@@ -8,4 +8,9 @@ void writeText(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
+void writeUtf8Text(std::FILE* stream, const QString& text)
+{
+    writeText(stream, text);
+}
+
 } // namespace oskelcheck

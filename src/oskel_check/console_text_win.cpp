@@ -65,4 +65,12 @@ void writeText(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
+void writeUtf8Text(std::FILE* stream, const QString& text)
+{
+    if (writeToConsole(stream, text))
+        return;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
 } // namespace oskelcheck

@@ -16,21 +16,29 @@ bool FindingFilter::shows(const check::Finding& finding)
     return shown;
 }
 
+QList<FindingFilter::Folded> FindingFilter::folded() const
+{
+    QList<Folded> folded;
+    for (size_t index = 0; index < m_found.size(); ++index)
+        if (m_found[index] > kNotesShown)
+            folded.append({check::Kind(index), m_found[index] - kNotesShown});
+    return folded;
+}
+
+QString FindingFilter::foldedMessage(int count, check::Language language)
+{
+    return language == check::Language::Japanese
+               ? u"同じ種類の情報が他に %1 件あります (--all で全て表示します)"_s.arg(count)
+               : u"%1 more like this (--all shows them)"_s.arg(count);
+}
+
 QStringList FindingFilter::foldedLines(check::Language language) const
 {
     QStringList lines;
-    for (size_t index = 0; index < m_found.size(); ++index) {
-        const int folded = m_found[index] - kNotesShown;
-        if (folded <= 0)
-            continue;
-        const auto kind = check::Kind(index);
-        const QString text =
-            language == check::Language::Japanese
-                ? u"同じ種類の情報が他に %1 件あります (--all で全て表示します)"_s.arg(folded)
-                : u"%1 more like this (--all shows them)"_s.arg(folded);
-        lines.append(u"%1: %2: %3"_s.arg(check::severityName(check::severityOf(kind)),
-                                         check::kindName(kind), text));
-    }
+    for (const Folded& folded : folded())
+        lines.append(u"%1: %2: %3"_s.arg(check::severityName(check::severityOf(folded.kind)),
+                                         check::kindName(folded.kind),
+                                         foldedMessage(folded.count, language)));
     return lines;
 }
 

@@ -26,6 +26,15 @@ public:
     // how many ("note: unknown-item: …"), without the file name.
     QStringList foldedLines(check::Language language) const;
 
+    struct Folded {
+        check::Kind kind;
+        int count;
+    };
+    // The same, as kinds and counts.
+    QList<Folded> folded() const;
+    // What the line of `count` folded notes says after its kind.
+    static QString foldedMessage(int count, check::Language language);
+
 private:
     check::Severity m_least;
     bool m_all;

@@ -1,7 +1,7 @@
-// oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [FOLDER]: the editor's check of
-// special_db.txt, for a server's own scripts (a pre-commit hook, a CI step). Reads the files as
-// the editor's start-up does, prints one line per finding as compilers do, and says by its exit
-// status whether the database may go live.
+// oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [--format=FORMAT] [FOLDER]: the
+// editor's check of special_db.txt, for a server's own scripts (a pre-commit hook, a CI step).
+// Reads the files as the editor's start-up does, prints one line per finding as compilers do (or
+// what a CI system reads), and says by its exit status whether the database may go live.
 
 #include "app/startup_error.h"
 #include "check/database_checker.h"
@@ -11,6 +11,8 @@
 #include "data/skill_table.h"
 #include "oskel_check/console_text.h"
 #include "oskel_check/finding_filter.h"
+#include "oskel_check/finding_writer.h"
+#include "oskel_check/kind_description.h"
 #include "oskel_check/shown_path.h"
 #include "script/line_form.h"
 
@@ -31,11 +33,9 @@ constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kUnreadable = 2;
 
-// How many characters of findings are written at once.
-constexpr qsizetype kLinesWritten = qsizetype(1) << 15;
-
 const QString kHelpJapanese =
-    uR"(使い方: oskel_check [--english] [--strict] [--severity=レベル] [--all] [フォルダ]
+    uR"(使い方: oskel_check [--english] [--strict] [--severity=レベル] [--all] [--format=形式]
+                   [フォルダ]
 
 フォルダ (省略時は現在のフォルダ) の special_db.txt を、エディタの起動時と同じく
 アイテムファイル (item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) と
@@ -46,23 +46,20 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
 ファイル名の前には、指定したフォルダをそのまま付けます (省略時は special_db.txt のみ)。
 
 種類:
-  missing-return        (error)   return で終わらないイベント
-  unclosed-comment      (error)   閉じられていない /* コメント
-  unbalanced-if         (error)   endif の無い if、endwhile の無い while など
-  duplicate-item        (warning) 同じアイテムの二つ目のブロック
-  unknown-event         (warning) イベント表に無いイベント名
-  likely-misspelling    (warning) 効果の一覧の語に一字違いで、二回以下しか使われない語
-  unknown-item          (note)    どのアイテムファイルにも無いアイテム
-  outside-block         (note)    どのブロックのイベントにも属さない行
-  unreadable-bytes      (note)    コードページ932で読めないバイト
-  unwritable-character  (note)    コードページ932で保存出来ない文字
+)"_s;
 
+const QString kHelpJapaneseOptions = uR"(
   --english         内容を英語で書きます
   --strict          warning も失敗として扱います
   --severity=レベル レベルより軽いものを書きません: error (error のみ)、warning (error と
                     warning)、note (全て、既定)
   --all             同じ種類の note が 100 件を超えても全て書きます (既定では 101 件目からを
                     「同じ種類の情報が他に … 件あります」の一行にまとめます)
+  --format=形式     書く形式: text (上の一件一行、既定)、json (一つのオブジェクトに版、
+                    読んだファイル、見つけた事の行・桁・終わりの桁・重さ・種類・内容)、
+                    sarif (SARIF 2.1.0、コードスキャンの画面が読む形)、github (GitHub Actions
+                    の注釈の行 ::error file=…,line=…,col=…,title=種類::内容)。どの形式でも
+                    書く事と件数、終了コードは同じです
   --help            この説明を表示します
 
 最後に標準エラー出力へ書く件数は、書かなかったものも含めた全ての件数です
@@ -74,7 +71,8 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
 )"_s;
 
 const QString kHelpEnglish =
-    uR"(Usage: oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [FOLDER]
+    uR"(Usage: oskel_check [--english] [--strict] [--severity=LEVEL] [--all] [--format=FORMAT]
+                   [FOLDER]
 
 Reads special_db.txt of FOLDER (the current folder by default) together with its item files
 (item_consume_db.txt, item_drop_db.txt, item_equip_db.txt) and skillnametable.dat, exactly as
@@ -85,23 +83,21 @@ the editor's start-up reads them, checks it and prints one line per finding:
 The file is named with FOLDER as it was given (without FOLDER, special_db.txt alone).
 
 Kinds:
-  missing-return        (error)   an event that does not end in return
-  unclosed-comment      (error)   a /* comment that is never closed
-  unbalanced-if         (error)   if without endif, while without endwhile, and so on
-  duplicate-item        (warning) a second block for the same item header
-  unknown-event         (warning) an event name that is not in the event table
-  likely-misspelling    (warning) a word one edit from a catalogue keyword, used at most twice
-  unknown-item          (note)    an item header that is in none of the item files
-  outside-block         (note)    a line that belongs to no event of any block
-  unreadable-bytes      (note)    bytes that code page 932 cannot read
-  unwritable-character  (note)    characters that code page 932 cannot save
+)"_s;
 
+const QString kHelpEnglishOptions = uR"(
   --english         messages in English (Japanese by default)
   --strict          warnings fail the check too
   --severity=LEVEL  leave out what is below LEVEL: error (errors only), warning (errors and
                     warnings), note (everything, the default)
   --all             every note, however many of one kind (by default, after the first 100 notes
                     of a kind, one line says "N more like this")
+  --format=FORMAT   text (the lines above, the default), json (one object: the version, the
+                    files read, and each finding's line, column, end column, severity, kind
+                    and message), sarif (SARIF 2.1.0, as code-scanning pages read it) or
+                    github (GitHub Actions' annotation lines,
+                    ::error file=…,line=…,col=…,title=KIND::message); every format holds the
+                    same findings, counts and exit status
   --help            this text
 
 The counts written last, to standard error, count every finding, also those not written (and
@@ -115,6 +111,20 @@ the arguments are wrong. --severity and --all do not change it.
 void print(std::FILE* stream, const QString& text)
 {
     oskelcheck::writeText(stream, text);
+}
+
+// The kinds' lines of the help, from the words and descriptions that the SARIF log's rules have.
+QString help(check::Language language)
+{
+    const bool japanese = language == check::Language::Japanese;
+    QString text = japanese ? kHelpJapanese : kHelpEnglish;
+    for (const check::Kind kind : oskelcheck::namedKinds())
+        text.append(u"  "_s)
+            .append(QString(check::kindName(kind)).leftJustified(22))
+            .append((u'(' + check::severityName(check::severityOf(kind)) + u')').leftJustified(10))
+            .append(oskelcheck::kindDescription(kind, language))
+            .append(u'\n');
+    return text + (japanese ? kHelpJapaneseOptions : kHelpEnglishOptions);
 }
 
 // The editor's start-up dialog for the failure, as lines, after the file's path.
@@ -156,7 +166,7 @@ int main(int argc, char** argv)
     const bool strict = arguments.removeAll(u"--strict"_s) > 0;
     const check::Language language = english ? check::Language::English : check::Language::Japanese;
     if (arguments.removeAll(u"--help"_s) > 0) {
-        print(stdout, english ? kHelpEnglish : kHelpJapanese);
+        print(stdout, help(language));
         return kClean;
     }
     const bool all = arguments.removeAll(u"--all"_s) > 0;
@@ -175,6 +185,26 @@ int main(int argc, char** argv)
             severityKnown = false;
         return true;
     });
+    oskelcheck::Format format = oskelcheck::Format::Text;
+    bool formatKnown = true;
+    const QString formatOption = u"--format="_s;
+    arguments.removeIf([&](const QString& argument) {
+        if (argument != QStringView(formatOption).chopped(1) && !argument.startsWith(formatOption))
+            return false;
+        const auto named = oskelcheck::formatNamed(
+            QStringView(argument).sliced(qMin(argument.size(), formatOption.size())));
+        if (named)
+            format = *named;
+        else
+            formatKnown = false;
+        return true;
+    });
+    if (!formatKnown) {
+        print(stderr, english ? u"oskel_check: --format takes text, json, sarif or github\n"_s
+                              : u"oskel_check: --format には text、json、sarif、github のどれかを"
+                                u"指定して下さい\n"_s);
+        return usageError(english);
+    }
     if (!severityKnown) {
         print(stderr, english ? u"oskel_check: --severity takes error, warning or note\n"_s
                               : u"oskel_check: --severity には error、warning、note のどれかを"
@@ -251,26 +281,16 @@ int main(int argc, char** argv)
         checking->knowItems(headers);
         checking->read(text, true);
         const QList<check::Finding> findings = checking->finish();
-        // A few hundred lines at a time as they are made: a database of a million findings
-        // would otherwise hold all of its output at once, as text and again as the console's
-        // bytes, and a conversion and a write for each line cost more than making it.
-        const QString prefix =
-            oskelcheck::shownPath(folderArgument, QString(data::kScriptDatabaseFile)) + u':';
-        QString lines;
-        const auto write = [&lines](QStringView first, QStringView second) {
-            lines.append(first).append(second).append(u'\n');
-            if (lines.size() >= kLinesWritten) {
-                print(stdout, lines);
-                lines.truncate(0);
-            }
-        };
+        // Written as they are made: a database of a million findings would otherwise hold all
+        // of its output at once, as text and again as the console's bytes.
         oskelcheck::FindingFilter filter(least, all);
+        const auto writer =
+            oskelcheck::FindingWriter::make(format, {language, folderArgument, folder, text});
+        writer->begin();
         for (const check::Finding& finding : findings)
             if (filter.shows(finding))
-                write(prefix, check::formatFinding(finding, language));
-        for (const QString& line : filter.foldedLines(language))
-            write(prefix, u' ' + line);
-        print(stdout, lines);
+                writer->write(finding);
+        writer->end(filter);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
     } catch (const std::bad_alloc&) {

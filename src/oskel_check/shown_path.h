@@ -10,4 +10,8 @@ namespace oskelcheck {
 // editor's error list opens the file. Without a folder, the file's name alone.
 QString shownPath(const QString& folderArgument, QStringView fileName);
 
+// Whether the folder was typed with a drive ("D:data", "D:"), which only Windows has: relative
+// to that drive's own current folder, which no other program knows.
+bool namesADrive(const QString& folderArgument);
+
 } // namespace oskelcheck

@@ -12,4 +12,9 @@ QString shownPath(const QString& folderArgument, QStringView fileName)
     return path.append(fileName);
 }
 
+bool namesADrive(const QString&)
+{
+    return false;
+}
+
 } // namespace oskelcheck

@@ -17,4 +17,9 @@ QString shownPath(const QString& folderArgument, QStringView fileName)
     return QDir::toNativeSeparators(path.append(fileName));
 }
 
+bool namesADrive(const QString& folderArgument)
+{
+    return folderArgument.size() >= 2 && folderArgument[1] == u':' && folderArgument[0].isLetter();
+}
+
 } // namespace oskelcheck

@@ -63,6 +63,9 @@ private slots:
         const QByteArray line = utf8.split('\n').value(found->line - 1);
         const check::Extent extent = check::findingExtent(*found, line);
         QTEST(QString::fromUtf8(line.sliced(extent.start, extent.end - extent.start)), "marked");
+        // Where the marked text ends, in the units of the column.
+        QFETCH(QString, marked);
+        QCOMPARE(check::endColumn(*found, line), found->column + marked.size());
     }
 
     // A column past the line's end (the text changed since the check) marks nothing; a subject

@@ -1,3 +1,4 @@
+#include "check_command/check_run.h"
 #include "check_command/console_bytes.h"
 #include "support/test_registry.h"
 
@@ -10,12 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the program wrote, its line ends made LF.
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = CheckRun;
 
 // The lines as the program writes them, each ended.
 QByteArray linesOf(const QStringList& lines)
@@ -26,41 +22,14 @@ QByteArray linesOf(const QStringList& lines)
     return bytes;
 }
 
-// The program as a pre-commit hook starts it, in the folder given (the current one when it is
-// not named), with nothing on its standard input.
-Run runCheck(const QStringList& arguments, const QString& workingFolder = QString())
-{
-    QProcess process;
-    process.setProgram(QStringLiteral(OSKEL_CHECK_BINARY));
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start();
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        run.err = process.errorString().toUtf8();
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().replace("\r\n", "\n");
-    run.err = process.readAllStandardError().replace("\r\n", "\n");
-    return run;
-}
-
 QString folder(const char* name)
 {
-    return QStringLiteral(FIXTURE_DIR "/check_folders/") + QLatin1StringView(name);
+    return checkFolder(name);
 }
 
-// A file in `folderPath` as the check names it when given that path: as the system writes
-// paths (backslashes on Windows).
 QString shown(const QString& folderPath, const QString& fileName = u"special_db.txt"_s)
 {
-    return QDir::toNativeSeparators(folderPath + u'/' + fileName);
+    return shownFile(folderPath, fileName);
 }
 
 // The lines, each after the file's name.
@@ -341,7 +310,7 @@ private slots:
              {"missing-return", "unclosed-comment", "unbalanced-if", "duplicate-item",
               "unknown-event", "likely-misspelling", "unknown-item", "outside-block",
               "unreadable-bytes", "unwritable-character", "--english", "--strict",
-              "--severity=", "--all", "special_db.txt:"})
+              "--severity=", "--all", "--format=", "json", "sarif", "github", "special_db.txt:"})
             QVERIFY2(help.contains(kind), kind);
         QVERIFY(help.contains(consoleBytes(exitStatuses)));
     }
@@ -356,6 +325,11 @@ private slots:
         QTest::newRow("--severity without =")
             << QStringList{u"--severity"_s, u"error"_s, folder("clean")};
         QTest::newRow("two folders") << QStringList{folder("clean"), folder("errors")};
+        QTest::newRow("--format=xml") << QStringList{u"--format=xml"_s, folder("clean")};
+        QTest::newRow("--format=JSON") << QStringList{u"--format=JSON"_s, folder("clean")};
+        QTest::newRow("--format=") << QStringList{u"--format="_s, folder("clean")};
+        QTest::newRow("--format without =")
+            << QStringList{u"--format"_s, u"json"_s, folder("clean")};
     }
     void unknownOptionsAreRefused()
     {
