@@ -9,6 +9,7 @@
 #include "data/item_files.h"
 #include "data/script_database.h"
 #include "data/skill_table.h"
+#include "lsp/language_server.h"
 #include "oskel_check/console_text.h"
 #include "oskel_check/finding_filter.h"
 #include "oskel_check/shown_path.h"
@@ -63,6 +64,7 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
                     warning)、note (全て、既定)
   --all             同じ種類の note が 100 件を超えても全て書きます (既定では 101 件目からを
                     「同じ種類の情報が他に … 件あります」の一行にまとめます)
+  --lsp             言語サーバとして標準入出力で LSP を話します (LSP 対応のエディタが起動します)
   --help            この説明を表示します
 
 最後に標準エラー出力へ書く件数は、書かなかったものも含めた全ての件数です
@@ -102,6 +104,7 @@ Kinds:
                     warnings), note (everything, the default)
   --all             every note, however many of one kind (by default, after the first 100 notes
                     of a kind, one line says "N more like this")
+  --lsp             serve the Language Server Protocol on standard input and output (for editors)
   --help            this text
 
 The counts written last, to standard error, count every finding, also those not written (and
@@ -146,6 +149,27 @@ std::optional<check::Severity> severityNamed(QStringView name)
     return std::nullopt;
 }
 
+// The check as a language server: the editor that starts it gives the text, and the files
+// beside the database are read from its folder.
+int serveLanguageClient()
+{
+    lsp::ServerSetup setup{
+        .vocabulary = {script::eventNames(), script::lineFirstWords()},
+        .keywords = script::catalogueKeywords(),
+        .failureText =
+            [](const data::Failure& failure, const QString& folder) {
+                const ui::Message message =
+                    app::startupErrorMessage(failure, QDir::toNativeSeparators(folder));
+                QString text = message.prompt;
+                text.replace(u"\r\n"_s, u"\n"_s);
+                return u"%1: %2\n%3"_s.arg(
+                    QDir::toNativeSeparators(QDir(folder).filePath(failure.fileName)),
+                    message.title, text);
+            },
+    };
+    return lsp::serve(setup);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +183,8 @@ int main(int argc, char** argv)
         print(stdout, english ? kHelpEnglish : kHelpJapanese);
         return kClean;
     }
+    if (arguments.contains(u"--lsp"_s))
+        return serveLanguageClient();
     const bool all = arguments.removeAll(u"--all"_s) > 0;
     check::Severity least = check::Severity::Note;
     bool severityKnown = true;
