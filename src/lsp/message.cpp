@@ -12,7 +12,8 @@ namespace {
 // How a lifted string stands in the body Qt parses: a text no client sends as a document.
 constexpr QByteArrayView kLiftedMark = "\\u0000lifted:";
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
+// What Qt's conversion to UTF-8 makes of half a character.
+constexpr char kLoneSurrogate = '?';
 
 void appendPoint(QByteArray& out, char32_t point)
 {
@@ -104,13 +105,10 @@ bool decodeString(QByteArrayView raw, QByteArray& out)
             return false;
         if (c != '\\') {
             const int length = characterAt(raw, at);
-            if (length == 0) {
-                out.append(kReplacement);
-                ++at;
-            } else {
-                out.append(raw.sliced(at, length));
-                at += length;
-            }
+            if (length == 0)
+                return false;
+            out.append(raw.sliced(at, length));
+            at += length;
             continue;
         }
         if (at + 1 >= raw.size())
@@ -154,7 +152,7 @@ bool decodeString(QByteArrayView raw, QByteArray& out)
                 }
             }
             if (unit >= 0xD800 && unit < 0xE000)
-                out.append(kReplacement);
+                out.append(kLoneSurrogate);
             else
                 appendPoint(out, char32_t(unit));
             break;

@@ -24,9 +24,9 @@ struct Message {
 // Strings longer than this, in the body's bytes, are lifted.
 inline constexpr qsizetype kLiftedStringBytes = 4096;
 
-// The body read as a JSON object; nothing for bytes that are no JSON, or JSON that is no object.
-// Characters that UTF-8 or JSON cannot carry (a lone surrogate, a byte that starts no character)
-// come out as U+FFFD, as Qt reads them. The body is dropped as it is read.
+// The body read as a JSON object; nothing for bytes that are no JSON (bytes that are no UTF-8
+// among them), or JSON that is no object. Half a character (a lone surrogate's escape) comes out
+// as "?", as Qt's conversion makes it. The body is dropped as it is read.
 std::optional<Message> parseMessage(QByteArray body);
 
 } // namespace lsp
