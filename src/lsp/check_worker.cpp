@@ -112,7 +112,7 @@ std::optional<CheckResult> CheckWorker::checkJob(const CheckJob& job)
         if (folder.failure)
             findings.removeIf(
                 [](const check::Finding& f) { return f.kind == check::Kind::UnknownItem; });
-        QByteArray params = diagnosticsParams(job.uri, text, findings, job.language, job.encoding);
+        QByteArray params = diagnosticsParams(job.uri, job.version, text, findings, job.language, job.encoding);
         if (stopped())
             return std::nullopt;
         return CheckResult{job.uri, job.generation, std::move(params)};

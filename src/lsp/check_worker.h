@@ -22,6 +22,8 @@ struct CheckJob {
     QString uri;
     // Counts the document's changes: a result of an older one is no longer the document's.
     quint64 generation = 0;
+    // The client's version of the text.
+    qint64 version = 0;
     // Shares the document's bytes: no copy while the document stands still.
     QByteArray text;
     std::shared_ptr<const FolderData> folder;

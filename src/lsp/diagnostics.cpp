@@ -97,7 +97,7 @@ void appendJsonString(QByteArray& out, QByteArrayView utf8)
     out.append(utf8.sliced(run)).append('"');
 }
 
-QByteArray diagnosticsParams(const QString& uri, QByteArrayView text,
+QByteArray diagnosticsParams(const QString& uri, qint64 version, QByteArrayView text,
                              const QList<check::Finding>& findings, check::Language language,
                              PositionEncoding encoding)
 {
@@ -105,6 +105,7 @@ QByteArray diagnosticsParams(const QString& uri, QByteArrayView text,
     out.reserve(64 + findings.size() * 160);
     out.append("{\"uri\":");
     appendJsonString(out, uri.toUtf8());
+    out.append(",\"version\":").append(QByteArray::number(version));
     out.append(",\"diagnostics\":[");
     LineCursor lines(text);
     bool first = true;

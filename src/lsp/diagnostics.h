@@ -18,7 +18,8 @@ void appendJsonString(QByteArray& out, QByteArrayView utf8);
 // code, "oskel_check" as the source, its message in `language`. Written straight as JSON: a
 // large database has tens of thousands of findings, which Qt's JSON values would take several
 // times as long to put together.
-QByteArray diagnosticsParams(const QString& uri, QByteArrayView text,
+// `version`: the client's version of the text checked.
+QByteArray diagnosticsParams(const QString& uri, qint64 version, QByteArrayView text,
                              const QList<check::Finding>& findings, check::Language language,
                              PositionEncoding encoding);
 

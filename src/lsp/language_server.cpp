@@ -68,6 +68,7 @@ struct OpenDocument {
     QString folder;
     std::shared_ptr<const FolderData> folderData;
     quint64 generation = 0;
+    qint64 version = 0;
     // The words the text uses, for completion, as of usedWordsGeneration.
     QSet<QByteArray> usedWords;
     quint64 usedWordsGeneration = ~quint64(0);
@@ -176,7 +177,12 @@ void Server::handleFrame(Frame frame)
     }
     std::optional<Message> message = parseMessage(std::move(frame.body));
     if (!message) {
-        respondError(QJsonValue::Null, kParseError, u"the message is not a JSON object"_s);
+        respondError(QJsonValue::Null, kParseError, u"the message is no JSON"_s);
+        return;
+    }
+    if (!message->isObject) {
+        // A batch among them: the protocol sends none.
+        respondError(QJsonValue::Null, kInvalidRequest, u"the message is no JSON object"_s);
         return;
     }
     handle(*message);
@@ -319,6 +325,7 @@ void Server::open(Message& message, const QJsonObject& params)
     m_worker.release(uri);
     OpenDocument& document = m_documents[uri];
     document.text.setText(message.takeUtf8(item.value(u"text"_s)));
+    document.version = qint64(item.value(u"version"_s).toDouble());
     document.folder = *folder;
     document.folderData = readFolderData(*folder);
     if (document.folderData->failure)
@@ -334,6 +341,8 @@ void Server::change(Message& message, const QJsonObject& params)
         return;
     // The check running on the old text lets go of it first, so the bytes change in place.
     m_worker.release(uri);
+    document->version = qint64(
+        params.value(u"textDocument"_s).toObject().value(u"version"_s).toDouble());
     const auto position = [](const QJsonValue& value) {
         const QJsonObject object = value.toObject();
         return Position{qint64(object.value(u"line"_s).toDouble()),
@@ -453,8 +462,8 @@ OpenDocument* Server::documentOf(const QJsonObject& params)
 void Server::schedule(const QString& uri, OpenDocument& document)
 {
     ++document.generation;
-    m_worker.schedule({uri, document.generation, document.text.text(), document.folderData,
-                       m_language, m_encoding});
+    m_worker.schedule({uri, document.generation, document.version, document.text.text(),
+                       document.folderData, m_language, m_encoding});
 }
 
 void Server::published(const CheckResult& result)

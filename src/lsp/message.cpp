@@ -229,8 +229,9 @@ std::optional<Message> parseMessage(QByteArray body)
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(lifting ? skeleton : body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (error.error != QJsonParseError::NoError)
         return std::nullopt;
+    message.isObject = document.isObject();
     message.object = document.object();
     return message;
 }

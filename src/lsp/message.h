@@ -15,6 +15,8 @@ namespace lsp {
 // straight into UTF-8, the form the server keeps.
 struct Message {
     QJsonObject object;
+    // JSON, but no object (an array, a number).
+    bool isObject = true;
     QList<QByteArray> lifted;
 
     // A string of the message as UTF-8: a lifted one handed over (once), any other converted.
@@ -24,8 +26,8 @@ struct Message {
 // Strings longer than this, in the body's bytes, are lifted.
 inline constexpr qsizetype kLiftedStringBytes = 4096;
 
-// The body read as a JSON object; nothing for bytes that are no JSON (bytes that are no UTF-8
-// among them), or JSON that is no object. Half a character (a lone surrogate's escape) comes out
+// The body read as JSON; nothing for bytes that are no JSON (bytes that are no UTF-8 among
+// them). Half a character (a lone surrogate's escape) comes out
 // as "?", as Qt's conversion makes it. The body is dropped as it is read.
 std::optional<Message> parseMessage(QByteArray body);
 

@@ -44,14 +44,22 @@ private slots:
         QCOMPARE(message->object.value(u"short"_s).toString(), u"s"_s);
     }
 
+    // JSON that is no object is told apart, for its answer.
+    void tellsJsonThatIsNoObject()
+    {
+        const std::optional<lsp::Message> array = lsp::parseMessage("[1]");
+        QVERIFY(array && !array->isObject);
+        const std::optional<lsp::Message> object = lsp::parseMessage("{}");
+        QVERIFY(object && object->isObject);
+    }
+
     // What Qt would not read as JSON, in a long string or around it, is no message.
-    void refusesWhatIsNoJsonObject_data()
+    void refusesWhatIsNoJson_data()
     {
         QTest::addColumn<QByteArray>("body");
         const QByteArray padding(lsp::kLiftedStringBytes + 1, 'a');
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no JSON") << QByteArray("Content-Length: 2");
-        QTest::newRow("an array") << QByteArray("[1]");
         QTest::newRow("a string never closed") << "{\"a\":\"" + padding;
         QTest::newRow("a bad escape in a long string") << "{\"a\":\"" + padding + "\\x\"}";
         QTest::newRow("a control character in a long string") << "{\"a\":\"" + padding + "\n\"}";
@@ -61,7 +69,7 @@ private slots:
         QTest::newRow("a long string where a key belongs") << "{\"" + padding + "\"}";
         QTest::newRow("a long string, then no JSON") << "{\"a\":\"" + padding + "\",}";
     }
-    void refusesWhatIsNoJsonObject()
+    void refusesWhatIsNoJson()
     {
         QFETCH(QByteArray, body);
         QVERIFY(!lsp::parseMessage(body));
