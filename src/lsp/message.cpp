@@ -91,19 +91,16 @@ bool decodeString(QByteArrayView raw, QByteArray& out)
     out.reserve(raw.size());
     qsizetype at = 0;
     while (at < raw.size()) {
-        // Runs of plain ASCII go in whole: most of a database.
+        // Runs of plain ASCII go in whole: most of a database. Control characters too, as Qt
+        // reads them.
         qsizetype run = at;
-        while (run < raw.size() && uchar(raw[run]) < 0x80 && raw[run] != '\\' &&
-               uchar(raw[run]) >= 0x20)
+        while (run < raw.size() && uchar(raw[run]) < 0x80 && raw[run] != '\\')
             ++run;
         out.append(raw.sliced(at, run - at));
         at = run;
         if (at == raw.size())
             break;
-        const uchar c = uchar(raw[at]);
-        if (c < 0x20)
-            return false;
-        if (c != '\\') {
+        if (raw[at] != '\\') {
             const int length = characterAt(raw, at);
             if (length == 0)
                 return false;
@@ -158,7 +155,10 @@ bool decodeString(QByteArrayView raw, QByteArray& out)
             break;
         }
         default:
-            return false;
+            // Any other byte after a backslash stands for itself, as Qt reads it: one past
+            // ASCII as the Latin-1 character of that number.
+            appendPoint(out, uchar(escaped));
+            break;
         }
     }
     return true;

@@ -31,7 +31,8 @@ struct Frame {
 // than its limit, and the stream goes on after the fault.
 class MessageReader {
 public:
-    static constexpr qsizetype kMaxHeaderBytes = 8 * 1024;
+    // A client's headers are a line or two.
+    static constexpr qsizetype kMaxHeaderBytes = 4 * 1024;
     // Room for a database of some 200 MB, far beyond what a server keeps.
     static constexpr qint64 kMaxBodyBytes = qint64(256) * 1024 * 1024;
 

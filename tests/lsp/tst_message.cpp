@@ -20,6 +20,8 @@ private slots:
         QTest::newRow("escapes") << padding + "\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0041\\u00e9\\u3042";
         QTest::newRow("raw Japanese and a four-byte character")
             << padding + "アイテム\xF0\x9F\x98\x80";
+        QTest::newRow("escapes Qt takes as the character itself") << padding + "\\q\\U0041\\'";
+        QTest::newRow("control characters, unescaped") << padding + "\x01\n\t";
         QTest::newRow("a surrogate pair") << padding + "\\ud83d\\ude00";
         QTest::newRow("lone surrogates") << padding + "\\ud83d x \\ude00 \\ud83d";
         QTest::newRow("a quote after two backslashes ends the string") << padding + "a\\\\";
@@ -61,11 +63,11 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no JSON") << QByteArray("Content-Length: 2");
         QTest::newRow("a string never closed") << "{\"a\":\"" + padding;
-        QTest::newRow("a bad escape in a long string") << "{\"a\":\"" + padding + "\\x\"}";
-        QTest::newRow("a control character in a long string") << "{\"a\":\"" + padding + "\n\"}";
         QTest::newRow("a cut \\u escape in a long string") << "{\"a\":\"" + padding + "\\u12\"}";
         QTest::newRow("bytes that are no UTF-8 in a long string")
             << "{\"a\":\"" + padding + "\xE3\x81 \xED\xA0\xBD\"}";
+        QTest::newRow("a backslash before a character past ASCII, its next bytes alone")
+            << "{\"a\":\"" + padding + "\\\xE3\x81\x82\"}";
         QTest::newRow("a long string where a key belongs") << "{\"" + padding + "\"}";
         QTest::newRow("a long string, then no JSON") << "{\"a\":\"" + padding + "\",}";
     }
