@@ -94,25 +94,30 @@ std::optional<CheckResult> CheckWorker::checkJob(const CheckJob& job)
         return m_stopRunning;
     };
     try {
-        check::DatabaseCheck checking(m_vocabulary, job.text.size());
         const FolderData& folder = *job.folder;
-        checking.knowItems(folder.headers);
         const QByteArrayView text(job.text);
-        for (qsizetype read = 0; read < text.size() || read == 0;) {
-            read = qMin(text.size(), read + kCheckPiece);
-            checking.read(text.first(read), read == text.size());
-            if (stopped())
-                return std::nullopt;
-            if (text.isEmpty())
-                break;
+        QList<check::Finding> findings;
+        {
+            // What the check keeps beside its findings goes before they are written out.
+            check::DatabaseCheck checking(m_vocabulary, job.text.size());
+            checking.knowItems(folder.headers);
+            for (qsizetype read = 0;;) {
+                read = qMin(text.size(), read + kCheckPiece);
+                checking.read(text.first(read), read == text.size());
+                if (stopped())
+                    return std::nullopt;
+                if (read == text.size())
+                    break;
+            }
+            findings = checking.finish();
         }
-        QList<check::Finding> findings = checking.finish();
         // Where an item file could not be read, every block would be an unknown item: the
         // failure is told instead, once.
         if (folder.failure)
             findings.removeIf(
                 [](const check::Finding& f) { return f.kind == check::Kind::UnknownItem; });
-        QByteArray params = diagnosticsParams(job.uri, job.version, text, findings, job.language, job.encoding);
+        QByteArray params =
+            diagnosticsParams(job.uri, job.version, text, findings, job.language, job.encoding);
         if (stopped())
             return std::nullopt;
         return CheckResult{job.uri, job.generation, std::move(params)};

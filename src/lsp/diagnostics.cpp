@@ -2,6 +2,10 @@
 
 #include "check/finding_extent.h"
 
+#include <array>
+
+using namespace Qt::StringLiterals;
+
 namespace lsp {
 
 namespace {
@@ -102,14 +106,13 @@ QByteArray diagnosticsParams(const QString& uri, qint64 version, QByteArrayView 
                              PositionEncoding encoding)
 {
     QByteArray out;
-    out.reserve(64 + findings.size() * 160);
     out.append("{\"uri\":");
     appendJsonString(out, uri.toUtf8());
     out.append(",\"version\":").append(QByteArray::number(version));
     out.append(",\"diagnostics\":[");
     LineCursor lines(text);
     bool first = true;
-    for (const check::Finding& finding : findings) {
+    const auto append = [&](const check::Finding& finding, const QString& message) {
         const QByteArrayView line = lines.line(finding.line);
         const check::Extent extent = check::findingExtent(finding, line);
         const int lineIndex = qMax(0, finding.line - 1);
@@ -126,8 +129,34 @@ QByteArray diagnosticsParams(const QString& uri, qint64 version, QByteArrayView 
         const QLatin1StringView kind = check::kindName(finding.kind);
         appendJsonString(out, QByteArrayView(kind.data(), kind.size()));
         out.append(",\"source\":\"oskel_check\",\"message\":");
-        appendJsonString(out, check::message(finding, language).toUtf8());
+        appendJsonString(out, message.toUtf8());
         out.append('}');
+    };
+    // The notes of each kind, counted, and the first of those folded.
+    constexpr size_t kKinds = size_t(check::Kind::SecondCode) + 1;
+    std::array<int, kKinds> notes{};
+    std::array<qsizetype, kKinds> firstFolded{};
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const check::Finding& finding = findings[i];
+        if (check::severityOf(finding.kind) == check::Severity::Note) {
+            const int count = ++notes[size_t(finding.kind)];
+            if (count == kNotesPublished + 1)
+                firstFolded[size_t(finding.kind)] = i;
+            if (count > kNotesPublished)
+                continue;
+        }
+        append(finding, check::message(finding, language));
+    }
+    // Where the first note left out stands, in the order of the kinds.
+    for (size_t kind = 0; kind < kKinds; ++kind) {
+        const int folded = notes[kind] - kNotesPublished;
+        if (folded > 0)
+            append(
+                findings[firstFolded[kind]],
+                language == check::Language::Japanese
+                    ? u"同じ種類の情報が他に %1 件あります (oskel_check --all で全て表示します)"_s
+                          .arg(folded)
+                    : u"%1 more like this (oskel_check --all shows them)"_s.arg(folded));
     }
     out.append("]}");
     return out;

@@ -103,7 +103,7 @@ private:
     void published(const CheckResult& result);
 
     void send(const QJsonObject& message);
-    void sendBody(const QByteArray& body);
+    void sendBody(std::initializer_list<QByteArrayView> pieces);
     void respond(const QJsonValue& id, const QJsonValue& result);
     void respondError(const QJsonValue& id, int code, const QString& message);
     void showError(const QString& text);
@@ -341,8 +341,8 @@ void Server::change(Message& message, const QJsonObject& params)
         return;
     // The check running on the old text lets go of it first, so the bytes change in place.
     m_worker.release(uri);
-    document->version = qint64(
-        params.value(u"textDocument"_s).toObject().value(u"version"_s).toDouble());
+    document->version =
+        qint64(params.value(u"textDocument"_s).toObject().value(u"version"_s).toDouble());
     const auto position = [](const QJsonValue& value) {
         const QJsonObject object = value.toObject();
         return Position{qint64(object.value(u"line"_s).toDouble()),
@@ -473,9 +473,10 @@ void Server::published(const CheckResult& result)
     // one.
     if (found == m_documents.constEnd() || found->generation != result.generation)
         return;
-    QByteArray body = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":)";
-    body.append(result.params).append('}');
-    sendBody(body);
+    // Written in its pieces: the params of a large database are megabytes, never copied again.
+    const QByteArrayView head =
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":)";
+    sendBody({head, result.params, "}"});
 }
 
 void Server::publishEmpty(const QString& uri)
@@ -507,22 +508,27 @@ void Server::respondError(const QJsonValue& id, int code, const QString& message
 
 void Server::send(const QJsonObject& message)
 {
-    sendBody(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    sendBody({body});
 }
 
-void Server::sendBody(const QByteArray& body)
+void Server::sendBody(std::initializer_list<QByteArrayView> pieces)
 {
     if (m_clientGone)
         return;
-    const QByteArray header = "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-    m_clientGone = !writeOutput(header) || !writeOutput(body);
+    qsizetype size = 0;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
+    m_clientGone = !writeOutput("Content-Length: " + QByteArray::number(size) + "\r\n\r\n");
+    for (const QByteArrayView piece : pieces)
+        m_clientGone = m_clientGone || !writeOutput(piece);
 }
 
 } // namespace
 
 int serve(const ServerSetup& setup)
 {
-    prepareStreams();
+    prepareProcess();
     Server server(setup);
     return server.run();
 }

@@ -4,11 +4,22 @@
 #include <csignal>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace lsp {
 
-void prepareStreams()
+void prepareProcess()
 {
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // One heap for the three threads, and every block of a megabyte or more a mapping of its
+    // own, whatever was freed before: glibc would otherwise raise that bound to the size of
+    // the last such block freed, and keep the next texts in a heap that never shrinks.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 qsizetype readInput(char* buffer, qsizetype size)

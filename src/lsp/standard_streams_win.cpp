@@ -5,7 +5,7 @@
 
 namespace lsp {
 
-void prepareStreams()
+void prepareProcess()
 {
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);

@@ -33,8 +33,11 @@ TextDocument::TextDocument(QByteArray text)
 void TextDocument::setText(QByteArray text)
 {
     m_text = std::move(text);
-    m_lineStarts.clear();
-    m_lineStarts.shrink_to_fit();
+    // Room for exactly the lines there are: a vector that grows by doubling holds its old and
+    // its new numbers at once, and half again as many as it needs after.
+    const qsizetype lineEnds = m_text.count('\n') + m_text.count('\r') - m_text.count("\r\n");
+    m_lineStarts = std::vector<quint32>();
+    m_lineStarts.reserve(size_t(lineEnds + 1));
     m_lineStarts.push_back(0);
     addLineStarts(m_text, 0, m_text.size(), m_lineStarts);
 }

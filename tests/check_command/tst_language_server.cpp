@@ -330,6 +330,25 @@ private slots:
         QCOMPARE(client.finish(), 1);
     }
 
+    // Every error and warning, but of each kind of note only the first hundred and one line that
+    // says how many more, at the first left out: the notes of a large database would be more
+    // bytes than its text, for every change.
+    void foldsNotesOfOneKind()
+    {
+        LanguageClient client;
+        QVERIFY(initialize(client));
+        QString text;
+        for (int block = 0; block < 103; ++block)
+            text += u"item %1\n\tevent OnAttack:\n\tHaelHP 1\n"_s.arg(9000 + block);
+        client.notify(u"textDocument/didOpen"_s, opened(fixtureUri(u"clean"_s), text));
+        const QStringList lines = summary(client.diagnostics());
+        QCOMPARE(lines.filter(u" missing-return "_s).size(), 103);
+        const QStringList notes = lines.filter(u" unknown-item "_s);
+        QCOMPARE(notes.size(), 101);
+        QVERIFY(notes.contains(
+            u"300:0-300:9 3 unknown-item oskel_check: 同じ種類の情報が他に 3 件あります (oskel_check --all で全て表示します)"_s));
+    }
+
     // A database whose item file cannot be read: the editor's start-up message for it, and the
     // check's diagnostics all the same.
     void saysWhatDataFileItCannotRead()
