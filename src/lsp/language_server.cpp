@@ -2,6 +2,7 @@
 
 #include "app/file_version.h"
 #include "check/script_reader.h"
+#include "check/script_text.h"
 #include "lsp/check_worker.h"
 #include "lsp/message.h"
 #include "lsp/message_reader.h"
@@ -432,12 +433,9 @@ QJsonValue Server::completion(const QJsonObject& params)
                       qint64(position.value(u"character"_s).toDouble())};
     const qsizetype caret = document->text.offsetOf(at, m_encoding);
     const QByteArray& text = document->text.text();
+    // The word before the caret, as the editor's own completion takes it.
     qsizetype wordStart = caret;
-    const auto isWordByte = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    };
-    while (wordStart > 0 && isWordByte(text[wordStart - 1]))
+    while (wordStart > 0 && check::isWordByte(text[wordStart - 1]))
         --wordStart;
     if (document->usedWordsGeneration != document->generation) {
         document->usedWords = check::ScriptReader::usedWords(text);
