@@ -2,8 +2,8 @@
 
 #include "app/file_version.h"
 #include "check/script_reader.h"
-#include "check/script_text.h"
 #include "lsp/check_worker.h"
+#include "lsp/document_answers.h"
 #include "lsp/message.h"
 #include "lsp/message_reader.h"
 #include "lsp/server_inbox.h"
@@ -63,17 +63,6 @@ void readInput(std::shared_ptr<ServerInbox> inbox)
     }
     inbox->push(ServerEvent::inputEnded());
 }
-
-struct OpenDocument {
-    TextDocument text;
-    QString folder;
-    std::shared_ptr<const FolderData> folderData;
-    quint64 generation = 0;
-    qint64 version = 0;
-    // The words the text uses, for completion, as of usedWordsGeneration.
-    QSet<QByteArray> usedWords;
-    quint64 usedWordsGeneration = ~quint64(0);
-};
 
 class Server {
 public:
@@ -356,7 +345,10 @@ void Server::change(Message& message, const QJsonObject& params)
         QByteArray text = message.takeUtf8(change.value(u"text"_s));
         const QJsonObject range = change.value(u"range"_s).toObject();
         if (document->text.text().size() + text.size() > kMaxDocumentBytes) {
-            showError(u"oskel_check: %1 has grown too large to be checked"_s.arg(uri));
+            showError((m_language == check::Language::Japanese
+                           ? u"oskel_check: %1 は大き過ぎて検査出来ません"_s
+                           : u"oskel_check: %1 has grown too large to be checked"_s)
+                          .arg(uri));
             close(params);
             return;
         }
@@ -395,59 +387,26 @@ void Server::save(const QJsonObject& params)
     schedule(uri, *document);
 }
 
+// The position of a request, as the protocol names it.
+Position positionOf(const QJsonObject& params)
+{
+    const QJsonObject position = params.value(u"position"_s).toObject();
+    return {qint64(position.value(u"line"_s).toDouble()),
+            qint64(position.value(u"character"_s).toDouble())};
+}
+
 QJsonValue Server::hover(const QJsonObject& params)
 {
     const OpenDocument* document = documentOf(params);
-    if (!document)
-        return QJsonValue::Null;
-    const QJsonObject position = params.value(u"position"_s).toObject();
-    const qint64 lineNumber = qint64(position.value(u"line"_s).toDouble());
-    if (lineNumber < 0 || lineNumber >= document->text.lineCount())
-        return QJsonValue::Null;
-    const QByteArrayView line = document->text.line(qsizetype(lineNumber));
-    const qsizetype lineStart = document->text.offsetOf({lineNumber, 0}, m_encoding);
-    const QByteArrayView header = check::ScriptReader::itemHeaderOf(
-        line, m_reader.stateBefore(document->text.text(), lineStart));
-    if (header.isEmpty())
-        return QJsonValue::Null;
-    const qsizetype start = header.data() - line.data();
-    const auto place = [&](qsizetype byte) {
-        return QJsonObject{{u"line"_s, lineNumber},
-                           {u"character"_s, TextDocument::characterOf(line, byte, m_encoding)}};
-    };
-    return QJsonObject{
-        {u"contents"_s, QJsonObject{{u"kind"_s, u"plaintext"_s},
-                                    {u"value"_s, document->folderData->items.tipText(header)}}},
-        {u"range"_s,
-         QJsonObject{{u"start"_s, place(start)}, {u"end"_s, place(start + header.size())}}},
-    };
+    return document ? hoverAnswer(*document, m_reader, positionOf(params), m_encoding)
+                    : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue Server::completion(const QJsonObject& params)
 {
     OpenDocument* document = documentOf(params);
-    if (!document)
-        return QJsonValue::Null;
-    const QJsonObject position = params.value(u"position"_s).toObject();
-    const Position at{qint64(position.value(u"line"_s).toDouble()),
-                      qint64(position.value(u"character"_s).toDouble())};
-    const qsizetype caret = document->text.offsetOf(at, m_encoding);
-    const QByteArray& text = document->text.text();
-    // The word before the caret, as the editor's own completion takes it.
-    qsizetype wordStart = caret;
-    while (wordStart > 0 && check::isWordByte(text[wordStart - 1]))
-        --wordStart;
-    if (document->usedWordsGeneration != document->generation) {
-        document->usedWords = check::ScriptReader::usedWords(text);
-        document->usedWordsGeneration = document->generation;
-    }
-    const QString prefix =
-        QString::fromUtf8(QByteArrayView(text).sliced(wordStart, caret - wordStart));
-    QJsonArray items;
-    // CompletionItemKind 14: a keyword of the language.
-    for (const QString& word : m_reader.completions(prefix, document->usedWords))
-        items.append(QJsonObject{{u"label"_s, word}, {u"kind"_s, 14}});
-    return QJsonObject{{u"isIncomplete"_s, false}, {u"items"_s, items}};
+    return document ? completionAnswer(*document, m_reader, positionOf(params), m_encoding)
+                    : QJsonValue(QJsonValue::Null);
 }
 
 OpenDocument* Server::documentOf(const QJsonObject& params)
