@@ -317,6 +317,9 @@ private slots:
         QTest::newRow("a very large Content-Length")
             << QByteArray("Content-Length: 999999999999999\r\n\r\n{}") << true;
         QTest::newRow("a header without its end") << QByteArray("Content-Length: 2\r\n") << false;
+        QTest::newRow("exit without a shutdown")
+            << QByteArray("Content-Length: 33\r\n\r\n{\"jsonrpc\":\"2.0\",\"method\":\"exit\"}")
+            << false;
     }
     void endsWithItsInput()
     {
