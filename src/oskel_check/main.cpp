@@ -60,11 +60,11 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
 
   --english         内容を英語で書きます
   --strict          warning も失敗として扱います
+  --lsp             言語サーバとして標準入出力で LSP を話します (LSP 対応のエディタが起動します)
   --severity=レベル レベルより軽いものを書きません: error (error のみ)、warning (error と
                     warning)、note (全て、既定)
   --all             同じ種類の note が 100 件を超えても全て書きます (既定では 101 件目からを
                     「同じ種類の情報が他に … 件あります」の一行にまとめます)
-  --lsp             言語サーバとして標準入出力で LSP を話します (LSP 対応のエディタが起動します)
   --help            この説明を表示します
 
 最後に標準エラー出力へ書く件数は、書かなかったものも含めた全ての件数です
@@ -100,11 +100,11 @@ Kinds:
 
   --english         messages in English (Japanese by default)
   --strict          warnings fail the check too
+  --lsp             serve the Language Server Protocol on standard input and output (for editors)
   --severity=LEVEL  leave out what is below LEVEL: error (errors only), warning (errors and
                     warnings), note (everything, the default)
   --all             every note, however many of one kind (by default, after the first 100 notes
                     of a kind, one line says "N more like this")
-  --lsp             serve the Language Server Protocol on standard input and output (for editors)
   --help            this text
 
 The counts written last, to standard error, count every finding, also those not written (and
