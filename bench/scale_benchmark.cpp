@@ -461,6 +461,16 @@ int ScaleBenchmark::run()
         sets.append(huge);
         addSaveTargets(DataSet::large(), huge);
         addCheckCommandTarget(huge, empty);
+        if (!huge.write(folderOf(huge)) ||
+            !measureLanguageServer(DataSet::large(), folderOf(DataSet::large()), m_options.runs) ||
+            !measureLanguageServer(huge, folderOf(huge), 3))
+            return 2;
+        QDir(folderOf(huge)).removeRecursively();
+        addLanguageServerTargets(DataSet::large(), &huge);
+    } else if (m_options.smoke) {
+        if (!measureLanguageServer(scales[0], folderOf(scales[0]), 1))
+            return 2;
+        addLanguageServerTargets(scales[0], nullptr);
     }
     // The smoke run takes the line of 1 MB alone, so that these steps keep working in CI.
     if (m_options.sets.isEmpty()) {

@@ -68,6 +68,11 @@ private:
     void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);
     void addSaveTargets(const DataSet& large, const DataSet& huge);
     void addCheckCommandTarget(const DataSet& set, const DataSet& empty);
+    // oskel_check --lsp on the database of `dir` (language_server_probe.cpp).
+    bool measureLanguageServer(const DataSet& set, const QString& dir, int changes);
+    // The time of a change at `changed` (counted only for the large set), and the memory at
+    // `huge` when given.
+    void addLanguageServerTargets(const DataSet& changed, const DataSet* huge);
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);

@@ -7,7 +7,8 @@
 # journal and the hand-over. QScintilla is built from Debian's source (scripts/qscintilla-source.sh,
 # with dpkg-dev for `apt-get source`), with the patches of cmake/qscintilla/ applied by patch;
 # libqscintilla2-qt6-l10n names its version and brings its translations; zlib1g-dev gives the
-# recovery journal its checksum.
+# recovery journal its checksum; neovim is the real language client that oskel_check --lsp is
+# tested with.
 # scripts/install-packages.sh installs what is missing (as root, or through sudo).
 set -euo pipefail
 
@@ -20,6 +21,7 @@ packages=(
     at-spi2-core python3-pyatspi xdotool dbus-daemon
     acl imagemagick strace
     clang libclang-rt-14-dev
+    neovim
 )
 
 exec bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

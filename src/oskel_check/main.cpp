@@ -9,6 +9,7 @@
 #include "data/item_files.h"
 #include "data/script_database.h"
 #include "data/skill_table.h"
+#include "lsp/language_server.h"
 #include "oskel_check/console_text.h"
 #include "oskel_check/finding_filter.h"
 #include "oskel_check/finding_writer.h"
@@ -51,6 +52,7 @@ skillnametable.dat と共に読み込んで検査し、見つけた事を一件�
 const QString kHelpJapaneseOptions = uR"(
   --english         内容を英語で書きます
   --strict          warning も失敗として扱います
+  --lsp             言語サーバとして標準入出力で LSP を話します (LSP 対応のエディタが起動します)
   --severity=レベル レベルより軽いものを書きません: error (error のみ)、warning (error と
                     warning)、note (全て、既定)
   --all             同じ種類の note が 100 件を超えても全て書きます (既定では 101 件目からを
@@ -88,6 +90,7 @@ Kinds:
 const QString kHelpEnglishOptions = uR"(
   --english         messages in English (Japanese by default)
   --strict          warnings fail the check too
+  --lsp             serve the Language Server Protocol on standard input and output (for editors)
   --severity=LEVEL  leave out what is below LEVEL: error (errors only), warning (errors and
                     warnings), note (everything, the default)
   --all             every note, however many of one kind (by default, after the first 100 notes
@@ -156,6 +159,27 @@ std::optional<check::Severity> severityNamed(QStringView name)
     return std::nullopt;
 }
 
+// The check as a language server: the editor that starts it gives the text, and the files
+// beside the database are read from its folder.
+int serveLanguageClient()
+{
+    lsp::ServerSetup setup{
+        .vocabulary = {script::eventNames(), script::lineFirstWords()},
+        .keywords = script::catalogueKeywords(),
+        .failureText =
+            [](const data::Failure& failure, const QString& folder) {
+                const ui::Message message =
+                    app::startupErrorMessage(failure, QDir::toNativeSeparators(folder));
+                QString text = message.prompt;
+                text.replace(u"\r\n"_s, u"\n"_s);
+                return u"%1: %2\n%3"_s.arg(
+                    QDir::toNativeSeparators(QDir(folder).filePath(failure.fileName)),
+                    message.title, text);
+            },
+    };
+    return lsp::serve(setup);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +193,8 @@ int main(int argc, char** argv)
         print(stdout, help(language));
         return kClean;
     }
+    if (arguments.contains(u"--lsp"_s))
+        return serveLanguageClient();
     const bool all = arguments.removeAll(u"--all"_s) > 0;
     check::Severity least = check::Severity::Note;
     bool severityKnown = true;
