@@ -39,7 +39,7 @@ private:
     check::Severity m_least;
     bool m_all;
     int m_leftOut = 0;
-    std::array<int, int(check::Kind::UnwritableCharacter) + 1> m_found{};
+    std::array<int, int(check::Kind::SecondCode) + 1> m_found{};
 };
 
 } // namespace oskelcheck

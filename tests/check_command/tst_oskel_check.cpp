@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(run.err, linesOf({summary}));
     }
 
+    // A second code is a note of a kind of its own, last of the kinds: its hundred and first is
+    // folded and said like any other, not lost past the end of the filter's counts.
+    void foldsSecondCodes()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QDir clean(folder("clean"));
+        for (const QString& name : clean.entryList(QDir::Files))
+            QVERIFY(QFile::copy(clean.filePath(name), data.filePath(name)));
+        QFile database(data.filePath(u"special_db.txt"_s));
+        QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        database.write(QByteArray("// \xEE\xE0\r\n").repeated(101));
+        database.close();
+
+        const Run run = runCheck({data.path()});
+        QCOMPARE(run.status, 0);
+        const QList<QByteArray> out = run.out.split('\n');
+        QCOMPARE(out.size(), 102); // the hundred shown, the folded line, and after its line end
+        QCOMPARE(QString::fromUtf8(out[100]),
+                 shown(data.path()) +
+                     u": note: unreadable-bytes: "
+                     u"同じ種類の情報が他に 1 件あります (--all で全て表示します)"_s);
+        QCOMPARE(run.err,
+                 linesOf({u"エラー 0 件、警告 0 件、情報 101 件 (うち 1 件は表示していません)"_s}));
+    }
+
     // The files that the editor would not start on end the check with its own start-up message.
     void filesThatCannotBeReadExitWithTwo_data()
     {
