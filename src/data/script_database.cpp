@@ -97,10 +97,11 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
         opened();
     // Read and decoded piece by piece: the text never stands whole in a second form beside
     // what takes it, and the next pieces are read and decoded while it takes one. The reading
-    // thread hashes each piece as it passes, so the hash costs no second pass over the file.
+    // thread hashes each piece as it passes, so the hash costs no second pass over the file;
+    // a caller that asks for no identity pays for no hash.
     ContentHasher hasher;
     {
-        PieceDecoder decoder(file, length, &hasher);
+        PieceDecoder decoder(file, length, read ? &hasher : nullptr);
         take(utf8SizeHint(length), [&decoder](QByteArray& piece) { return decoder.next(piece); });
         if (const std::optional<FailureCode> code = decoder.failure())
             return Failure{*code, kScriptDatabaseFile};

@@ -6,9 +6,8 @@
 #include "app/startup_error.h"
 #include "check/database_checker.h"
 #include "data/data_file.h"
-#include "data/item_files.h"
+#include "data/later_files.h"
 #include "data/script_database.h"
-#include "data/skill_table.h"
 #include "oskel_check/console_text.h"
 #include "oskel_check/finding_filter.h"
 #include "oskel_check/shown_path.h"
@@ -18,9 +17,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -202,18 +204,56 @@ int main(int argc, char** argv)
     int leftOut = 0;
     try {
         // Checked piece by piece while the reading thread decodes the next ones: the check
-        // costs about what the reading does, and the two run side by side. The check keeps
+        // costs less than the reading does, and the two run side by side. The check keeps
         // words of the text, which must stay where they were put: room for the most that code
         // page 932 can make of the file (three bytes of UTF-8 for one, the hint being at least
         // the file's length), of which the system hands out only the pages written. Where that
         // room cannot be had, or the text moved all the same, the text is checked once read.
         const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
+        constexpr auto decoded = check::DatabaseCheck::Origin::DecodedCp932;
+        // The skill table and the item files, read beside the database once it is open, as the
+        // editor's start-up reads them; the check learns the items as soon as they are there,
+        // and the failure told is still that of the earliest step.
+        data::LaterFiles later;
+        QStringList headers;
+        std::atomic<bool> laterRead = false;
+        // Where the headers of the item files are put together fails as its last file.
+        const QLatin1StringView headersFile = data::kItemFiles.back();
+        const auto takeHeaders = [&later, &headers] {
+            if (later.read < data::kLaterFiles || later.failed())
+                return;
+            // Only the table's failure matters here.
+            later.skills.records = {};
+            for (const data::ItemLine& item : later.items.items)
+                headers.append(u"item "_s + item.id);
+            later.items.items = {};
+        };
+        std::jthread reader;
+        const auto readBeside = [&] {
+            const int plain = data::plainLaterFiles(folder);
+            if (plain == 0)
+                return;
+            try {
+                reader = std::jthread([&, plain](std::stop_token stop) {
+                    data::readLaterFiles(folder, later, plain, stop);
+                    try {
+                        takeHeaders();
+                    } catch (const std::bad_alloc&) {
+                        later.items.failure = {data::FailureCode::OutOfMemory, headersFile};
+                    }
+                    laterRead.store(true, std::memory_order_release);
+                });
+            } catch (const std::system_error&) {
+                // No second thread to be had: the files are read after the database.
+            }
+        };
         QByteArray text;
         std::optional<check::DatabaseCheck> checking;
         bool alongside = true;
+        bool itemsGiven = false;
         const auto take = [&](qsizetype sizeHint,
                               const std::function<bool(QByteArray&)>& nextPiece) {
-            checking.emplace(vocabulary, sizeHint);
+            checking.emplace(vocabulary, sizeHint, decoded);
             try {
                 text.reserve(3 * sizeHint);
             } catch (const std::bad_alloc&) {
@@ -224,31 +264,34 @@ int main(int argc, char** argv)
             for (QByteArray piece; nextPiece(piece); piece = QByteArray()) {
                 text.append(piece);
                 alongside = alongside && text.constData() == place;
-                if (alongside)
-                    checking->read(text, false);
+                if (!alongside)
+                    continue;
+                if (!itemsGiven && laterRead.load(std::memory_order_acquire) &&
+                    later.read == data::kLaterFiles && !later.failed()) {
+                    checking->knowItems(headers);
+                    itemsGiven = true;
+                }
+                checking->read(text, false);
             }
         };
-        if (const auto failure = data::readScriptDatabase(folder, take))
+        if (const auto failure = data::readScriptDatabase(folder, take, readBeside))
             return unreadable(folderArgument, *failure);
-        reading = data::kSkillTableFile;
-        if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
-            return unreadable(folderArgument, *skills.failure);
-        QStringList headers;
-        {
-            data::ItemList items;
-            for (int index = 0; index < int(data::kItemFiles.size()) && !items.failure; ++index) {
-                reading = data::kItemFiles[size_t(index)];
-                data::readItemFile(folder, index, items);
-            }
-            if (items.failure)
-                return unreadable(folderArgument, *items.failure);
-            for (const data::ItemLine& item : items.items)
-                headers.append(u"item "_s + item.id);
+        if (reader.joinable())
+            reader.join();
+        if (later.read < data::kLaterFiles) {
+            data::readLaterFiles(folder, later, data::kLaterFiles, {});
+            reading = headersFile;
+            takeHeaders();
         }
+        if (const std::optional<data::Failure>& failure = later.failure())
+            return unreadable(folderArgument, *failure);
         reading = data::kScriptDatabaseFile;
-        if (!checking || !alongside)
-            checking.emplace(vocabulary, text.size());
-        checking->knowItems(headers);
+        if (!checking || !alongside) {
+            checking.emplace(vocabulary, text.size(), decoded);
+            itemsGiven = false;
+        }
+        if (!itemsGiven)
+            checking->knowItems(headers);
         checking->read(text, true);
         const QList<check::Finding> findings = checking->finish();
         // A few hundred lines at a time as they are made: a database of a million findings
