@@ -95,7 +95,14 @@ struct ViewHash {
 };
 
 // What the check knows a word to be; one word may be several.
-enum WordFlag : quint8 { kLanguageWord = 1, kCommand = 2, kEventName = 4 };
+enum WordFlag : quint8 {
+    kLanguageWord = 1,
+    kCommand = 2,
+    kEventName = 4,
+    // The two language words that every section has, told apart without a second look.
+    kEventWord = 8,
+    kReturnWord = 16,
+};
 
 // The words the check looks up on nearly every line, in one table that asks the hash once.
 class WordTable {
@@ -143,16 +150,27 @@ private:
 
 // An item header with its letters folded as the locate compares them: "ITEM 501" and
 // "item 501" alike. Into `key`, whose room serves header after header.
-void fold(std::string_view header, std::string& key)
+// Returns whether the header is ASCII.
+bool fold(std::string_view header, std::string& key)
 {
-    key.assign(header);
-    bool ascii = true;
-    for (char& c : key) {
-        ascii = ascii && uchar(c) < 0x80;
-        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    key.resize(header.size());
+    char* const out = key.data();
+    uchar seen = 0;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        seen |= uchar(c);
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    if (!ascii)
-        key = textOf(header).toCaseFolded().toStdString();
+    if (seen < 0x80)
+        return true;
+    key = textOf(header).toCaseFolded().toStdString();
+    return false;
+}
+
+// An item header as a finding names it: most are ASCII, which needs no decoding.
+QString headerText(std::string_view header, bool ascii)
+{
+    return ascii ? QString::fromLatin1(header.data(), qsizetype(header.size())) : textOf(header);
 }
 
 // "item" whatever the case of its letters.
@@ -339,6 +357,8 @@ public:
             m_words.add(viewOf(command), kCommand);
         for (const std::string_view word : kLanguageWords)
             m_words.add(word, kLanguageWord);
+        m_words.add("event", kEventWord);
+        m_words.add("return", kReturnWord);
         for (const data::ByteCharacter& b : data::byteCharacters()) {
             m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
@@ -526,9 +546,9 @@ void DatabaseCheck::Checker::settleHeaders()
     for (const Waiting& waiting : m_waiting) {
         const std::string_view header =
             m_text.substr(size_t(waiting.offset), size_t(waiting.length));
-        fold(header, m_key);
+        const bool ascii = fold(header, m_key);
         if (!isKnownItem(m_key))
-            unknown.append(Finding(Kind::UnknownItem, waiting.line, 1, textOf(header)));
+            unknown.append(Finding(Kind::UnknownItem, waiting.line, 1, headerText(header, ascii)));
     }
     m_waiting = {};
     mergeFindings(unknown);
@@ -733,11 +753,11 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
         }
     }
     const quint8 flags = m_words.flagsOf(word);
-    if (word == "event") {
+    if ((flags & kEventWord) != 0) {
         startSection(line.substr(0, last), argument, start);
         return;
     }
-    if (word == "return") {
+    if ((flags & kReturnWord) != 0) {
         // A return inside an if or a while returns early; the section goes on after it.
         if (!m_section)
             outside(start, first);
@@ -773,7 +793,7 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
 
 void DatabaseCheck::Checker::noteHeader(std::string_view header, size_t start)
 {
-    fold(header, m_key);
+    const bool ascii = fold(header, m_key);
     const quint32 hash = quint32(hashOf(m_key));
     if (2 * (m_headers.size() + 1) > m_headerSlots.size()) {
         m_headerSlots.assign(qMax<size_t>(1024, 2 * m_headerSlots.size()), 0);
@@ -792,7 +812,8 @@ void DatabaseCheck::Checker::noteHeader(std::string_view header, size_t start)
     for (; m_headerSlots[slot] != 0; slot = (slot + 1) & mask) {
         const HeaderUse& use = m_headers[m_headerSlots[slot] - 1];
         if (use.hash == hash && folded(headerAt(use.offset)) == m_key) {
-            m_findings.append(Finding::duplicate(m_line, 1, textOf(header), int(use.line)));
+            m_findings.append(
+                Finding::duplicate(m_line, 1, headerText(header, ascii), int(use.line)));
             break;
         }
     }
@@ -803,7 +824,7 @@ void DatabaseCheck::Checker::noteHeader(std::string_view header, size_t start)
     if (!m_itemsKnown)
         m_waiting.push_back({qsizetype(start), m_line, int(header.size())});
     else if (!isKnownItem(m_key))
-        add(Kind::UnknownItem, start, textOf(header));
+        add(Kind::UnknownItem, start, headerText(header, ascii));
 }
 
 void DatabaseCheck::Checker::outside(size_t start, size_t at)

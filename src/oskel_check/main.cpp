@@ -130,6 +130,15 @@ int unreadable(const QString& folderArgument, const data::Failure& failure)
     return kUnreadable;
 }
 
+// The findings are left for the system to take back at the exit, at once: a large database's
+// half a million texts given back one by one would take longer than writing them. Held from
+// here, they are never lost memory.
+void leaveToExit(QList<check::Finding>&& findings)
+{
+    static QList<check::Finding>* const left = new QList<check::Finding>;
+    *left = std::move(findings);
+}
+
 int usageError(bool english)
 {
     print(stderr, english
@@ -293,7 +302,7 @@ int main(int argc, char** argv)
         if (!itemsGiven)
             checking->knowItems(headers);
         checking->read(text, true);
-        const QList<check::Finding> findings = checking->finish();
+        QList<check::Finding> findings = checking->finish();
         // A few hundred lines at a time as they are made: a database of a million findings
         // would otherwise hold all of its output at once, as text and again as the console's
         // bytes, and a conversion and a write for each line cost more than making it.
@@ -316,6 +325,7 @@ int main(int argc, char** argv)
         print(stdout, lines);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
+        leaveToExit(std::move(findings));
     } catch (const std::bad_alloc&) {
         return unreadable(folderArgument, {data::FailureCode::OutOfMemory, reading});
     }
