@@ -113,6 +113,46 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
     return std::nullopt;
 }
 
+std::optional<Failure> readScriptDatabaseInPlace(const QString& programFolder, QByteArray& text,
+                                                 const TextFollower& follow,
+                                                 const std::function<void()>& opened)
+{
+    QFile file;
+    qint64 length = 0;
+    if (std::optional<Failure> failure =
+            openDataFile(programFolder, kScriptDatabaseFile, file, length))
+        return failure;
+    if (opened)
+        opened();
+    bool inPlace = true;
+    try {
+        // The system hands out only the pages written.
+        text.resize(qsizetype(3 * length));
+    } catch (const std::bad_alloc&) {
+        inPlace = false;
+        text = QByteArray();
+        text.reserve(utf8SizeHint(length));
+    }
+    std::optional<FailureCode> code;
+    if (inPlace) {
+        PieceDecoder decoder(file, length, nullptr, text.data());
+        qsizetype decoded = 0;
+        while (decoder.nextInPlace(decoded))
+            follow(QByteArrayView(text).first(decoded), utf8SizeHint(length));
+        code = decoder.failure();
+        // Cut, not moved: what `follow` was given stays where it is.
+        text.truncate(decoded);
+    } else {
+        PieceDecoder decoder(file, length);
+        while (decoder.next(text)) {
+        }
+        code = decoder.failure();
+    }
+    if (code)
+        return Failure{*code, kScriptDatabaseFile};
+    return std::nullopt;
+}
+
 std::optional<SaveFailure> writeScriptDatabase(const QString& programFolder,
                                                const QByteArray& bytes, FileIdentity* written,
                                                const QByteArray& hash,

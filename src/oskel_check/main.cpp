@@ -212,12 +212,10 @@ int main(int argc, char** argv)
     check::Counts counts;
     int leftOut = 0;
     try {
-        // Checked piece by piece while the reading thread decodes the next ones: the check
-        // costs less than the reading does, and the two run side by side. The check keeps
-        // words of the text, which must stay where they were put: room for the most that code
-        // page 932 can make of the file (three bytes of UTF-8 for one, the hint being at least
-        // the file's length), of which the system hands out only the pages written. Where that
-        // room cannot be had, or the text moved all the same, the text is checked once read.
+        // Checked piece by piece while the reading thread decodes the next ones straight into
+        // the text: the check costs less than the reading does, and the two run side by side.
+        // The check keeps words of the text, which stays where it was put. Where the room for
+        // that cannot be had, the text is checked once read.
         const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
         constexpr auto decoded = check::DatabaseCheck::Origin::DecodedCp932;
         // The skill table and the item files, read beside the database once it is open, as the
@@ -258,32 +256,18 @@ int main(int argc, char** argv)
         };
         QByteArray text;
         std::optional<check::DatabaseCheck> checking;
-        bool alongside = true;
         bool itemsGiven = false;
-        const auto take = [&](qsizetype sizeHint,
-                              const std::function<bool(QByteArray&)>& nextPiece) {
-            checking.emplace(vocabulary, sizeHint, decoded);
-            try {
-                text.reserve(3 * sizeHint);
-            } catch (const std::bad_alloc&) {
-                alongside = false;
-                text.reserve(sizeHint);
+        const auto follow = [&](QByteArrayView soFar, qsizetype sizeHint) {
+            if (!checking)
+                checking.emplace(vocabulary, sizeHint, decoded);
+            if (!itemsGiven && laterRead.load(std::memory_order_acquire) &&
+                later.read == data::kLaterFiles && !later.failed()) {
+                checking->knowItems(headers);
+                itemsGiven = true;
             }
-            const char* const place = text.constData();
-            for (QByteArray piece; nextPiece(piece); piece = QByteArray()) {
-                text.append(piece);
-                alongside = alongside && text.constData() == place;
-                if (!alongside)
-                    continue;
-                if (!itemsGiven && laterRead.load(std::memory_order_acquire) &&
-                    later.read == data::kLaterFiles && !later.failed()) {
-                    checking->knowItems(headers);
-                    itemsGiven = true;
-                }
-                checking->read(text, false);
-            }
+            checking->read(soFar, false);
         };
-        if (const auto failure = data::readScriptDatabase(folder, take, readBeside))
+        if (const auto failure = data::readScriptDatabaseInPlace(folder, text, follow, readBeside))
             return unreadable(folderArgument, *failure);
         if (reader.joinable())
             reader.join();
@@ -295,10 +279,8 @@ int main(int argc, char** argv)
         if (const std::optional<data::Failure>& failure = later.failure())
             return unreadable(folderArgument, *failure);
         reading = data::kScriptDatabaseFile;
-        if (!checking || !alongside) {
+        if (!checking)
             checking.emplace(vocabulary, text.size(), decoded);
-            itemsGiven = false;
-        }
         if (!itemsGiven)
             checking->knowItems(headers);
         checking->read(text, true);
