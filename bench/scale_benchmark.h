@@ -67,7 +67,7 @@ private:
     bool measureLongLineKeys(const DataSet& set, const QString& dir);
     void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);
     void addSaveTargets(const DataSet& large, const DataSet& huge);
-    void addCheckCommandTarget(const DataSet& set, const DataSet& empty);
+    void addCheckCommandTarget(const DataSet& set, const DataSet& empty, bool counts);
     bool measureSets(const QList<DataSet>& sets);
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);

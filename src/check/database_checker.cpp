@@ -376,7 +376,11 @@ public:
 
     // Room for a header and a finding every few lines, taken from the system only as it is
     // written: growing by copies would hold the old and the new array at once.
-    void reserve(size_t textSize) { m_findings.reserve(qsizetype(textSize / 64)); }
+    void reserve(size_t textSize)
+    {
+        m_headers.reserve(textSize / 64);
+        m_findings.reserve(qsizetype(textSize / 64));
+    }
 
 private:
     // The headers read before the item files were known: those that no item file holds get
