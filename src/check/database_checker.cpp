@@ -111,7 +111,7 @@ public:
     {
         if (2 * (m_used + 1) > m_slots.size())
             grow();
-        Slot& slot = find(word);
+        Slot& slot = m_slots[find(word)];
         if (slot.flags == 0) {
             slot.word = word;
             ++m_used;
@@ -120,7 +120,7 @@ public:
     }
     quint8 flagsOf(std::string_view word) const
     {
-        return m_slots.empty() ? 0 : const_cast<WordTable*>(this)->find(word).flags;
+        return m_slots.empty() ? 0 : m_slots[find(word)].flags;
     }
 
 private:
@@ -128,12 +128,13 @@ private:
         std::string_view word;
         quint8 flags = 0;
     };
-    Slot& find(std::string_view word)
+    // The word's slot, or the free one where it would go.
+    size_t find(std::string_view word) const
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t i = size_t(hashOf(word)) & mask;; i = (i + 1) & mask)
             if (m_slots[i].flags == 0 || m_slots[i].word == word)
-                return m_slots[i];
+                return i;
     }
     void grow()
     {
@@ -141,7 +142,7 @@ private:
             std::exchange(m_slots, std::vector<Slot>(qMax<size_t>(16, 2 * m_slots.size())));
         for (const Slot& slot : old)
             if (slot.flags != 0)
-                find(slot.word) = slot;
+                m_slots[find(slot.word)] = slot;
     }
 
     std::vector<Slot> m_slots;
@@ -371,7 +372,7 @@ public:
     }
 
     void read(QByteArrayView text, bool end);
-    void knowItems(const QStringList& itemHeaders);
+    void knowItems(KnownItems items);
     QList<Finding> finish();
 
     // Room for a header and a finding every few lines, taken from the system only as it is
@@ -404,7 +405,7 @@ private:
     void addMisspellings();
     // An item header at the start of the line `start`: a second block, an unknown item.
     void noteHeader(std::string_view header, size_t start);
-    bool isKnownItem(std::string_view key) const { return m_knownKeys.flagsOf(key) != 0; }
+    bool isKnownItem(std::string_view key) const { return m_knownItems.containsFolded(key); }
     // The header of the item block at `offset`.
     std::string_view headerAt(qsizetype offset) const;
 
@@ -450,8 +451,7 @@ private:
     };
     std::vector<Waiting> m_waiting;
     // The folded headers of the item files.
-    std::vector<std::string> m_knownItems;
-    WordTable m_knownKeys;
+    KnownItems m_knownItems;
     bool m_itemsKnown = false;
     // The header being read, folded.
     std::string m_key;
@@ -530,16 +530,35 @@ void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
     m_next = start;
 }
 
-void DatabaseCheck::Checker::knowItems(const QStringList& itemHeaders)
+KnownItems::KnownItems(const QStringList& itemHeaders)
 {
-    m_knownKeys = {};
-    m_knownItems.clear();
-    m_knownItems.reserve(size_t(itemHeaders.size()));
+    m_keys.reserve(size_t(itemHeaders.size()));
     for (const QString& header : itemHeaders)
-        m_knownItems.push_back(folded(header.toStdString()));
-    // The keys stay where they are from here on.
-    for (const std::string& key : m_knownItems)
-        m_knownKeys.add(key, 1);
+        m_keys.push_back(folded(header.toStdString()));
+    m_slots.assign(std::bit_ceil(2 * m_keys.size() + 1), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t index = 0; index < m_keys.size(); ++index) {
+        size_t slot = size_t(hashOf(m_keys[index])) & mask;
+        while (m_slots[slot] != 0 && m_keys[m_slots[slot] - 1] != m_keys[index])
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint32(index + 1);
+    }
+}
+
+bool KnownItems::containsFolded(std::string_view key) const
+{
+    if (m_slots.empty())
+        return false;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = size_t(hashOf(key)) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask)
+        if (m_keys[m_slots[slot] - 1] == key)
+            return true;
+    return false;
+}
+
+void DatabaseCheck::Checker::knowItems(KnownItems items)
+{
+    m_knownItems = std::move(items);
     m_itemsKnown = true;
     settleHeaders();
 }
@@ -576,7 +595,7 @@ void DatabaseCheck::Checker::mergeFindings(QList<Finding>& later)
 QList<Finding> DatabaseCheck::Checker::finish()
 {
     if (!m_itemsKnown)
-        knowItems({});
+        knowItems(KnownItems());
     if (m_section)
         endSection(false);
     if (m_inComment)
@@ -977,7 +996,12 @@ void DatabaseCheck::read(QByteArrayView text, bool end)
 
 void DatabaseCheck::knowItems(const QStringList& itemHeaders)
 {
-    m_checker->knowItems(itemHeaders);
+    m_checker->knowItems(KnownItems(itemHeaders));
+}
+
+void DatabaseCheck::knowItems(KnownItems items)
+{
+    m_checker->knowItems(std::move(items));
 }
 
 QList<Finding> DatabaseCheck::finish()

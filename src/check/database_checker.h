@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace check {
 
@@ -16,6 +19,22 @@ namespace check {
 struct Vocabulary {
     QStringList events;
     QStringList commands;
+};
+
+// The item headers of the item files ("item 501"), folded once as the check compares them
+// ("ITEM 501" is the same item), so that they can be made ready on another thread.
+class KnownItems {
+public:
+    KnownItems() = default;
+    explicit KnownItems(const QStringList& itemHeaders);
+
+    // Whether a header folded as the check folds it is one of them.
+    bool containsFolded(std::string_view key) const;
+
+private:
+    std::vector<std::string> m_keys;
+    // Places in m_keys from 1, by hash; at most half of them used.
+    std::vector<quint32> m_slots;
 };
 
 // Checks the script database as the server's scripts are written, not only as the generator
@@ -48,6 +67,7 @@ public:
     // The item headers of the item files, as for checkDatabase(); may come between two reads.
     // The headers read before them wait until then.
     void knowItems(const QStringList& itemHeaders);
+    void knowItems(KnownItems items);
     // The findings, once the text has ended (no item is known if knowItems() was not called).
     QList<Finding> finish();
 

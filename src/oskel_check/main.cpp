@@ -222,18 +222,20 @@ int main(int argc, char** argv)
         // editor's start-up reads them; the check learns the items as soon as they are there,
         // and the failure told is still that of the earliest step.
         data::LaterFiles later;
-        QStringList headers;
+        check::KnownItems known;
         std::atomic<bool> laterRead = false;
         // Where the headers of the item files are put together fails as its last file.
         const QLatin1StringView headersFile = data::kItemFiles.back();
-        const auto takeHeaders = [&later, &headers] {
+        const auto takeHeaders = [&later, &known] {
             if (later.read < data::kLaterFiles || later.failed())
                 return;
             // Only the table's failure matters here.
             later.skills.records = {};
+            QStringList headers;
             for (const data::ItemLine& item : later.items.items)
                 headers.append(u"item "_s + item.id);
             later.items.items = {};
+            known = check::KnownItems(headers);
         };
         std::jthread reader;
         const auto readBeside = [&] {
@@ -262,7 +264,7 @@ int main(int argc, char** argv)
                 checking.emplace(vocabulary, sizeHint, decoded);
             if (!itemsGiven && laterRead.load(std::memory_order_acquire) &&
                 later.read == data::kLaterFiles && !later.failed()) {
-                checking->knowItems(headers);
+                checking->knowItems(std::move(known));
                 itemsGiven = true;
             }
             checking->read(soFar, false);
@@ -282,7 +284,7 @@ int main(int argc, char** argv)
         if (!checking)
             checking.emplace(vocabulary, text.size(), decoded);
         if (!itemsGiven)
-            checking->knowItems(headers);
+            checking->knowItems(std::move(known));
         checking->read(text, true);
         QList<check::Finding> findings = checking->finish();
         // A few hundred lines at a time as they are made: a database of a million findings
