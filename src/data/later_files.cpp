@@ -43,6 +43,29 @@ void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
     }
 }
 
+void readItemFilesFirst(const QString& programFolder, LaterFiles& files, std::stop_token stop,
+                        const std::function<void()>& itemsRead)
+{
+    for (int index = 0; index < int(kItemFiles.size()) && !files.items.failure; ++index) {
+        if (stop.stop_requested())
+            return;
+        try {
+            readItemFile(programFolder, index, files.items, stop);
+        } catch (...) {
+            files.items.failure = failureOf(std::current_exception(), kItemFiles[size_t(index)]);
+        }
+    }
+    if (stop.stop_requested())
+        return;
+    itemsRead();
+    try {
+        files.skills = readSkillTable(programFolder);
+    } catch (...) {
+        files.skills.failure = failureOf(std::current_exception(), kSkillTableFile);
+    }
+    files.read = kLaterFiles;
+}
+
 int plainLaterFiles(const QString& programFolder)
 {
     int count = 0;

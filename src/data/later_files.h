@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <stop_token>
 
 namespace data {
@@ -40,6 +41,13 @@ struct LaterFiles {
 // failure, so that no file after a failed one is ever opened.
 void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
                     std::stop_token stop);
+
+// Reads them all, every one a plain file, with the item files first: what is read of plain
+// files does not hang on the order, and a caller that waits for the items has them sooner.
+// `itemsRead` is told once the item files are read or failed, before the skill table is read.
+// The failure told is still that of the earliest step (LaterFiles::failure()).
+void readItemFilesFirst(const QString& programFolder, LaterFiles& files, std::stop_token stop,
+                        const std::function<void()>& itemsRead);
 
 // How many of the later files, from the first, are plain files. Only these may be read beside
 // the database: opening them has no effect anyone could see, and if the database fails

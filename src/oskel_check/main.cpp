@@ -219,18 +219,17 @@ int main(int argc, char** argv)
         const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
         constexpr auto decoded = check::DatabaseCheck::Origin::DecodedCp932;
         // The skill table and the item files, read beside the database once it is open, as the
-        // editor's start-up reads them; the check learns the items as soon as they are there,
-        // and the failure told is still that of the earliest step.
+        // editor's start-up reads them, the item files first where all are plain files; the
+        // check learns the items as soon as they are there, and the failure told is still that
+        // of the earliest step.
         data::LaterFiles later;
         check::KnownItems known;
-        std::atomic<bool> laterRead = false;
+        std::atomic<bool> itemsRead = false;
         // Where the headers of the item files are put together fails as its last file.
         const QLatin1StringView headersFile = data::kItemFiles.back();
         const auto takeHeaders = [&later, &known] {
-            if (later.read < data::kLaterFiles || later.failed())
+            if (later.items.failure)
                 return;
-            // Only the table's failure matters here.
-            later.skills.records = {};
             QStringList headers;
             for (const data::ItemLine& item : later.items.items)
                 headers.append(u"item "_s + item.id);
@@ -244,13 +243,18 @@ int main(int argc, char** argv)
                 return;
             try {
                 reader = std::jthread([&, plain](std::stop_token stop) {
-                    data::readLaterFiles(folder, later, plain, stop);
-                    try {
-                        takeHeaders();
-                    } catch (const std::bad_alloc&) {
-                        later.items.failure = {data::FailureCode::OutOfMemory, headersFile};
+                    if (plain < data::kLaterFiles) {
+                        data::readLaterFiles(folder, later, plain, stop);
+                        return;
                     }
-                    laterRead.store(true, std::memory_order_release);
+                    data::readItemFilesFirst(folder, later, stop, [&] {
+                        try {
+                            takeHeaders();
+                        } catch (const std::bad_alloc&) {
+                            later.items.failure = {data::FailureCode::OutOfMemory, headersFile};
+                        }
+                        itemsRead.store(true, std::memory_order_release);
+                    });
                 });
             } catch (const std::system_error&) {
                 // No second thread to be had: the files are read after the database.
@@ -262,8 +266,7 @@ int main(int argc, char** argv)
         const auto follow = [&](QByteArrayView soFar, qsizetype sizeHint) {
             if (!checking)
                 checking.emplace(vocabulary, sizeHint, decoded);
-            if (!itemsGiven && laterRead.load(std::memory_order_acquire) &&
-                later.read == data::kLaterFiles && !later.failed()) {
+            if (!itemsGiven && itemsRead.load(std::memory_order_acquire) && !later.items.failure) {
                 checking->knowItems(std::move(known));
                 itemsGiven = true;
             }
@@ -273,8 +276,9 @@ int main(int argc, char** argv)
             return unreadable(folderArgument, *failure);
         if (reader.joinable())
             reader.join();
-        if (later.read < data::kLaterFiles) {
+        if (later.read < data::kLaterFiles)
             data::readLaterFiles(folder, later, data::kLaterFiles, {});
+        if (!itemsRead) {
             reading = headersFile;
             takeHeaders();
         }
