@@ -50,12 +50,12 @@ PieceDecoder::~PieceDecoder()
     m_worker.join();
 }
 
-bool PieceDecoder::readPiece(qint64& size)
+bool PieceDecoder::readPiece()
 {
     if (m_read >= m_length)
         return false;
     const qsizetype left = m_bytes.size();
-    size = qMin<qint64>(kPieceBytes, m_length - m_read);
+    const qint64 size = qMin<qint64>(kPieceBytes, m_length - m_read);
     m_bytes.resize(left + size);
     if (!readExactly(m_device, m_bytes.data() + left, size)) {
         m_failure = FailureCode::DeviceIo;
@@ -69,8 +69,7 @@ bool PieceDecoder::readPiece(qint64& size)
 
 bool PieceDecoder::decodePiece(QByteArray& piece)
 {
-    qint64 size = 0;
-    if (!readPiece(size))
+    if (!readPiece())
         return false;
     qsizetype taken = 0;
     if (m_whole) {

@@ -50,7 +50,8 @@ private:
     // Reads and decodes the next piece into `piece` (in place, after what is decoded); false
     // when the bytes are done or failed.
     bool decodePiece(QByteArray& piece);
-    bool readPiece(qint64& size);
+    // Reads the next piece's bytes after what the last one left over.
+    bool readPiece();
 
     QIODevice& m_device;
     const qint64 m_length;

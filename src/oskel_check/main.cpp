@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -130,13 +131,19 @@ int unreadable(const QString& folderArgument, const data::Failure& failure)
     return kUnreadable;
 }
 
-// The findings are left for the system to take back at the exit, at once: a large database's
-// half a million texts given back one by one would take longer than writing them. Held from
-// here, they are never lost memory.
-void leaveToExit(QList<check::Finding>&& findings)
+// What the run made is left for the system to take back at the exit, at once: a large
+// database's half a million texts and its tens of megabytes given back piece by piece would
+// take longer than writing them. Held from here, none of it is lost memory.
+struct LeftToExit {
+    QList<check::Finding> findings;
+    QByteArray text;
+    std::unique_ptr<check::DatabaseCheck> check;
+};
+
+void leaveToExit(LeftToExit left)
 {
-    static QList<check::Finding>* const left = new QList<check::Finding>;
-    *left = std::move(findings);
+    static LeftToExit* const kept = new LeftToExit;
+    *kept = std::move(left);
 }
 
 int usageError(bool english)
@@ -255,17 +262,19 @@ int main(int argc, char** argv)
                         }
                         itemsRead.store(true, std::memory_order_release);
                     });
+                    // Only the table's failure matters here; its records go on this thread.
+                    later.skills.records = {};
                 });
             } catch (const std::system_error&) {
                 // No second thread to be had: the files are read after the database.
             }
         };
         QByteArray text;
-        std::optional<check::DatabaseCheck> checking;
+        std::unique_ptr<check::DatabaseCheck> checking;
         bool itemsGiven = false;
         const auto follow = [&](QByteArrayView soFar, qsizetype sizeHint) {
             if (!checking)
-                checking.emplace(vocabulary, sizeHint, decoded);
+                checking = std::make_unique<check::DatabaseCheck>(vocabulary, sizeHint, decoded);
             if (!itemsGiven && itemsRead.load(std::memory_order_acquire) && !later.items.failure) {
                 checking->knowItems(std::move(known));
                 itemsGiven = true;
@@ -286,7 +295,7 @@ int main(int argc, char** argv)
             return unreadable(folderArgument, *failure);
         reading = data::kScriptDatabaseFile;
         if (!checking)
-            checking.emplace(vocabulary, text.size(), decoded);
+            checking = std::make_unique<check::DatabaseCheck>(vocabulary, text.size(), decoded);
         if (!itemsGiven)
             checking->knowItems(std::move(known));
         checking->read(text, true);
@@ -313,7 +322,7 @@ int main(int argc, char** argv)
         print(stdout, lines);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
-        leaveToExit(std::move(findings));
+        leaveToExit({std::move(findings), std::move(text), std::move(checking)});
     } catch (const std::bad_alloc&) {
         return unreadable(folderArgument, {data::FailureCode::OutOfMemory, reading});
     }
