@@ -460,7 +460,7 @@ int ScaleBenchmark::run()
             return 2;
         sets.append(huge);
         addSaveTargets(DataSet::large(), huge);
-        addCheckCommandTarget(huge, empty);
+        addCheckCommandTarget(huge, empty, true);
         if (!huge.write(folderOf(huge)) ||
             !measureLanguageServer(DataSet::large(), folderOf(DataSet::large()), m_options.runs) ||
             !measureLanguageServer(huge, folderOf(huge), 3))
@@ -946,7 +946,7 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       1.5, u"x"_s, counts});
     m_targets.append(
         {prefix + u"check the database (F7: copy + check)"_s, at(kCheck), 0, 150, u"ms"_s, counts});
-    addCheckCommandTarget(scale, empty);
+    addCheckCommandTarget(scale, empty, counts);
     // The same findings as a CI system reads them: SARIF's longer lines, each with where its
     // finding ends, against the text's.
     m_targets.append({prefix + u"oskel_check --format=sarif / text, the whole run"_s,
@@ -1132,15 +1132,13 @@ void ScaleBenchmark::addLongLineTargets(const DataSet& longLine, const DataSet& 
 // oskel_check as a server's script runs it, from its start to its end, against the fresh
 // process's floor (reading and converting the same five files, special_db.txt to a QString),
 // both less what they cost on the nearly empty folder: the check's own process start and Qt's
-// loading are no part of the floor. Shown only for now: the check reads its lines at about half
-// the speed the reading thread decodes them (3.1 times the floor at the large scale, 2.3 at
-// 60 MB).
-void ScaleBenchmark::addCheckCommandTarget(const DataSet& set, const DataSet& empty)
+// loading are no part of the floor.
+void ScaleBenchmark::addCheckCommandTarget(const DataSet& set, const DataSet& empty, bool counts)
 {
     const double floor = value(set.name, kFloorFresh) - value(empty.name, kFloorFresh);
     m_targets.append({set.name + u": (oskel_check - nearly empty) / (fresh floor - nearly empty)"_s,
                       (value(set.name, kCheckCommand) - value(empty.name, kCheckCommand)) / floor,
-                      0, 2, u"x"_s, false});
+                      0, 2, u"x"_s, counts});
 }
 
 // The save's time on the window thread at the two sizes users keep.

@@ -67,7 +67,7 @@ private:
     bool measureLongLineKeys(const DataSet& set, const QString& dir);
     void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);
     void addSaveTargets(const DataSet& large, const DataSet& huge);
-    void addCheckCommandTarget(const DataSet& set, const DataSet& empty);
+    void addCheckCommandTarget(const DataSet& set, const DataSet& empty, bool counts);
     // oskel_check --lsp on the database of `dir` (language_server_probe.cpp).
     bool measureLanguageServer(const DataSet& set, const QString& dir, int changes);
     // The time of a change at `changed` (counted only for the large set), and the memory at

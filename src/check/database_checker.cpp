@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cstring>
 #include <optional>
@@ -14,9 +16,12 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -35,30 +40,134 @@ QString textOf(std::string_view bytes)
 }
 
 // The words of the language itself: never a command the catalogue lacks, never a misspelling.
-const std::unordered_set<std::string_view>& languageWords()
+constexpr std::string_view kLanguageWords[] = {
+    "item", "event", "return", "if", "elseif", "else", "endif", "while", "endwhile", "var",
+};
+
+// A hash of a few bytes, eight at a time, for the check's own tables: a database asks one for
+// nearly every line.
+quint64 hashOf(std::string_view bytes)
 {
-    static const std::unordered_set<std::string_view> words = {
-        "item", "event", "return", "if", "elseif", "else", "endif", "while", "endwhile", "var",
-    };
-    return words;
+    constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = kMix ^ bytes.size();
+    size_t i = 0;
+    for (quint64 word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        hash = (hash ^ word) * kMix;
+        hash ^= hash >> 29;
+    }
+    // The last few bytes, as two words of four that may overlap, or one by one.
+    quint64 rest = 0;
+    if (const size_t left = bytes.size() - i; left >= 4) {
+        quint32 first = 0;
+        quint32 last = 0;
+        std::memcpy(&first, bytes.data() + i, 4);
+        std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+        rest = quint64(first) << 32 | last;
+    } else {
+        for (size_t shift = 0; i < bytes.size(); ++i, shift += 8)
+            rest |= quint64(uchar(bytes[i])) << shift;
+    }
+    hash = (hash ^ rest) * kMix;
+    return hash ^ hash >> 32;
 }
+
+struct ViewHash {
+    size_t operator()(std::string_view bytes) const { return size_t(hashOf(bytes)); }
+};
+
+// What the check knows a word to be; one word may be several.
+enum WordFlag : quint8 {
+    kLanguageWord = 1,
+    kCommand = 2,
+    kEventName = 4,
+    // The two language words that every section has, told apart without a second look.
+    kEventWord = 8,
+    kReturnWord = 16,
+};
+
+// The words the check looks up on nearly every line, in one table that asks the hash once.
+class WordTable {
+public:
+    void add(std::string_view word, quint8 flag)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        Slot& slot = m_slots[find(word)];
+        if (slot.flags == 0) {
+            slot.word = word;
+            ++m_used;
+        }
+        slot.flags |= flag;
+    }
+    quint8 flagsOf(std::string_view word) const
+    {
+        return m_slots.empty() ? 0 : m_slots[find(word)].flags;
+    }
+
+private:
+    struct Slot {
+        std::string_view word;
+        quint8 flags = 0;
+    };
+    // The word's slot, or the free one where it would go.
+    size_t find(std::string_view word) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hashOf(word)) & mask;; i = (i + 1) & mask)
+            if (m_slots[i].flags == 0 || m_slots[i].word == word)
+                return i;
+    }
+    void grow()
+    {
+        std::vector<Slot> old =
+            std::exchange(m_slots, std::vector<Slot>(qMax<size_t>(16, 2 * m_slots.size())));
+        for (const Slot& slot : old)
+            if (slot.flags != 0)
+                m_slots[find(slot.word)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
 
 // An item header with its letters folded as the locate compares them: "ITEM 501" and
-// "item 501" alike.
-std::string folded(std::string_view header)
+// "item 501" alike. Into `key`, whose room serves header after header.
+// Returns whether the header is ASCII.
+bool fold(std::string_view header, std::string& key)
 {
-    if (std::all_of(header.begin(), header.end(), [](char c) { return uchar(c) < 0x80; })) {
-        std::string lower(header);
-        for (char& c : lower)
-            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        return lower;
+    key.resize(header.size());
+    char* const out = key.data();
+    uchar seen = 0;
+    for (size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        seen |= uchar(c);
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
     }
-    return textOf(header).toCaseFolded().toStdString();
+    if (seen < 0x80)
+        return true;
+    key = textOf(header).toCaseFolded().toStdString();
+    return false;
 }
 
-quint32 hashOf(std::string_view key)
+// An item header as a finding names it: most are ASCII, which needs no decoding.
+QString headerText(std::string_view header, bool ascii)
 {
-    return quint32(qHash(QByteArrayView(key.data(), qsizetype(key.size()))));
+    return ascii ? QString::fromLatin1(header.data(), qsizetype(header.size())) : textOf(header);
+}
+
+// "item" whatever the case of its letters.
+bool isItemWord(std::string_view word)
+{
+    return word.size() == 4 && (word[0] | 0x20) == 'i' && (word[1] | 0x20) == 't' &&
+           (word[2] | 0x20) == 'e' && (word[3] | 0x20) == 'm';
+}
+
+std::string folded(std::string_view header)
+{
+    std::string key;
+    fold(header, key);
+    return key;
 }
 
 // One code point of UTF-8 at `at`, and how many bytes it takes; a byte that starts none is
@@ -72,6 +181,43 @@ struct CodePoint {
 QString hexByte(uchar b)
 {
     return QString::number(b, 16).toUpper().rightJustified(2, u'0');
+}
+
+// Whether `line` may hold a byte character in UTF-8: U+0080 (C2 80), a kept byte (U+F740 to
+// U+F7FC: EF 9D 80 to EF 9F BC) or U+F8F0 to U+F8F3 (EF A3 B0 to B3). In a text decoded from
+// code page 932 they are the only characters the check notes, and the rest of its Japanese
+// needs no second look.
+bool mayHoldByteCharacter(std::string_view line)
+{
+    const auto* const bytes = reinterpret_cast<const uchar*>(line.data());
+    const size_t size = line.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i ef = _mm_set1_epi8(char(0xEF));
+    const __m128i c2 = _mm_set1_epi8(char(0xC2));
+    for (; i + 17 <= size; i += 16) {
+        const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        // 9C to 9F (one row more than the kept bytes take), and A3: the second bytes after EF.
+        const __m128i kept =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(next, _mm_set1_epi8(char(0xFC))),
+                                        _mm_set1_epi8(char(0x9C))),
+                         _mm_cmpeq_epi8(next, _mm_set1_epi8(char(0xA3))));
+        const __m128i hits =
+            _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(lead, ef), kept),
+                         _mm_and_si128(_mm_cmpeq_epi8(lead, c2),
+                                       _mm_cmpeq_epi8(next, _mm_set1_epi8(char(0x80)))));
+        if (_mm_movemask_epi8(hits) != 0)
+            return true;
+    }
+#endif
+    for (; i + 1 < size; ++i) {
+        const uchar next = bytes[i + 1];
+        if ((bytes[i] == 0xEF && ((next & 0xFC) == 0x9C || next == 0xA3)) ||
+            (bytes[i] == 0xC2 && next == 0x80))
+            return true;
+    }
+    return false;
 }
 
 CodePoint codePointAt(std::string_view s, size_t at)
@@ -144,16 +290,20 @@ struct WordUse {
 
 class DatabaseCheck::Checker {
 public:
-    explicit Checker(const Vocabulary& vocabulary)
+    Checker(const Vocabulary& vocabulary, Origin origin) : m_decoded(origin == Origin::DecodedCp932)
     {
         for (const QString& event : vocabulary.events)
             m_eventBytes.append(event.toUtf8());
         for (const QByteArray& event : m_eventBytes)
-            m_events.insert(viewOf(event));
+            m_words.add(viewOf(event), kEventName);
         for (const QString& command : vocabulary.commands)
             m_commandBytes.append(command.toUtf8());
         for (const QByteArray& command : m_commandBytes)
-            m_commands.insert(viewOf(command));
+            m_words.add(viewOf(command), kCommand);
+        for (const std::string_view word : kLanguageWords)
+            m_words.add(word, kLanguageWord);
+        m_words.add("event", kEventWord);
+        m_words.add("return", kReturnWord);
         for (const data::ByteCharacter& b : data::byteCharacters()) {
             m_isByteCharacter.set(b.character);
             m_byteOf.insert(b.character, b.byte);
@@ -166,7 +316,7 @@ public:
     }
 
     void read(QByteArrayView text, bool end);
-    void knowItems(const QStringList& itemHeaders);
+    void knowItems(KnownItems items);
     QList<Finding> finish();
 
     // Room for a header and a finding every few lines, taken from the system only as it is
@@ -178,9 +328,11 @@ public:
     }
 
 private:
-    // The headers read before the item files were known: the findings of those that an item
-    // file holds go.
+    // The headers read before the item files were known: those that no item file holds get
+    // their findings.
     void settleHeaders();
+    // Puts `later`, in the order of the list, among the findings.
+    void mergeFindings(QList<Finding>& later);
     void readLine(size_t start, size_t end, bool high, bool slash);
     // Where the line from `start` ends, and whether it holds a byte past ASCII and a slash.
     size_t lineEnd(size_t start, bool& high, bool& slash) const;
@@ -195,7 +347,9 @@ private:
     void control(std::string_view word, size_t at, size_t start);
     void outside(size_t start, size_t at);
     void addMisspellings();
-    void addDuplicates();
+    // An item header at the start of the line `start`: a second block, an unknown item.
+    void noteHeader(std::string_view header, size_t start);
+    bool isKnownItem(std::string_view key) const { return m_knownItems.containsFolded(key); }
     // The header of the item block at `offset`.
     std::string_view headerAt(qsizetype offset) const;
 
@@ -212,11 +366,11 @@ private:
     }
 
     std::string_view m_text;
+    const bool m_decoded;
     // Looked up by the text's own bytes: a database has an event every few lines.
     QList<QByteArray> m_eventBytes;
-    std::unordered_set<std::string_view> m_events;
     QList<QByteArray> m_commandBytes;
-    std::unordered_set<std::string_view> m_commands;
+    WordTable m_words;
     // Asked of every character that is not ASCII: one bit each. Noted: a byte character, or
     // one that code page 932 cannot save; the Japanese of a comment is neither.
     std::bitset<0x10000> m_isByteCharacter;
@@ -233,18 +387,18 @@ private:
     // Where the first line not yet read begins.
     size_t m_next = 0;
     bool m_reserved = false;
-    // The unknown-item findings of the headers read while the item files were still unknown,
-    // by their places in m_findings, with where each header stands in the text; and whether the
-    // line being read gave one.
-    struct MaybeKnown {
-        qsizetype finding;
+    // The headers read while the item files were still unknown: where each stands.
+    struct Waiting {
         qsizetype offset;
+        int line;
+        int length;
     };
-    std::vector<MaybeKnown> m_maybeKnown;
-    bool m_headerOnLine = false;
-    // Sorted: a set of ten thousand short strings costs twice what they do.
-    std::vector<std::string> m_knownItems;
+    std::vector<Waiting> m_waiting;
+    // The folded headers of the item files.
+    KnownItems m_knownItems;
     bool m_itemsKnown = false;
+    // The header being read, folded.
+    std::string m_key;
 
     bool m_inComment = false;
     Opened m_commentStart;
@@ -256,22 +410,24 @@ private:
     bool m_itemBlock = false;
     std::string_view m_block;
     std::optional<Section> m_section;
-    // Big databases hold tens of thousands of blocks: sixteen bytes a header, where it stands
-    // and the hash of its key, sorted by the numbers once the text is read.
+    // Big databases hold tens of thousands of blocks: sixteen bytes for each header not seen
+    // before, where it stands and the hash of its key, found again by an open table of their
+    // places (four bytes each, at most half of them used) as each header is read.
     struct HeaderUse {
         qsizetype offset;
         quint32 line;
         quint32 hash;
     };
     std::vector<HeaderUse> m_headers;
+    std::vector<quint32> m_headerSlots;
     // One text for each unknown event name, shared by its findings: the name and the events
     // the table knows.
     struct EventText {
         QString joined;
         int length = 0;
     };
-    std::unordered_map<std::string_view, EventText> m_eventNames;
-    std::unordered_map<std::string_view, WordUse> m_unknownWords;
+    std::unordered_map<std::string_view, EventText, ViewHash> m_eventNames;
+    std::unordered_map<std::string_view, WordUse, ViewHash> m_unknownWords;
 };
 
 Opened DatabaseCheck::Checker::here(std::string_view word, size_t offset) const
@@ -305,20 +461,11 @@ void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
         ++m_line;
         m_lineStart = start;
         const qsizetype lineFirst = m_findings.size();
-        m_headerOnLine = false;
         readLine(start, lineEnd, high, slash);
         // The line's few findings in the order of their columns.
         for (qsizetype i = lineFirst + 1; i < m_findings.size(); ++i)
             for (qsizetype j = i; j > lineFirst && before(m_findings[j], m_findings[j - 1]); --j)
                 std::swap(m_findings[j], m_findings[j - 1]);
-        if (m_headerOnLine) {
-            // At its line's first column, before any finding of a character after it.
-            for (qsizetype i = lineFirst; i < m_findings.size(); ++i)
-                if (m_findings[i].kind == Kind::UnknownItem) {
-                    m_maybeKnown.push_back({i, qsizetype(start)});
-                    break;
-                }
-        }
         if (lineEnd < m_text.size() && m_text[lineEnd] == '\r' && lineEnd + 1 < m_text.size() &&
             m_text[lineEnd + 1] == '\n')
             ++lineEnd;
@@ -327,62 +474,82 @@ void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
     m_next = start;
 }
 
-void DatabaseCheck::Checker::knowItems(const QStringList& itemHeaders)
+KnownItems::KnownItems(const QStringList& itemHeaders)
 {
-    m_knownItems.clear();
-    m_knownItems.reserve(size_t(itemHeaders.size()));
+    m_keys.reserve(size_t(itemHeaders.size()));
     for (const QString& header : itemHeaders)
-        m_knownItems.push_back(folded(header.toStdString()));
-    std::sort(m_knownItems.begin(), m_knownItems.end());
+        m_keys.push_back(folded(header.toStdString()));
+    m_slots.assign(std::bit_ceil(2 * m_keys.size() + 1), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t index = 0; index < m_keys.size(); ++index) {
+        size_t slot = size_t(hashOf(m_keys[index])) & mask;
+        while (m_slots[slot] != 0 && m_keys[m_slots[slot] - 1] != m_keys[index])
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint32(index + 1);
+    }
+}
+
+bool KnownItems::containsFolded(std::string_view key) const
+{
+    if (m_slots.empty())
+        return false;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = size_t(hashOf(key)) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask)
+        if (m_keys[m_slots[slot] - 1] == key)
+            return true;
+    return false;
+}
+
+void DatabaseCheck::Checker::knowItems(KnownItems items)
+{
+    m_knownItems = std::move(items);
     m_itemsKnown = true;
     settleHeaders();
 }
 
 void DatabaseCheck::Checker::settleHeaders()
 {
-    // In place, from the first finding that goes: the others keep their order.
-    qsizetype to = -1;
-    size_t next = 0;
-    for (qsizetype from = 0; from < m_findings.size(); ++from) {
-        if (next < m_maybeKnown.size() && m_maybeKnown[next].finding == from) {
-            const std::string_view header = headerAt(m_maybeKnown[next++].offset);
-            if (std::binary_search(m_knownItems.begin(), m_knownItems.end(), folded(header))) {
-                if (to < 0)
-                    to = from;
-                continue;
-            }
-        }
-        if (to >= 0)
-            m_findings[to++] = std::move(m_findings[from]);
+    QList<Finding> unknown;
+    for (const Waiting& waiting : m_waiting) {
+        const std::string_view header =
+            m_text.substr(size_t(waiting.offset), size_t(waiting.length));
+        const bool ascii = fold(header, m_key);
+        if (!isKnownItem(m_key))
+            unknown.append(Finding(Kind::UnknownItem, waiting.line, 1, headerText(header, ascii)));
     }
-    if (to >= 0)
-        m_findings.resize(to);
-    m_maybeKnown = {};
+    m_waiting = {};
+    mergeFindings(unknown);
+}
+
+void DatabaseCheck::Checker::mergeFindings(QList<Finding>& later)
+{
+    // From the back, in place: the list of a large database is as long as its item blocks.
+    if (later.isEmpty())
+        return;
+    qsizetype from = m_findings.size() - 1;
+    m_findings.resize(m_findings.size() + later.size());
+    for (qsizetype to = m_findings.size() - 1, next = later.size() - 1; next >= 0; --to) {
+        if (from >= 0 && before(later[next], m_findings[from]))
+            m_findings[to] = std::move(m_findings[from--]);
+        else
+            m_findings[to] = std::move(later[next--]);
+    }
 }
 
 QList<Finding> DatabaseCheck::Checker::finish()
 {
     if (!m_itemsKnown)
-        knowItems({});
+        knowItems(KnownItems());
     if (m_section)
         endSection(false);
     if (m_inComment)
         m_late.append(Finding(Kind::UnclosedComment, m_commentStart.line, m_commentStart.column,
                               QStringView()));
     addMisspellings();
-    addDuplicates();
 
-    // The findings known only later go in among the others from the back, in place: the list
-    // of a large database is as long as its item blocks.
+    // The findings known only later go in among the others.
     std::sort(m_late.begin(), m_late.end(), before);
-    qsizetype from = m_findings.size() - 1;
-    m_findings.resize(m_findings.size() + m_late.size());
-    for (qsizetype to = m_findings.size() - 1, late = m_late.size() - 1; late >= 0; --to) {
-        if (from >= 0 && before(m_late[late], m_findings[from]))
-            m_findings[to] = std::move(m_findings[from--]);
-        else
-            m_findings[to] = std::move(m_late[late--]);
-    }
+    mergeFindings(m_late);
     return std::move(m_findings);
 }
 
@@ -396,11 +563,27 @@ constexpr bool hasByte(quint64 word, uchar c)
 
 size_t DatabaseCheck::Checker::lineEnd(size_t start, bool& high, bool& slash) const
 {
-    // Eight bytes at a time up to the word that holds the line end: the check reads every byte
-    // of the text, most of them in lines that hold no line end for many words.
+    // Many bytes at a time up to the block that holds the line end: the check reads every byte
+    // of the text.
     const char* const text = m_text.data();
     const size_t size = m_text.size();
     size_t end = start;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i slashes = _mm_set1_epi8('/');
+    for (; end + 16 <= size; end += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + end));
+        const uint ends = uint(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr))));
+        // Of the bytes before the line end.
+        const uint mask = ends == 0 ? 0xFFFF : (1u << std::countr_zero(ends)) - 1;
+        high |= (uint(_mm_movemask_epi8(bytes)) & mask) != 0;
+        slash |= (uint(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slashes))) & mask) != 0;
+        if (ends != 0)
+            return end + size_t(std::countr_zero(ends));
+    }
+#else
     quint64 seen = 0;
     for (quint64 word; end + 8 <= size; end += 8) {
         std::memcpy(&word, text + end, 8);
@@ -409,7 +592,8 @@ size_t DatabaseCheck::Checker::lineEnd(size_t start, bool& high, bool& slash) co
         seen |= word;
         slash |= hasByte(word, '/');
     }
-    high = (seen & (~quint64(0) / 255 * 0x80)) != 0;
+    high |= (seen & (~quint64(0) / 255 * 0x80)) != 0;
+#endif
     for (; end < size && text[end] != '\n' && text[end] != '\r'; ++end) {
         high |= uchar(text[end]) >= 0x80;
         slash |= text[end] == '/';
@@ -420,7 +604,7 @@ size_t DatabaseCheck::Checker::lineEnd(size_t start, bool& high, bool& slash) co
 void DatabaseCheck::Checker::readLine(size_t start, size_t end, bool high, bool slash)
 {
     const std::string_view line = m_text.substr(start, end - start);
-    if (high)
+    if (high && (!m_decoded || mayHoldByteCharacter(line)))
         checkCharacters(line, start);
     if (!m_inComment && slash) {
         // A line that is one // comment holds no code, and opens no comment.
@@ -524,28 +708,23 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
     const bool hasArgument = argument > wordEnd && argument < last;
 
     // The locate finds a header whatever the case of its letters, "ITEM 501" too.
-    if (atLineStart && hasArgument &&
-        QByteArrayView(word.data(), qsizetype(word.size())).compare("item", Qt::CaseInsensitive) ==
-            0) {
+    if (atLineStart && hasArgument && isItemWord(word)) {
         size_t idEnd = argument;
         while (idEnd < last && !isBlank(code[idEnd]))
             ++idEnd;
         if (idEnd == last) {
             const std::string_view header = line.substr(0, idEnd);
             startBlock(header, true);
-            const std::string key = folded(header);
-            m_headers.push_back({qsizetype(start), quint32(m_line), hashOf(key)});
-            if (!m_itemsKnown || !std::binary_search(m_knownItems.begin(), m_knownItems.end(), key))
-                add(Kind::UnknownItem, start, textOf(header));
-            m_headerOnLine = !m_itemsKnown;
+            noteHeader(header, start);
             return;
         }
     }
-    if (word == "event") {
+    const quint8 flags = m_words.flagsOf(word);
+    if ((flags & kEventWord) != 0) {
         startSection(line.substr(0, last), argument, start);
         return;
     }
-    if (word == "return") {
+    if ((flags & kReturnWord) != 0) {
         // A return inside an if or a while returns early; the section goes on after it.
         if (!m_section)
             outside(start, first);
@@ -557,8 +736,8 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
         // A word at the start of a line with an argument begins a block of its own kind. In an
         // event, only one whose argument is a string does: there a command that happens to
         // stand at the start of its line is likelier than a block header.
-        if (atLineStart && hasArgument && !word.empty() && !languageWords().contains(word) &&
-            !m_commands.contains(word)) {
+        if (atLineStart && hasArgument && !word.empty() &&
+            (flags & (kLanguageWord | kCommand)) == 0) {
             startBlock(line.substr(0, last), false);
             return;
         }
@@ -567,9 +746,9 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
         outside(start, first);
         return;
     }
-    if (word.empty() || m_commands.contains(word))
+    if (word.empty() || (flags & kCommand) != 0)
         return;
-    if (languageWords().contains(word)) {
+    if ((flags & kLanguageWord) != 0) {
         control(word, first, start);
         return;
     }
@@ -577,6 +756,42 @@ void DatabaseCheck::Checker::readCode(std::string_view code, size_t start)
     if (use.count < 2)
         use.first[use.count] = here(word, start + first);
     ++use.count;
+}
+
+void DatabaseCheck::Checker::noteHeader(std::string_view header, size_t start)
+{
+    const bool ascii = fold(header, m_key);
+    const quint32 hash = quint32(hashOf(m_key));
+    if (2 * (m_headers.size() + 1) > m_headerSlots.size()) {
+        m_headerSlots.assign(qMax<size_t>(1024, 2 * m_headerSlots.size()), 0);
+        const size_t mask = m_headerSlots.size() - 1;
+        for (size_t index = 0; index < m_headers.size(); ++index) {
+            size_t slot = m_headers[index].hash & mask;
+            while (m_headerSlots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_headerSlots[slot] = quint32(index + 1);
+        }
+    }
+    // A header seen before is a second block of the first one with its key; only the first
+    // goes into the table. Keys of one hash are told apart by the text itself.
+    const size_t mask = m_headerSlots.size() - 1;
+    size_t slot = hash & mask;
+    for (; m_headerSlots[slot] != 0; slot = (slot + 1) & mask) {
+        const HeaderUse& use = m_headers[m_headerSlots[slot] - 1];
+        if (use.hash == hash && folded(headerAt(use.offset)) == m_key) {
+            m_findings.append(
+                Finding::duplicate(m_line, 1, headerText(header, ascii), int(use.line)));
+            break;
+        }
+    }
+    if (m_headerSlots[slot] == 0) {
+        m_headers.push_back({qsizetype(start), quint32(m_line), hash});
+        m_headerSlots[slot] = quint32(m_headers.size());
+    }
+    if (!m_itemsKnown)
+        m_waiting.push_back({qsizetype(start), m_line, int(header.size())});
+    else if (!isKnownItem(m_key))
+        add(Kind::UnknownItem, start, headerText(header, ascii));
 }
 
 void DatabaseCheck::Checker::outside(size_t start, size_t at)
@@ -608,7 +823,7 @@ void DatabaseCheck::Checker::startSection(std::string_view code, size_t nameAt, 
     const Opened header = here(name, start + eventAt);
     m_section =
         Section{name, m_inBlock ? m_block : std::string_view(), header.line, header.column, {}};
-    if (!m_events.contains(name)) {
+    if ((m_words.flagsOf(name) & kEventName) == 0) {
         EventText& text = m_eventNames[name];
         if (text.joined.isNull()) {
             const QString subject = textOf(name);
@@ -687,36 +902,6 @@ std::string_view DatabaseCheck::Checker::headerAt(qsizetype offset) const
     return m_text.substr(size_t(offset), end);
 }
 
-// The headers sorted by the hashes of their keys, in place: a table of tens of thousands of
-// headers would cost more than the list itself. Within a run of one hash, each header is a
-// duplicate of the first before it with the same key.
-void DatabaseCheck::Checker::addDuplicates()
-{
-    std::sort(m_headers.begin(), m_headers.end(), [](const HeaderUse& a, const HeaderUse& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
-    });
-    for (size_t run = 0; run < m_headers.size();) {
-        size_t end = run + 1;
-        while (end < m_headers.size() && m_headers[end].hash == m_headers[run].hash)
-            ++end;
-        if (end - run > 1) {
-            std::vector<std::string> keys;
-            for (size_t i = run; i < end; ++i)
-                keys.push_back(folded(headerAt(m_headers[i].offset)));
-            for (size_t i = 1; i < keys.size(); ++i) {
-                const auto first = std::find(keys.begin(), keys.begin() + qsizetype(i), keys[i]);
-                if (first == keys.begin() + qsizetype(i))
-                    continue;
-                const HeaderUse& use = m_headers[run + i];
-                m_late.append(
-                    Finding::duplicate(int(use.line), 1, textOf(headerAt(use.offset)),
-                                       int(m_headers[run + size_t(first - keys.begin())].line)));
-            }
-        }
-        run = end;
-    }
-}
-
 bool oneEditApart(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() > b.size())
@@ -739,8 +924,8 @@ bool oneEditApart(QByteArrayView a, QByteArrayView b)
     return a.sliced(i) == b.sliced(i + 1);
 }
 
-DatabaseCheck::DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint)
-    : m_checker(std::make_unique<Checker>(vocabulary))
+DatabaseCheck::DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint, Origin origin)
+    : m_checker(std::make_unique<Checker>(vocabulary, origin))
 {
     if (sizeHint > 0)
         m_checker->reserve(size_t(sizeHint));
@@ -755,7 +940,12 @@ void DatabaseCheck::read(QByteArrayView text, bool end)
 
 void DatabaseCheck::knowItems(const QStringList& itemHeaders)
 {
-    m_checker->knowItems(itemHeaders);
+    m_checker->knowItems(KnownItems(itemHeaders));
+}
+
+void DatabaseCheck::knowItems(KnownItems items)
+{
+    m_checker->knowItems(std::move(items));
 }
 
 QList<Finding> DatabaseCheck::finish()

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace check {
 
@@ -16,6 +19,22 @@ namespace check {
 struct Vocabulary {
     QStringList events;
     QStringList commands;
+};
+
+// The item headers of the item files ("item 501"), folded once as the check compares them
+// ("ITEM 501" is the same item), so that they can be made ready on another thread.
+class KnownItems {
+public:
+    KnownItems() = default;
+    explicit KnownItems(const QStringList& itemHeaders);
+
+    // Whether a header folded as the check folds it is one of them.
+    bool containsFolded(std::string_view key) const;
+
+private:
+    std::vector<std::string> m_keys;
+    // Places in m_keys from 1, by hash; at most half of them used.
+    std::vector<quint32> m_slots;
 };
 
 // Checks the script database as the server's scripts are written, not only as the generator
@@ -30,7 +49,13 @@ QList<Finding> checkDatabase(QByteArrayView utf8, const Vocabulary& vocabulary,
 // text will be, for the room the findings take.
 class DatabaseCheck {
 public:
-    explicit DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint = 0);
+    // Where the text comes from. A text that data::decodeCp932ToUtf8() made of a file holds no
+    // character that code page 932 cannot save, so only its kept bytes need a second look; any
+    // other text (what the user typed) is looked at character by character.
+    enum class Origin { AnyText, DecodedCp932 };
+
+    explicit DatabaseCheck(const Vocabulary& vocabulary, qsizetype sizeHint = 0,
+                           Origin origin = Origin::AnyText);
     ~DatabaseCheck();
     DatabaseCheck(const DatabaseCheck&) = delete;
     DatabaseCheck& operator=(const DatabaseCheck&) = delete;
@@ -39,9 +64,10 @@ public:
     // more after it, in the same memory (the check keeps words of the text until finish()).
     // A line is read once its end is there; with `end`, the text ends here.
     void read(QByteArrayView text, bool end);
-    // The item headers of the item files, as for checkDatabase(); headers read before them hold
-    // a finding each until then.
+    // The item headers of the item files, as for checkDatabase(); may come between two reads.
+    // The headers read before them wait until then.
     void knowItems(const QStringList& itemHeaders);
+    void knowItems(KnownItems items);
     // The findings, once the text has ended (no item is known if knowItems() was not called).
     QList<Finding> finish();
 

@@ -1,5 +1,7 @@
 #include "check/finding.h"
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace check {
@@ -67,36 +69,70 @@ QLatin1StringView kindName(Kind kind)
     return rowOf(kind).name;
 }
 
-QString message(const Finding& finding, Language language)
+namespace {
+
+// A number's digits, without a QString of its own: a large database writes two for each of
+// hundreds of thousands of findings.
+void appendNumber(QString& text, int number)
+{
+    char16_t digits[12];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* first = end;
+    const bool negative = number < 0;
+    unsigned value = negative ? 0u - unsigned(number) : unsigned(number);
+    do {
+        *--first = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        *--first = u'-';
+    text.append(reinterpret_cast<const QChar*>(first), end - first);
+}
+
+void appendMessage(QString& text, const Finding& finding, Language language)
 {
     const bool japanese = language == Language::Japanese;
     // An event before any block has no block to name.
-    if (finding.kind == Kind::MissingReturn && finding.other().isEmpty())
-        return (japanese ? u"ブロックの外のイベント %1 が return で終わっていません"_s
-                         : u"event %1 outside any block does not end in return"_s)
-            .arg(finding.subject());
+    if (finding.kind == Kind::MissingReturn && finding.other().isEmpty()) {
+        text.append((japanese ? u"ブロックの外のイベント %1 が return で終わっていません"_s
+                              : u"event %1 outside any block does not end in return"_s)
+                        .arg(finding.subject()));
+        return;
+    }
     const MessageRow& row = kMessages[int(finding.kind)];
     const QStringView form = japanese ? row.japanese : row.english;
-    const QString line = QString::number(finding.otherLine());
     // The event table's names come joined the Japanese way; a name is a word, so every ・ is a
     // joint.
     const QString other = !japanese && finding.kind == Kind::UnknownEvent
                               ? finding.other().toString().replace(u'・', u", "_s)
                               : QString();
-    const QStringView values[] = {finding.subject(), other.isNull() ? finding.other() : other,
-                                  line};
+    const QStringView values[] = {finding.subject(), other.isNull() ? finding.other() : other};
     // In one pass: a subject may hold a "%2" of its own, which stays as it is. The form's text
     // goes in run by run: a large database writes hundreds of thousands of these.
-    QString text;
-    text.reserve(form.size() + values[0].size() + values[1].size() + values[2].size());
     qsizetype run = 0;
     for (qsizetype i = 0; i + 1 < form.size(); ++i) {
         if (form[i] == u'%' && form[i + 1] >= u'1' && form[i + 1] <= u'3') {
-            text.append(form.sliced(run, i - run)).append(values[form[i + 1].unicode() - u'1']);
+            text.append(form.sliced(run, i - run));
+            if (form[i + 1] == u'3')
+                appendNumber(text, finding.otherLine());
+            else
+                text.append(values[form[i + 1].unicode() - u'1']);
             run = ++i + 1;
         }
     }
-    return text.append(form.sliced(run));
+    text.append(form.sliced(run));
+}
+
+} // namespace
+
+QString message(const Finding& finding, Language language)
+{
+    const QStringView subject = finding.subject();
+    const QStringView other = finding.other();
+    QString text;
+    text.reserve(64 + subject.size() + 2 * other.size());
+    appendMessage(text, finding, language);
+    return text;
 }
 
 QLatin1StringView severityName(Severity severity)
@@ -114,22 +150,19 @@ QLatin1StringView severityName(Severity severity)
 
 QString formatFinding(const Finding& finding, Language language)
 {
-    // Put together piece by piece rather than by arg(), which reads the whole text again for
-    // each number.
-    const QString text = message(finding, language);
+    // Put together piece by piece in one text rather than by arg(), which reads the whole text
+    // again for each number.
     const QLatin1StringView severity = severityName(severityOf(finding.kind));
     const QLatin1StringView kind = kindName(finding.kind);
     QString line;
-    line.reserve(24 + severity.size() + kind.size() + text.size());
-    return line.append(QString::number(finding.line))
-        .append(u':')
-        .append(QString::number(finding.column))
-        .append(u": "_s)
-        .append(severity)
-        .append(u": "_s)
-        .append(kind)
-        .append(u": "_s)
-        .append(text);
+    line.reserve(96 + severity.size() + kind.size() + finding.subject().size() +
+                 2 * finding.other().size());
+    appendNumber(line, finding.line);
+    line.append(u':');
+    appendNumber(line, finding.column);
+    line.append(u": ").append(severity).append(u": ").append(kind).append(u": ");
+    appendMessage(line, finding, language);
+    return line;
 }
 
 Counts countFindings(const QList<Finding>& findings)

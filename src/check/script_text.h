@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,9 +15,18 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Asked of nearly every byte of code: one look in a table.
+inline constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[size_t(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return bytes;
+}();
+
 inline bool isWordByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return kWordBytes[static_cast<unsigned char>(c)];
 }
 
 // Calls `comment(from, to)` for each comment of one line, `inComment` telling whether a /*

@@ -421,16 +421,22 @@ qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final)
     // and a caller decoding in pieces reuses the room for the next piece.
     const qsizetype start = out.size();
     out.resize(start + 3 * bytes.size());
-    char* at = out.data() + start;
-    const qsizetype taken = forEachCharacter(
-        bytes, final,
-        [&at](const uchar* run, qsizetype count) {
-            std::memcpy(at, run, size_t(count));
-            at += count;
-        },
-        [&at](char16_t unit) { at = putUtf8(unit, at); });
-    out.truncate(at - out.constData());
+    qsizetype taken = 0;
+    const char* const end = decodeCp932ToUtf8(bytes, out.data() + start, final, taken);
+    out.truncate(end - out.constData());
     return taken;
+}
+
+char* decodeCp932ToUtf8(QByteArrayView bytes, char* out, bool final, qsizetype& taken)
+{
+    taken = forEachCharacter(
+        bytes, final,
+        [&out](const uchar* run, qsizetype count) {
+            std::memcpy(out, run, size_t(count));
+            out += count;
+        },
+        [&out](char16_t unit) { out = putUtf8(unit, out); });
+    return out;
 }
 
 QString decodeCp932ForDisplay(QByteArrayView bytes)

@@ -39,6 +39,9 @@ QString decodeCp932(QByteArrayView bytes);
 // byte at the very end is left for the next call, so a file can be decoded in pieces; returns
 // how many bytes of `bytes` it took.
 qsizetype decodeCp932ToUtf8(QByteArrayView bytes, QByteArray& out, bool final = true);
+// The same into `out`, which has room for three bytes for each byte of `bytes`: returns where
+// the UTF-8 ends, and in `taken` how many bytes it took.
+char* decodeCp932ToUtf8(QByteArrayView bytes, char* out, bool final, qsizetype& taken);
 
 // Whether the bytes that decoded into `utf8` (as decodeCp932ToUtf8() gives it) are no code page
 // 932 but valid UTF-8 with text beyond ASCII: a database another editor saved in UTF-8. Their

@@ -19,6 +19,17 @@ constexpr size_t kPiecesAhead = 2;
 PieceDecoder::PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher)
     : m_device(device), m_length(length), m_hasher(hasher)
 {
+    start();
+}
+
+PieceDecoder::PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher, char* whole)
+    : m_device(device), m_length(length), m_hasher(hasher), m_whole(whole)
+{
+    start();
+}
+
+void PieceDecoder::start()
+{
     try {
         m_worker = std::thread([this] { decodeAll(); });
     } catch (const std::system_error&) {
@@ -39,7 +50,7 @@ PieceDecoder::~PieceDecoder()
     m_worker.join();
 }
 
-bool PieceDecoder::decodePiece(QByteArray& piece)
+bool PieceDecoder::readPiece()
 {
     if (m_read >= m_length)
         return false;
@@ -53,7 +64,30 @@ bool PieceDecoder::decodePiece(QByteArray& piece)
     m_read += size;
     if (m_hasher)
         m_hasher->add(QByteArrayView(m_bytes).sliced(left, qsizetype(size)));
-    const qsizetype taken = decodeCp932ToUtf8(m_bytes, piece, m_read == m_length);
+    return true;
+}
+
+bool PieceDecoder::decodePiece(QByteArray& piece)
+{
+    if (!readPiece())
+        return false;
+    qsizetype taken = 0;
+    if (m_whole) {
+        // Only this thread writes the whole text, after what it has already told of.
+        qsizetype decoded = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            decoded = m_decoded;
+        }
+        const char* const end =
+            decodeCp932ToUtf8(m_bytes, m_whole + decoded, m_read == m_length, taken);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_decoded = end - m_whole;
+        }
+    } else {
+        taken = decodeCp932ToUtf8(m_bytes, piece, m_read == m_length);
+    }
     m_bytes.remove(0, taken);
     return true;
 }
@@ -61,7 +95,16 @@ bool PieceDecoder::decodePiece(QByteArray& piece)
 void PieceDecoder::decodeAll()
 {
     try {
-        for (QByteArray piece; decodePiece(piece); piece = QByteArray()) {
+        if (m_whole) {
+            // In place, nothing waits: each piece is told of as soon as it is there.
+            for (QByteArray none; decodePiece(none);) {
+                m_changed.notify_all();
+                const std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+        }
+        for (QByteArray piece; !m_whole && decodePiece(piece); piece = QByteArray()) {
             // The decoder made room for the most the bytes could take; only what they took waits.
             piece.squeeze();
             std::unique_lock lock(m_mutex);
@@ -81,6 +124,28 @@ void PieceDecoder::decodeAll()
         m_finished = true;
     }
     m_changed.notify_all();
+}
+
+bool PieceDecoder::nextInPlace(qsizetype& decoded)
+{
+    if (!m_worker.joinable()) {
+        try {
+            QByteArray none;
+            if (!decodePiece(none))
+                return false;
+        } catch (const std::bad_alloc&) {
+            m_failure = FailureCode::OutOfMemory;
+            return false;
+        }
+        decoded = m_told = m_decoded;
+        return true;
+    }
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_finished || m_decoded > m_told; });
+    if (m_decoded == m_told)
+        return false;
+    decoded = m_told = m_decoded;
+    return true;
 }
 
 bool PieceDecoder::next(QByteArray& piece)

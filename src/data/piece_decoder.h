@@ -26,20 +26,32 @@ public:
     // `hasher`, when given, is fed every byte as it is read, on the thread that reads it; it
     // holds the hash of them all once the decoder is gone.
     PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher = nullptr);
+    // Decodes the whole text into `whole` instead, which has room for the most the file can
+    // become (three bytes of UTF-8 for each byte), so that no piece is copied again: the text
+    // is the bytes before what nextInPlace() last said. Until the decoder is gone, `whole` is
+    // only read, and only that far.
+    PieceDecoder(QIODevice& device, qint64 length, ContentHasher* hasher, char* whole);
     ~PieceDecoder();
     PieceDecoder(const PieceDecoder&) = delete;
     PieceDecoder& operator=(const PieceDecoder&) = delete;
 
     // Waits for the next piece and appends it to `piece`; false when none is left.
     bool next(QByteArray& piece);
+    // Waits for the next piece decoded into the whole text and sets `decoded` to how far the
+    // text now goes; false when none is left.
+    bool nextInPlace(qsizetype& decoded);
     // Why the pieces ended short, once next() has said false: DeviceIo when the device ended
     // before `length` bytes, OutOfMemory when a piece found no memory; nothing when they did not.
     std::optional<FailureCode> failure() const { return m_failure; }
 
 private:
+    void start();
     void decodeAll();
-    // Reads and decodes the next piece into `piece`; false when the bytes are done or failed.
+    // Reads and decodes the next piece into `piece` (in place, after what is decoded); false
+    // when the bytes are done or failed.
     bool decodePiece(QByteArray& piece);
+    // Reads the next piece's bytes after what the last one left over.
+    bool readPiece();
 
     QIODevice& m_device;
     const qint64 m_length;
@@ -48,6 +60,11 @@ private:
     // What the last piece left over: a lead byte at its end.
     QByteArray m_bytes;
     std::optional<FailureCode> m_failure;
+    // The whole text being decoded in place, and how much of it is decoded; what the taker has
+    // been told of.
+    char* m_whole = nullptr;
+    qsizetype m_decoded = 0;
+    qsizetype m_told = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QByteArray> m_ready;

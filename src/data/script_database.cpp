@@ -97,10 +97,11 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
         opened();
     // Read and decoded piece by piece: the text never stands whole in a second form beside
     // what takes it, and the next pieces are read and decoded while it takes one. The reading
-    // thread hashes each piece as it passes, so the hash costs no second pass over the file.
+    // thread hashes each piece as it passes, so the hash costs no second pass over the file;
+    // a caller that asks for no identity pays for no hash.
     ContentHasher hasher;
     {
-        PieceDecoder decoder(file, length, &hasher);
+        PieceDecoder decoder(file, length, read ? &hasher : nullptr);
         take(utf8SizeHint(length), [&decoder](QByteArray& piece) { return decoder.next(piece); });
         if (const std::optional<FailureCode> code = decoder.failure())
             return Failure{*code, kScriptDatabaseFile};
@@ -109,6 +110,46 @@ std::optional<Failure> readScriptDatabase(const QString& programFolder, const Pi
         identity.hash = hasher.result();
         *read = std::move(identity);
     }
+    return std::nullopt;
+}
+
+std::optional<Failure> readScriptDatabaseInPlace(const QString& programFolder, QByteArray& text,
+                                                 const TextFollower& follow,
+                                                 const std::function<void()>& opened)
+{
+    QFile file;
+    qint64 length = 0;
+    if (std::optional<Failure> failure =
+            openDataFile(programFolder, kScriptDatabaseFile, file, length))
+        return failure;
+    if (opened)
+        opened();
+    bool inPlace = true;
+    try {
+        // The system hands out only the pages written.
+        text.resize(qsizetype(3 * length));
+    } catch (const std::bad_alloc&) {
+        inPlace = false;
+        text = QByteArray();
+        text.reserve(utf8SizeHint(length));
+    }
+    std::optional<FailureCode> code;
+    if (inPlace) {
+        PieceDecoder decoder(file, length, nullptr, text.data());
+        qsizetype decoded = 0;
+        while (decoder.nextInPlace(decoded))
+            follow(QByteArrayView(text).first(decoded), utf8SizeHint(length));
+        code = decoder.failure();
+        // Cut, not moved: what `follow` was given stays where it is.
+        text.truncate(decoded);
+    } else {
+        PieceDecoder decoder(file, length);
+        while (decoder.next(text)) {
+        }
+        code = decoder.failure();
+    }
+    if (code)
+        return Failure{*code, kScriptDatabaseFile};
     return std::nullopt;
 }
 

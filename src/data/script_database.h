@@ -5,6 +5,7 @@
 #include "data/save_target.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,19 @@ using PieceTaker =
 std::optional<Failure> readScriptDatabase(const QString& programFolder, const PieceTaker& take,
                                           const std::function<void()>& opened = {},
                                           FileIdentity* read = nullptr);
+
+// What follows the text as it is decoded in place: the text so far, each time a piece has been
+// added to it, with about how many bytes of UTF-8 the whole text makes.
+using TextFollower = std::function<void(QByteArrayView soFar, qsizetype sizeHint)>;
+
+// Reads special_db.txt as readScriptDatabase() does, decoded on the reading thread straight
+// into `text`, so that no piece is copied again; `follow` is told of each piece, and the memory
+// of the text so far stays where it is until the end. Where the room for the most the file can
+// become cannot be had, the text is read in pieces and `follow` is never told: the text is
+// whole once this returns either way.
+std::optional<Failure> readScriptDatabaseInPlace(const QString& programFolder, QByteArray& text,
+                                                 const TextFollower& follow,
+                                                 const std::function<void()>& opened = {});
 
 // Why a save did not write the file: the failed step and the system's reason, and whether the
 // file may now be incomplete (its old bytes could not be put back either).

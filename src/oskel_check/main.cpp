@@ -6,9 +6,8 @@
 #include "app/startup_error.h"
 #include "check/database_checker.h"
 #include "data/data_file.h"
-#include "data/item_files.h"
+#include "data/later_files.h"
 #include "data/script_database.h"
-#include "data/skill_table.h"
 #include "lsp/language_server.h"
 #include "oskel_check/console_text.h"
 #include "oskel_check/finding_filter.h"
@@ -21,9 +20,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +142,21 @@ int unreadable(const QString& folderArgument, const data::Failure& failure)
     print(stderr, u"%1: %2\n%3\n"_s.arg(oskelcheck::shownPath(folderArgument, failure.fileName),
                                         message.title, text));
     return kUnreadable;
+}
+
+// What the run made is left for the system to take back at the exit, at once: a large
+// database's half a million texts and its tens of megabytes given back piece by piece would
+// take longer than writing them. Held from here, none of it is lost memory.
+struct LeftToExit {
+    QList<check::Finding> findings;
+    QByteArray text;
+    std::unique_ptr<check::DatabaseCheck> check;
+};
+
+void leaveToExit(LeftToExit left)
+{
+    static LeftToExit* const kept = new LeftToExit;
+    *kept = std::move(left);
 }
 
 int usageError(bool english)
@@ -257,56 +275,87 @@ int main(int argc, char** argv)
     check::Counts counts;
     int leftOut = 0;
     try {
-        // Checked piece by piece while the reading thread decodes the next ones: the check
-        // costs about what the reading does, and the two run side by side. The check keeps
-        // words of the text, which must stay where they were put: room for the most that code
-        // page 932 can make of the file (three bytes of UTF-8 for one, the hint being at least
-        // the file's length), of which the system hands out only the pages written. Where that
-        // room cannot be had, or the text moved all the same, the text is checked once read.
+        // Checked piece by piece while the reading thread decodes the next ones straight into
+        // the text: the check costs less than the reading does, and the two run side by side.
+        // The check keeps words of the text, which stays where it was put. Where the room for
+        // that cannot be had, the text is checked once read.
         const check::Vocabulary vocabulary{script::eventNames(), script::lineFirstWords()};
-        QByteArray text;
-        std::optional<check::DatabaseCheck> checking;
-        bool alongside = true;
-        const auto take = [&](qsizetype sizeHint,
-                              const std::function<bool(QByteArray&)>& nextPiece) {
-            checking.emplace(vocabulary, sizeHint);
+        constexpr auto decoded = check::DatabaseCheck::Origin::DecodedCp932;
+        // The skill table and the item files, read beside the database once it is open, as the
+        // editor's start-up reads them, the item files first where all are plain files; the
+        // check learns the items as soon as they are there, and the failure told is still that
+        // of the earliest step.
+        data::LaterFiles later;
+        check::KnownItems known;
+        std::atomic<bool> itemsRead = false;
+        // Where the headers of the item files are put together fails as its last file.
+        const QLatin1StringView headersFile = data::kItemFiles.back();
+        const auto takeHeaders = [&later, &known] {
+            if (later.items.failure)
+                return;
+            QStringList headers;
+            for (const data::ItemLine& item : later.items.items)
+                headers.append(u"item "_s + item.id);
+            later.items.items = {};
+            known = check::KnownItems(headers);
+        };
+        std::jthread reader;
+        const auto readBeside = [&] {
+            const int plain = data::plainLaterFiles(folder);
+            if (plain == 0)
+                return;
             try {
-                text.reserve(3 * sizeHint);
-            } catch (const std::bad_alloc&) {
-                alongside = false;
-                text.reserve(sizeHint);
-            }
-            const char* const place = text.constData();
-            for (QByteArray piece; nextPiece(piece); piece = QByteArray()) {
-                text.append(piece);
-                alongside = alongside && text.constData() == place;
-                if (alongside)
-                    checking->read(text, false);
+                reader = std::jthread([&, plain](std::stop_token stop) {
+                    if (plain < data::kLaterFiles) {
+                        data::readLaterFiles(folder, later, plain, stop);
+                        return;
+                    }
+                    data::readItemFilesFirst(folder, later, stop, [&] {
+                        try {
+                            takeHeaders();
+                        } catch (const std::bad_alloc&) {
+                            later.items.failure = {data::FailureCode::OutOfMemory, headersFile};
+                        }
+                        itemsRead.store(true, std::memory_order_release);
+                    });
+                    // Only the table's failure matters here; its records go on this thread.
+                    later.skills.records = {};
+                });
+            } catch (const std::system_error&) {
+                // No second thread to be had: the files are read after the database.
             }
         };
-        if (const auto failure = data::readScriptDatabase(folder, take))
-            return unreadable(folderArgument, *failure);
-        reading = data::kSkillTableFile;
-        if (const data::SkillTable skills = data::readSkillTable(folder); skills.failure)
-            return unreadable(folderArgument, *skills.failure);
-        QStringList headers;
-        {
-            data::ItemList items;
-            for (int index = 0; index < int(data::kItemFiles.size()) && !items.failure; ++index) {
-                reading = data::kItemFiles[size_t(index)];
-                data::readItemFile(folder, index, items);
+        QByteArray text;
+        std::unique_ptr<check::DatabaseCheck> checking;
+        bool itemsGiven = false;
+        const auto follow = [&](QByteArrayView soFar, qsizetype sizeHint) {
+            if (!checking)
+                checking = std::make_unique<check::DatabaseCheck>(vocabulary, sizeHint, decoded);
+            if (!itemsGiven && itemsRead.load(std::memory_order_acquire) && !later.items.failure) {
+                checking->knowItems(std::move(known));
+                itemsGiven = true;
             }
-            if (items.failure)
-                return unreadable(folderArgument, *items.failure);
-            for (const data::ItemLine& item : items.items)
-                headers.append(u"item "_s + item.id);
+            checking->read(soFar, false);
+        };
+        if (const auto failure = data::readScriptDatabaseInPlace(folder, text, follow, readBeside))
+            return unreadable(folderArgument, *failure);
+        if (reader.joinable())
+            reader.join();
+        if (later.read < data::kLaterFiles)
+            data::readLaterFiles(folder, later, data::kLaterFiles, {});
+        if (!itemsRead) {
+            reading = headersFile;
+            takeHeaders();
         }
+        if (const std::optional<data::Failure>& failure = later.failure())
+            return unreadable(folderArgument, *failure);
         reading = data::kScriptDatabaseFile;
-        if (!checking || !alongside)
-            checking.emplace(vocabulary, text.size());
-        checking->knowItems(headers);
+        if (!checking)
+            checking = std::make_unique<check::DatabaseCheck>(vocabulary, text.size(), decoded);
+        if (!itemsGiven)
+            checking->knowItems(std::move(known));
         checking->read(text, true);
-        const QList<check::Finding> findings = checking->finish();
+        QList<check::Finding> findings = checking->finish();
         // Written as they are made: a database of a million findings would otherwise hold all
         // of its output at once, as text and again as the console's bytes.
         oskelcheck::FindingFilter filter(least, all);
@@ -319,6 +368,7 @@ int main(int argc, char** argv)
         writer->end(filter);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
+        leaveToExit({std::move(findings), std::move(text), std::move(checking)});
     } catch (const std::bad_alloc&) {
         return unreadable(folderArgument, {data::FailureCode::OutOfMemory, reading});
     }

@@ -1,4 +1,5 @@
 #include "check/database_checker.h"
+#include "data/cp932.h"
 #include "script/line_form.h"
 #include "support/test_registry.h"
 
@@ -124,6 +125,44 @@ private slots:
                 checking.read(text, true);
                 QCOMPARE(formatted(checking.finish()), formatted(whole));
             }
+        }
+    }
+
+    // A text decoded from code page 932 holds nothing the code page cannot save, so the check
+    // of such a text looks again only at what may be a kept byte: every byte and every pair of
+    // bytes, valid or not, in comments and in code, long lines and short, in pieces cut inside
+    // characters, gives what the check of any text finds.
+    void decodedTextFindsTheSame()
+    {
+        QByteArray bytes = "item 501\r\n\tevent OnAttack:\r\n"_ba;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            bytes += "\t// "_ba + char(b) + "\r\n\t"_ba + char(b) + char(b) + "x\r\n"_ba;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead >= 0xA0 && lead < 0xE0)
+                continue;
+            for (const QByteArrayView start : {"\t// "_ba, "\tHealHP "_ba}) {
+                bytes += start;
+                for (int trail = 0x30; trail <= 0xFF; ++trail)
+                    bytes += char(lead) + QByteArray(1, char(trail));
+                bytes += "\r\n";
+            }
+            // One cut off by the line's end.
+            bytes += "\t"_ba + char(lead) + "\r\n"_ba;
+        }
+        bytes += "return\r\n";
+        QByteArray text;
+        data::decodeCp932ToUtf8(bytes, text);
+        const QStringList any =
+            formatted(check::checkDatabase(text, catalogueVocabulary(), fixtureItems()));
+        QVERIFY(any.size() > 200);
+        for (const qsizetype step : {qsizetype(7), qsizetype(4096), text.size()}) {
+            check::DatabaseCheck checking(catalogueVocabulary(), text.size(),
+                                          check::DatabaseCheck::Origin::DecodedCp932);
+            checking.knowItems(fixtureItems());
+            for (qsizetype size = step; size < text.size(); size += step)
+                checking.read(QByteArrayView(text).first(size), false);
+            checking.read(text, true);
+            QCOMPARE(formatted(checking.finish()), any);
         }
     }
 

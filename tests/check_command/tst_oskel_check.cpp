@@ -281,6 +281,13 @@ private slots:
                u"未入力項目や適正値超過・入力列超過などが\n"
                u"データベース内に存在するとプログラムを起動出来ません\n"
                u"skillnametable.dat の 2 行目\n"_s;
+        // The skill table's step comes before the item files', however they are read.
+        QTest::newRow("skill line short of a field, item line without its fields")
+            << folder("both_bad") << u"skillnametable.dat"_s
+            << u"ファイルオープンエラー\nデータベースファイル形式が不正です\n"
+               u"未入力項目や適正値超過・入力列超過などが\n"
+               u"データベース内に存在するとプログラムを起動出来ません\n"
+               u"skillnametable.dat の 2 行目\n"_s;
     }
     void filesThatCannotBeReadExitWithTwo()
     {
