@@ -48,9 +48,11 @@ test-windows: build
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
-# ratio and target (also written to $(BUILD)/bench/results.csv). Takes about a minute.
+# ratio and target (also written to $(BUILD)/bench/results.csv); the window's rows offscreen and
+# on a private Xvfb with openbox, which scripts/linux/bench.sh installs, starts and ends.
+# BENCH_CORES pins the whole run to cores (taskset -c). Takes about two minutes.
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
+	bash scripts/linux/bench.sh $(BUILD)
 
 # The benchmark's start-up rows for the packed editor under Wine, beside the Linux build's on the
 # same display (scripts/windows/bench-windows.sh); not part of `make test`.
