@@ -49,10 +49,14 @@ test-windows: build
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
 # ratio and target (also written to $(BUILD)/bench/results.csv); the window's rows offscreen and
-# on a private Xvfb with openbox, which scripts/linux/bench.sh installs, starts and ends.
-# BENCH_CORES pins the whole run to cores (taskset -c). Takes about two minutes.
+# again on a private Xvfb with openbox on it, which the benchmark starts and ends itself.
+# BENCH_CORES (say 6,7) pins the whole run, the X server included, to those cores. Takes about
+# a minute and a half.
+BENCH_CORES ?=
 bench: build
-	bash scripts/linux/bench.sh $(BUILD)
+	@bash scripts/linux/install-bench-deps.sh
+	$(if $(BENCH_CORES),taskset -c $(BENCH_CORES)) $(BUILD)/bench/bench_editor \
+		--csv $(BUILD)/bench/results.csv --xvfb --window-manager openbox
 
 # The benchmark's start-up rows for the packed editor under Wine, beside the Linux build's on the
 # same display (scripts/windows/bench-windows.sh); not part of `make test`.

@@ -3,7 +3,8 @@
 // under the offscreen platform and, given an X display, on that X server too, one table of
 // medians with every target's ratio.
 //
-//   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]... [--x-display :N]
+//   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...
+//                [--x-display :N | --xvfb [--window-manager PROGRAM]]
 //   bench_editor generate DIR typical|large|empty|growthN    only write a data set
 //   bench_editor startup DIR                                 one start-up (run as a child)
 //   bench_editor startup-reader DIR                          the same, a screen reader listening
@@ -30,7 +31,7 @@ int usage()
     std::fprintf(
         stderr,
         "usage: bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...\n"
-        "                    [--x-display :N]\n"
+        "                    [--x-display :N | --xvfb [--window-manager PROGRAM]]\n"
         "       bench_editor generate DIR typical|large|empty|growthN\n"
         "       bench_editor startup DIR\n");
     return 2;
@@ -91,6 +92,10 @@ int main(int argc, char** argv)
             options.csvPath = args[++i];
         else if (args[i] == u"--x-display" && i + 1 < args.size())
             options.xDisplay = args[++i];
+        else if (args[i] == u"--xvfb")
+            options.startXServer = true;
+        else if (args[i] == u"--window-manager" && i + 1 < args.size())
+            options.windowManager = args[++i];
         else if (args[i] == u"--work" && i + 1 < args.size())
             options.workDir = args[++i];
         else if (args[i] == u"--set" && i + 1 < args.size() && bench::DataSet::named(args[i + 1]))

@@ -4,6 +4,7 @@
 #include "screen_reader.h"
 #include "startup_probe.h"
 #include "x_server.h"
+#include "x_session.h"
 
 #include "app/editor.h"
 #include "check/database_checker.h"
@@ -296,21 +297,27 @@ void settle()
     waitForXServer();
 }
 
-// The editor on the data, its window shown and painted once. Under X the window is drawn only
-// once the window manager has mapped it and the server has exposed it, some events later.
+// The editor on the data, its window shown, active as a window just opened is (its caret
+// blinking), and painted once. Under X the window is drawn only once the window manager has
+// mapped it and the server has exposed it, some events later; with no manager, the window
+// takes the focus itself.
 bool loadAndShow(app::Editor& editor)
 {
     if (editor.load())
         return false;
     QWidget& window = editor.window();
     window.show();
+    window.activateWindow();
+    const auto ready = [&] {
+        return window.windowHandle() && window.windowHandle()->isExposed() &&
+               window.isActiveWindow();
+    };
     QElapsedTimer waited;
     waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
-           waited.elapsed() < 10000)
+    while (!ready() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     settle();
-    return window.windowHandle() && window.windowHandle()->isExposed();
+    return ready();
 }
 
 // What the keyboard sends for one key, press and release.
@@ -452,6 +459,19 @@ int ScaleBenchmark::run()
         if (!temporary.isValid())
             return 2;
         m_options.workDir = temporary.path();
+    }
+    XSession xSession(m_options.windowManager);
+    if (m_options.startXServer) {
+        QString error;
+        if (!xSession.start(error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        m_options.xDisplay = xSession.display();
+        std::fprintf(stderr, "X server %s (Xvfb%s)\n", qPrintable(m_options.xDisplay),
+                     m_options.windowManager.isEmpty()
+                         ? ", no window manager"
+                         : qPrintable(u", "_s + m_options.windowManager));
     }
 
     const DataSet empty = DataSet::nearlyEmpty();

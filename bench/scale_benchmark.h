@@ -32,6 +32,10 @@ public:
         // An X server (":N") on which the window rows are measured once more: those figures
         // are the ones the targets judge, the offscreen ones stand beside them.
         QString xDisplay;
+        // Or a private one that the benchmark starts and ends (XSession), with this window
+        // manager on it when one is named.
+        bool startXServer = false;
+        QString windowManager;
     };
 
     explicit ScaleBenchmark(Options options);
