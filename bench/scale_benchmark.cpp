@@ -90,8 +90,8 @@ const QString kLongCtrlEnd = u"long line: Ctrl+End from the top, to its paint"_s
 
 // A row of the window (`window`) is measured in a process with a window, to what that window
 // shows: under X it is measured again on the X server. The rows with a screen reader are not:
-// the benchmark's reader listens in the process through Qt's own switch, which on X belongs to
-// the AT-SPI bridge and is not Qt's to hand out; a reader on X is a program of its own on the
+// the benchmark's reader listens in its own process through the tests' accessibility switch,
+// which does not reach the AT-SPI bridge that Qt uses on X; a reader on X is a program on the
 // accessibility bus (scripts/read-accessible.py).
 struct Column {
     const QString& name;
