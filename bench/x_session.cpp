@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 
@@ -28,10 +29,10 @@ QByteArray wildcardCookie()
     const auto field = [](const QByteArray& bytes) {
         return QByteArray(1, char(bytes.size() >> 8)) + char(bytes.size() & 0xff) + bytes;
     };
-    QByteArray secret(16, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(secret.data()), 4);
+    std::array<quint32, 4> secret{};
+    QRandomGenerator::system()->fillRange(secret.data(), secret.size());
     return QByteArray("\xff\xff", 2) + field({}) + field({}) + field("MIT-MAGIC-COOKIE-1") +
-           field(secret);
+           field(QByteArray(reinterpret_cast<const char*>(secret.data()), sizeof secret));
 }
 
 // Started so that it ends when the benchmark does, even when the benchmark is killed.
