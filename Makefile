@@ -51,9 +51,15 @@ test-windows: build
 	JOBS=$(JOBS) bash scripts/windows/test-windows.sh $(WINDOWS_TESTS_BUILD) $(WINDOWS_BUILD) $(BUILD)
 
 # The scale benchmark: both scales and the growth series, one table of medians with every
-# ratio and target (also written to $(BUILD)/bench/results.csv). Takes about a minute.
+# ratio and target (also written to $(BUILD)/bench/results.csv); the window's rows offscreen and
+# again on a private Xvfb with openbox on it, which the benchmark starts and ends itself.
+# BENCH_CORES (say 6,7) pins the whole run, the X server included, to those cores. Takes about
+# a minute and a half.
+BENCH_CORES ?=
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/bench_editor --csv $(BUILD)/bench/results.csv
+	@bash scripts/linux/install-bench-deps.sh
+	$(if $(BENCH_CORES),taskset -c $(BENCH_CORES)) $(BUILD)/bench/bench_editor \
+		--csv $(BUILD)/bench/results.csv --xvfb --window-manager openbox
 
 # The benchmark's start-up rows for the packed editor under Wine, beside the Linux build's on the
 # same display (scripts/windows/bench-windows.sh); not part of `make test`.

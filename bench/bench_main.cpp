@@ -1,13 +1,16 @@
 // Scale benchmark of the editor: made-up data files at the typical and the large scale and a
 // growth series of the database, the editor's real start-up, window and operations on them
-// under the offscreen platform, one table of medians with every target's ratio.
+// under the offscreen platform and, given an X display, on that X server too, one table of
+// medians with every target's ratio.
 //
 //   bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...
+//                [--x-display :N | --xvfb [--window-manager PROGRAM]]
 //   bench_editor generate DIR typical|large|empty|growthN    only write a data set
 //   bench_editor startup DIR                                 one start-up (run as a child)
 //   bench_editor startup-reader DIR                          the same, a screen reader listening
 //   bench_editor floor DIR, operations DIR RUNS              the other children
 //   bench_editor long-line DIR RUNS                          keys on a database's long line
+//   bench_editor saves DIR RUNS                              Ctrl+W's saves of the database
 //   bench_editor check-memory DIR                            what the check of the database holds
 
 #include "check_probe.h"
@@ -28,6 +31,7 @@ int usage()
     std::fprintf(
         stderr,
         "usage: bench_editor [--smoke] [--runs N] [--csv FILE] [--work DIR] [--set NAME]...\n"
+        "                    [--x-display :N | --xvfb [--window-manager PROGRAM]]\n"
         "       bench_editor generate DIR typical|large|empty|growthN\n"
         "       bench_editor startup DIR\n");
     return 2;
@@ -58,7 +62,9 @@ int main(int argc, char** argv)
         return set ? (set->write(args[1]) ? 0 : 1) : usage();
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A probe draws where the benchmark started it (runChild); by hand, offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (args.value(0) == u"operations" && args.size() == 3) {
         QApplication application(argc, argv);
         return bench::ScaleBenchmark::runOperationsProbe(args[1], args[2].toInt());
@@ -67,6 +73,12 @@ int main(int argc, char** argv)
         QApplication application(argc, argv);
         return bench::ScaleBenchmark::runLongLineProbe(args[1], args[2].toInt());
     }
+    if (args.value(0) == u"saves" && args.size() == 3) {
+        QApplication application(argc, argv);
+        return bench::ScaleBenchmark::runSavesProbe(args[1], args[2].toInt());
+    }
+    // The benchmark's own process shows no window: offscreen, whatever DISPLAY says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QApplication application(argc, argv);
@@ -78,6 +90,12 @@ int main(int argc, char** argv)
             options.runs = args[++i].toInt();
         else if (args[i] == u"--csv" && i + 1 < args.size())
             options.csvPath = args[++i];
+        else if (args[i] == u"--x-display" && i + 1 < args.size())
+            options.xDisplay = args[++i];
+        else if (args[i] == u"--xvfb")
+            options.startXServer = true;
+        else if (args[i] == u"--window-manager" && i + 1 < args.size())
+            options.windowManager = args[++i];
         else if (args[i] == u"--work" && i + 1 < args.size())
             options.workDir = args[++i];
         else if (args[i] == u"--set" && i + 1 < args.size() && bench::DataSet::named(args[i + 1]))

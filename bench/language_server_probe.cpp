@@ -155,7 +155,7 @@ void ScaleBenchmark::addLanguageServerTargets(const DataSet& changed, const Data
     if (huge)
         m_targets.append({huge->name + u": language server's peak memory / its document's size"_s,
                           value(huge->name, kServerPeak) / value(huge->name, kServerUtf8), 0, 3,
-                          u"x"_s});
+                          u"x"_s, true});
 }
 
 } // namespace bench

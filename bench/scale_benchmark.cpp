@@ -3,6 +3,8 @@
 #include "check_probe.h"
 #include "screen_reader.h"
 #include "startup_probe.h"
+#include "x_server.h"
+#include "x_session.h"
 
 #include "app/editor.h"
 #include "check/database_checker.h"
@@ -26,6 +28,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -86,9 +89,15 @@ const QString kLongFirstPaint = u"long line: start-up to the first paint"_s;
 const QString kLongKey = u"long line: keystroke at its end, to its paint"_s;
 const QString kLongCtrlEnd = u"long line: Ctrl+End from the top, to its paint"_s;
 
+// A row of the window (`window`) is measured in a process with a window, to what that window
+// shows: under X it is measured again on the X server. The rows with a screen reader are not:
+// the benchmark's reader listens in its own process through the tests' accessibility switch,
+// which does not reach the AT-SPI bridge that Qt uses on X; a reader on X is a program on the
+// accessibility bus (scripts/read-accessible.py).
 struct Column {
     const QString& name;
     const char* unit;
+    bool window = false;
 };
 const std::array kColumns{
     Column{kCp932Size, "MB"},
@@ -97,40 +106,40 @@ const std::array kColumns{
     Column{kFloor, "ms"},
     Column{kFloorDatabase, "ms"},
     Column{kFloorSave, "ms"},
-    Column{kStartup, "ms"},
-    Column{kPeak, "MiB"},
-    Column{kLocateLast, "ms"},
-    Column{kLocateMissing, "ms"},
-    Column{kLocateAfterEdit, "ms"},
-    Column{kGenerate, "ms"},
-    Column{kAppend, "ms"},
-    Column{kSave, "ms"},
-    Column{kSaveWhole, "ms"},
+    Column{kStartup, "ms", true},
+    Column{kPeak, "MiB", true},
+    Column{kLocateLast, "ms", true},
+    Column{kLocateMissing, "ms", true},
+    Column{kLocateAfterEdit, "ms", true},
+    Column{kGenerate, "ms", true},
+    Column{kAppend, "ms", true},
+    Column{kSave, "ms", true},
+    Column{kSaveWhole, "ms", true},
     Column{kStartupReader, "ms"},
-    Column{kCaretEnd, "ms"},
-    Column{kKeyEnd, "ms"},
+    Column{kCaretEnd, "ms", true},
+    Column{kKeyEnd, "ms", true},
     Column{kCaretEndReader, "ms"},
     Column{kKeyEndReader, "ms"},
-    Column{kKeystrokeJournal, "ms"},
-    Column{kFirstKeystrokeJournal, "ms"},
-    Column{kAppendJournal, "ms"},
-    Column{kSaveJournal, "ms"},
+    Column{kKeystrokeJournal, "ms", true},
+    Column{kFirstKeystrokeJournal, "ms", true},
+    Column{kAppendJournal, "ms", true},
+    Column{kSaveJournal, "ms", true},
     Column{kSnapshot, "ms"},
-    Column{kFindLast, "ms"},
+    Column{kFindLast, "ms", true},
     Column{kCount, "ms"},
-    Column{kReplaceAll, "ms"},
-    Column{kGoToLast, "ms"},
+    Column{kReplaceAll, "ms", true},
+    Column{kGoToLast, "ms", true},
     Column{kCheck, "ms"},
     Column{kCheckMemory, "MiB"},
     Column{kCheckCommand, "ms"},
     Column{kCheckSarif, "ms"},
     Column{kSaveEncode, "ms"},
-    Column{kSaveStall, "ms"},
-    Column{kSaveWholeJournal, "ms"},
-    Column{kFirstKeyAfterLoad, "ms"},
-    Column{kLongFirstPaint, "ms"},
-    Column{kLongKey, "ms"},
-    Column{kLongCtrlEnd, "ms"},
+    Column{kSaveStall, "ms", true},
+    Column{kSaveWholeJournal, "ms", true},
+    Column{kFirstKeyAfterLoad, "ms", true},
+    Column{kLongFirstPaint, "ms", true},
+    Column{kLongKey, "ms", true},
+    Column{kLongCtrlEnd, "ms", true},
 };
 
 const char* unitOf(const QString& name)
@@ -139,6 +148,14 @@ const char* unitOf(const QString& name)
         if (column.name == name)
             return column.unit;
     return "";
+}
+
+bool isWindowRow(const QString& name)
+{
+    for (const Column& column : kColumns)
+        if (column.name == name)
+            return column.window;
+    return false;
 }
 
 double median(QList<double> samples)
@@ -273,21 +290,36 @@ double processCpuMs()
 constexpr std::array kDataFiles{data::kScriptDatabaseFile, data::kSkillTableFile,
                                 data::kConsumeItemFile, data::kDropItemFile, data::kEquipItemFile};
 
-// Lets the window handle what the last step asked of it: the repaint the user waits for.
+// Lets the window handle what the last step asked of it: the repaint the user waits for, and
+// under X until the server has drawn it.
 void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    waitForXServer();
 }
 
-// The editor on the data, its window shown and painted once.
+// The editor on the data, its window shown, active as a window just opened is (its caret
+// blinking), and painted once. Under X the window is drawn only once the window manager has
+// mapped it and the server has exposed it, some events later; with no manager, the window
+// takes the focus itself.
 bool loadAndShow(app::Editor& editor)
 {
     if (editor.load())
         return false;
-    editor.window().show();
+    QWidget& window = editor.window();
+    window.show();
+    window.activateWindow();
+    const auto ready = [&] {
+        return window.windowHandle() && window.windowHandle()->isExposed() &&
+               window.isActiveWindow();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ready() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     settle();
-    return true;
+    return ready();
 }
 
 // What the keyboard sends for one key, press and release.
@@ -303,7 +335,8 @@ void pressKey(QWidget* widget, Qt::Key key, const QString& text = QString(),
 // Until the view has painted what a step changed, as the user sees it: Qt may put a widget's
 // paint off to the next frame, after the event processing that settle() does. Counted is the
 // processor time of the window thread, from the step's start to the end of that paint, so that
-// the wait for the frame, when the thread is idle, is not taken for the editor's work.
+// the wait for the frame, when the thread is idle, is not taken for the editor's work; under X,
+// the time the server then takes to draw the flushed paint is added (waitForXServer()).
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget* view) : m_view(view) { m_view->installEventFilter(this); }
@@ -320,6 +353,9 @@ public:
         wake.start(timeoutMs);
         while (!m_painted && waited.elapsed() < timeoutMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The backing store's flush follows the paint within the same event.
+        m_paintedAt = threadMs();
+        m_serverMs = waitForXServer();
         return std::exchange(m_painted, false);
     }
 
@@ -335,7 +371,7 @@ public:
             step();
             painted = waitForPaint() && painted;
             if (i >= 0)
-                samples.append(threadMs() - start);
+                samples.append(m_paintedAt - start + m_serverMs);
         }
         return samples;
     }
@@ -358,6 +394,8 @@ private:
 
     QWidget* m_view;
     bool m_painted = false;
+    double m_paintedAt = 0;
+    double m_serverMs = 0;
 };
 
 // What Command1 does once the user has said Yes: the block goes to the end of the text and the
@@ -424,6 +462,19 @@ int ScaleBenchmark::run()
             return 2;
         m_options.workDir = temporary.path();
     }
+    XSession xSession(m_options.windowManager);
+    if (m_options.startXServer) {
+        QString error;
+        if (!xSession.start(error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        m_options.xDisplay = xSession.display();
+        std::fprintf(stderr, "X server %s (Xvfb%s)\n", qPrintable(m_options.xDisplay),
+                     m_options.windowManager.isEmpty()
+                         ? ", no window manager"
+                         : qPrintable(u", "_s + m_options.windowManager));
+    }
 
     const DataSet empty = DataSet::nearlyEmpty();
     QList<DataSet> scales{DataSet::typical()};
@@ -449,39 +500,38 @@ int ScaleBenchmark::run()
         return 2;
     }
 
-    for (const DataSet& scale : scales)
-        if (scale.name != empty.name)
-            addTargets(scale, empty, scale.name == DataSet::large().name);
-    if (!growth.isEmpty())
-        addGrowthTargets(growth);
+    std::optional<DataSet> huge;
     if (!m_options.smoke && m_options.sets.isEmpty()) {
-        const DataSet huge = DataSet::growth(66);
-        if (!measureSaves(huge))
+        huge = DataSet::growth(66);
+        if (!measureSaves(*huge))
             return 2;
-        sets.append(huge);
-        addSaveTargets(DataSet::large(), huge);
-        addCheckCommandTarget(huge, empty, true);
-        if (!huge.write(folderOf(huge)) ||
+        sets.append(*huge);
+        if (!huge->write(folderOf(*huge)) ||
             !measureLanguageServer(DataSet::large(), folderOf(DataSet::large()), m_options.runs) ||
-            !measureLanguageServer(huge, folderOf(huge), 3))
+            !measureLanguageServer(*huge, folderOf(*huge), 3))
             return 2;
-        QDir(folderOf(huge)).removeRecursively();
-        addLanguageServerTargets(DataSet::large(), &huge);
+        QDir(folderOf(*huge)).removeRecursively();
     } else if (m_options.smoke) {
         if (!measureLanguageServer(scales[0], folderOf(scales[0]), 1))
             return 2;
-        addLanguageServerTargets(scales[0], nullptr);
     }
     // The smoke run takes the line of 1 MB alone, so that these steps keep working in CI.
+    QList<DataSet> longLines;
     if (m_options.sets.isEmpty()) {
-        QList<DataSet> longLines{DataSet::longLine()};
+        longLines.append(DataSet::longLine());
         if (!m_options.smoke)
             longLines.append(DataSet::oneLine());
         if (!measureLongLines(longLines))
             return 2;
         sets += longLines;
-        if (!m_options.smoke)
-            addLongLineTargets(longLines[0], longLines[1]);
+    }
+    // Judged on X's figures where X ran, each target beside what the offscreen ones give.
+    addAllTargets(scales, empty, growth, huge, longLines);
+    if (!m_options.xDisplay.isEmpty()) {
+        for (const Target& target : std::exchange(m_targets, {}))
+            m_offscreenValues.append(target.value);
+        m_judgeOnX = true;
+        addAllTargets(scales, empty, growth, huge, longLines);
     }
     print(sets);
     if (!m_options.csvPath.isEmpty() && !writeCsv())
@@ -489,11 +539,54 @@ int ScaleBenchmark::run()
 
     const qsizetype missed = std::count_if(m_targets.begin(), m_targets.end(),
                                            [](const Target& t) { return t.counts && !t.met(); });
+    qsizetype missedOffscreen = 0;
+    for (qsizetype i = 0; i < m_targets.size(); ++i)
+        if (const std::optional<double> offscreen = offscreenValue(i))
+            missedOffscreen += m_targets[i].counts && !m_targets[i].meets(*offscreen);
     if (m_options.smoke)
         return 0; // CI keeps the program working; it judges no time
     std::printf("\n%s\n", missed == 0 ? "Every target of the large scale and the growth series met."
                                       : qPrintable(u"%1 target(s) missed."_s.arg(missed)));
+    if (!m_options.xDisplay.isEmpty())
+        std::printf("Offscreen, beside them: %s\n",
+                    missedOffscreen == 0 ? "every target met."
+                                         : qPrintable(u"%1 missed."_s.arg(missedOffscreen)));
     return missed == 0 ? 0 : 1;
+}
+
+void ScaleBenchmark::addAllTargets(const QList<DataSet>& scales, const DataSet& empty,
+                                   const QList<DataSet>& growth, const std::optional<DataSet>& huge,
+                                   const QList<DataSet>& longLines)
+{
+    for (const DataSet& scale : scales)
+        if (scale.name != empty.name)
+            addTargets(scale, empty, scale.name == DataSet::large().name);
+    if (!growth.isEmpty())
+        addGrowthTargets(growth);
+    if (huge) {
+        addSaveTargets(DataSet::large(), *huge);
+        addCheckCommandTarget(*huge, empty, true);
+        addLanguageServerTargets(DataSet::large(), &*huge);
+    } else if (m_options.smoke) {
+        addLanguageServerTargets(scales[0], nullptr);
+    }
+    if (longLines.size() == 2)
+        addLongLineTargets(longLines[0], longLines[1]);
+}
+
+std::optional<double> ScaleBenchmark::offscreenValue(qsizetype target) const
+{
+    if (target < m_offscreenValues.size())
+        return m_offscreenValues[target];
+    return std::nullopt;
+}
+
+QStringList ScaleBenchmark::displays() const
+{
+    QStringList list{QString()};
+    if (!m_options.xDisplay.isEmpty())
+        list.append(m_options.xDisplay);
+    return list;
 }
 
 QString ScaleBenchmark::folderOf(const DataSet& set) const
@@ -509,34 +602,48 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
     for (const DataSet& set : sets)
         if (!set.write(folderOf(set)))
             return false;
-    QHash<QString, QList<double>> floors, startups, peaks, readerStartups, checks, sarifs;
+    // Start-ups by display, offscreen first ("") and then on the X server.
+    QHash<QString, QList<double>> floors, checks, sarifs, readerStartups;
+    QHash<QString, QHash<QString, QList<double>>> startups, peaks;
     for (int round = 0; round < m_options.runs; ++round) {
         std::fprintf(stderr, "start-ups, round %d of %d ...\n", round + 1, m_options.runs);
         for (const DataSet& set : sets) {
             const double floor = measureFloorInChild(folderOf(set), false);
+            if (floor < 0)
+                return false;
+            floors[set.name].append(floor);
             // The two start-ups take turns going first: the second one finds the memory the
             // first just gave back still to be cleared, which would weigh on one side only.
             const bool readerFirst = round % 2 == 1;
-            const StartupCost first = bench::measureStartup(folderOf(set), readerFirst);
-            const StartupCost second = bench::measureStartup(folderOf(set), !readerFirst);
+            const StartupCost first = measureStartup(folderOf(set), readerFirst);
+            const StartupCost second = measureStartup(folderOf(set), !readerFirst);
             const StartupCost& cost = readerFirst ? second : first;
             const StartupCost& readerCost = readerFirst ? first : second;
+            if (!cost.isValid() || !readerCost.isValid())
+                return false;
+            readerStartups[set.name].append(readerCost.milliseconds);
+            for (const QString& display : displays()) {
+                const StartupCost plain =
+                    display.isEmpty() ? cost : measureStartup(folderOf(set), false, display);
+                if (!plain.isValid())
+                    return false;
+                startups[display][set.name].append(plain.milliseconds);
+                peaks[display][set.name].append(double(plain.peakKilobytes) / 1024);
+            }
             const double check = measureCheckCommand(folderOf(set));
             const double sarif = measureCheckCommand(folderOf(set), {u"--format=sarif"_s});
-            if (floor < 0 || !cost.isValid() || !readerCost.isValid() || check < 0 || sarif < 0)
+            if (check < 0 || sarif < 0)
                 return false;
             checks[set.name].append(check);
             sarifs[set.name].append(sarif);
-            readerStartups[set.name].append(readerCost.milliseconds);
-            floors[set.name].append(floor);
-            startups[set.name].append(cost.milliseconds);
-            peaks[set.name].append(double(cost.peakKilobytes) / 1024);
         }
     }
     for (const DataSet& set : sets) {
         add(set, kFloorFresh, floors[set.name]);
-        add(set, kStartup, startups[set.name]);
-        add(set, kPeak, peaks[set.name]);
+        for (const QString& display : displays()) {
+            add(set, kStartup, startups[display][set.name], !display.isEmpty());
+            add(set, kPeak, peaks[display][set.name], !display.isEmpty());
+        }
         add(set, kStartupReader, readerStartups[set.name]);
         add(set, kCheckCommand, checks[set.name]);
         add(set, kCheckSarif, sarifs[set.name]);
@@ -544,10 +651,15 @@ bool ScaleBenchmark::measureSets(const QList<DataSet>& sets)
         if (checkMemory < 0)
             return false;
         add(set, kCheckMemory, {checkMemory});
-        std::fprintf(stderr, "operations on %s ...\n", qPrintable(set.name));
-        if (!addChildMeasures(set, {u"operations"_s, folderOf(set),
-                                    QString::number(m_options.smoke ? 1 : m_options.runs)}))
-            return false;
+        for (const QString& display : displays()) {
+            std::fprintf(stderr, "operations on %s%s ...\n", qPrintable(set.name),
+                         display.isEmpty() ? "" : ", under X");
+            if (!addChildMeasures(set,
+                                  {u"operations"_s, folderOf(set),
+                                   QString::number(m_options.smoke ? 1 : m_options.runs)},
+                                  display))
+                return false;
+        }
     }
     return true;
 }
@@ -572,13 +684,16 @@ void ScaleBenchmark::printMeasures() const
         std::printf("%s\t%.6f\n", measure.name.toUtf8().constData(), measure.value);
 }
 
-bool ScaleBenchmark::addChildMeasures(const DataSet& set, const QStringList& arguments)
+bool ScaleBenchmark::addChildMeasures(const DataSet& set, const QStringList& arguments,
+                                      const QString& xDisplay)
 {
-    const QList<QByteArray> lines = runChild(arguments);
+    const QList<QByteArray> lines = runChild(arguments, xDisplay);
+    const bool onX = !xDisplay.isEmpty();
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 2)
-            m_measures.append({set.name, QString::fromUtf8(fields[0]), fields[1].toDouble()});
+        const QString name = QString::fromUtf8(fields[0]);
+        if (fields.size() == 2 && (!onX || isWindowRow(name)))
+            m_measures.append({set.name, name, fields[1].toDouble(), onX});
     }
     return !lines.isEmpty();
 }
@@ -875,6 +990,8 @@ bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int
     for (int i = 0; i < runs; ++i)
         type();
     add(set, kKeyEnd, std::exchange(keystroke, {}));
+    if (drawsOnXServer()) // the reader's rows are offscreen ones (kColumns)
+        return typed && painted && area.length() == before;
 
     if (!listenAsAScreenReader())
         return false;
@@ -887,17 +1004,26 @@ bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int
     return typed && painted && eventsHeard() >= 2 * runs && area.length() == before;
 }
 
-void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples)
+void ScaleBenchmark::add(const DataSet& set, const QString& name, QList<double> samples, bool onX)
 {
-    m_measures.append({set.name, name, median(std::move(samples))});
+    m_measures.append({set.name, name, median(std::move(samples)), onX});
+}
+
+std::optional<double> ScaleBenchmark::valueOn(const QString& set, const QString& name,
+                                              bool onX) const
+{
+    for (const Measure& measure : m_measures)
+        if (measure.set == set && measure.name == name && measure.onX == onX)
+            return measure.value;
+    return std::nullopt;
 }
 
 double ScaleBenchmark::value(const QString& set, const QString& name) const
 {
-    for (const Measure& measure : m_measures)
-        if (measure.set == set && measure.name == name)
-            return measure.value;
-    return 0;
+    if (m_judgeOnX)
+        if (const std::optional<double> onX = valueOn(set, name, true))
+            return *onX;
+    return valueOn(set, name, false).value_or(0);
 }
 
 void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool counts)
@@ -925,8 +1051,10 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + kKeyEnd, at(kKeyEnd), 0, 2, u"ms"_s, counts});
     m_targets.append({prefix + kCaretEndReader, at(kCaretEndReader), 0, 5, u"ms"_s, counts});
     m_targets.append({prefix + kKeyEndReader, at(kKeyEndReader), 0, 2, u"ms"_s, counts});
+    // The reader's start-up is an offscreen one (kColumns), so it is set against the same.
     m_targets.append({prefix + u"start-up, screen reader on / start-up"_s,
-                      at(kStartupReader) / at(kStartup), 0, 1.1, u"x"_s, counts});
+                      at(kStartupReader) / valueOn(scale.name, kStartup, false).value_or(0), 0, 1.1,
+                      u"x"_s, counts});
     m_targets.append({prefix + u"one keystroke at the end, journal on"_s, at(kKeystrokeJournal), 0,
                       1, u"ms"_s, counts});
     m_targets.append(
@@ -961,31 +1089,21 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
                       counts});
 }
 
-// The save of a 60 MB database, in this process: the user waits for it on the window thread,
-// from Ctrl+W until the file is whole; beside it, what its encoding alone takes.
+// The save of a 60 MB database, in a fresh process for each display: the user waits for it on
+// the window thread, from Ctrl+W until the file is whole; beside it, what its encoding alone
+// takes.
 bool ScaleBenchmark::measureSaves(const DataSet& set)
 {
     const QString dir = folderOf(set);
     if (!set.write(dir))
         return false;
-    std::fprintf(stderr, "saves of %s ...\n", qPrintable(set.name));
     bool ok = true;
-    {
-        app::Editor editor(dir);
-        if (!loadAndShow(editor))
-            return false;
-        const int runs = qMax(3, m_options.runs / 3);
-        SaveTimes saves = timeSaves(runs, editor, ok);
-        add(set, kSave, saves.blocked);
-        add(set, kSaveWhole, saves.whole);
-        const QByteArray utf8 = editor.window().originalArea().utf8Text();
-        add(set, kUtf8Size, {double(utf8.size()) / 1e6});
-        add(set, kSaveEncode,
-            timeRuns(runs, [&] { ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok; }));
-        add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
-        add(set, kFloorSave,
-            floorSaves(runs, QString::fromUtf8(utf8), QDir(dir).filePath(u"floor_save.txt"_s), ok));
-        ok = measureSavesWithJournal(set, dir, editor, runs) && ok;
+    for (const QString& display : displays()) {
+        std::fprintf(stderr, "saves of %s%s ...\n", qPrintable(set.name),
+                     display.isEmpty() ? "" : ", under X");
+        ok = addChildMeasures(set, {u"saves"_s, dir, QString::number(qMax(3, m_options.runs / 3))},
+                              display) &&
+             ok;
     }
     // oskel_check at 60 MB beside the fresh floor on the same files, round by round.
     QList<double> floors;
@@ -999,6 +1117,36 @@ bool ScaleBenchmark::measureSaves(const DataSet& set)
     add(set, kCheckCommand, checks);
     QDir(dir).removeRecursively();
     return ok;
+}
+
+int ScaleBenchmark::runSavesProbe(const QString& dir, int runs)
+{
+    Options options;
+    options.runs = runs;
+    ScaleBenchmark probe(options);
+    if (!probe.measureSavesInWindow(DataSet{u"here"_s}, dir, runs))
+        return 1;
+    probe.printMeasures();
+    return 0;
+}
+
+bool ScaleBenchmark::measureSavesInWindow(const DataSet& set, const QString& dir, int runs)
+{
+    app::Editor editor(dir);
+    if (!loadAndShow(editor))
+        return false;
+    bool ok = true;
+    SaveTimes saves = timeSaves(runs, editor, ok);
+    add(set, kSave, saves.blocked);
+    add(set, kSaveWhole, saves.whole);
+    const QByteArray utf8 = editor.window().originalArea().utf8Text();
+    add(set, kUtf8Size, {double(utf8.size()) / 1e6});
+    add(set, kSaveEncode,
+        timeRuns(runs, [&] { ok = !data::encodeCp932FromUtf8(utf8).bytes.isEmpty() && ok; }));
+    add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
+    add(set, kFloorSave,
+        floorSaves(runs, QString::fromUtf8(utf8), QDir(dir).filePath(u"floor_save.txt"_s), ok));
+    return measureSavesWithJournal(set, dir, editor, runs) && ok;
 }
 
 // The same saves with the journal on, as the user makes them: a letter typed, then Ctrl+W in the
@@ -1046,18 +1194,24 @@ bool ScaleBenchmark::measureLongLines(const QList<DataSet>& sets)
             return false;
         std::fprintf(stderr, "long line: %s ...\n", qPrintable(set.name));
         // Five start-ups of the usual fifteen runs: a start-up that finds the host short of free
-        // memory may take twice as long, and of three a second such one moved the median.
-        QList<double> paints;
+        // memory may take twice as long, and of three a second such one moved the median. The
+        // displays take turns round by round.
+        QHash<QString, QList<double>> paints;
         for (int round = 0; round < qMax(1, m_options.runs / 3); ++round) {
-            const StartupCost cost = bench::measureStartup(dir);
-            if (!cost.isValid())
-                return false;
-            paints.append(cost.milliseconds);
+            for (const QString& display : displays()) {
+                const StartupCost cost = measureStartup(dir, false, display);
+                if (!cost.isValid())
+                    return false;
+                paints[display].append(cost.milliseconds);
+            }
         }
-        add(set, kLongFirstPaint, paints);
-        if (!addChildMeasures(set,
-                              {u"long-line"_s, dir, QString::number(qMax(1, m_options.runs / 3))}))
-            return false;
+        for (const QString& display : displays()) {
+            add(set, kLongFirstPaint, paints[display], !display.isEmpty());
+            if (!addChildMeasures(
+                    set, {u"long-line"_s, dir, QString::number(qMax(1, m_options.runs / 3))},
+                    display))
+                return false;
+        }
         QDir(dir).removeRecursively();
     }
     return true;
@@ -1228,24 +1382,62 @@ void ScaleBenchmark::print(const QList<DataSet>& sets) const
     std::printf("\nScale benchmark: medians of %d run(s)%s; word search path: %s\n\n",
                 m_options.runs, m_options.smoke ? " (smoke run: timings are not judged)" : "",
                 document::wordSearchPath());
+    const bool x = !m_options.xDisplay.isEmpty();
+    if (x)
+        std::printf("A window's row is measured offscreen, then on the X server %s, where it is "
+                    "timed to the server's\nreply after the paint; beneath it, what X adds.\n\n",
+                    qPrintable(m_options.xDisplay));
     std::printf("%-52s %-4s", "measure", "unit");
     for (const DataSet& set : sets)
         std::printf(" %12s", qPrintable(set.name));
     std::printf("\n");
-    for (const Column& column : kColumns) {
-        std::printf("%-52s %-4s", qPrintable(column.name), column.unit);
-        for (const DataSet& set : sets)
-            std::printf(" %12.3f", value(set.name, column.name));
+    const auto row = [&](const char* name, const char* unit, const auto& cell) {
+        std::printf("%-52s %-4s", name, unit);
+        for (const DataSet& set : sets) {
+            if (const std::optional<double> v = cell(set))
+                std::printf(" %12.3f", *v);
+            else
+                std::printf(" %12s", "");
+        }
         std::printf("\n");
+    };
+    for (const Column& column : kColumns) {
+        const QByteArray name = column.name.toUtf8();
+        row(name.constData(), column.unit, [&](const DataSet& set) -> std::optional<double> {
+            return valueOn(set.name, column.name, false).value_or(0);
+        });
+        if (!x || !column.window)
+            continue;
+        row("  under X", column.unit,
+            [&](const DataSet& set) { return valueOn(set.name, column.name, true); });
+        row("  X - offscreen", column.unit, [&](const DataSet& set) -> std::optional<double> {
+            const std::optional<double> onX = valueOn(set.name, column.name, true);
+            const std::optional<double> offscreen = valueOn(set.name, column.name, false);
+            if (!onX || !offscreen)
+                return std::nullopt;
+            return *onX - *offscreen;
+        });
     }
-    std::printf("\n%-92s %10s %16s  %s\n", "target", "value", "limit", "result");
-    for (const Target& target : m_targets) {
+    if (x)
+        std::printf("\n%-92s %10s %16s  %-6s %10s %10s  %s\n", "target, judged under X", "value",
+                    "limit", "result", "offscreen", "X - offsc.", "offscreen result");
+    else
+        std::printf("\n%-92s %10s %16s  %s\n", "target", "value", "limit", "result");
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const Target& target = m_targets[i];
         const QString limit = target.lowest > 0
                                   ? u"%1 .. %2"_s.arg(target.lowest).arg(target.highest)
                                   : u"<= %1"_s.arg(target.highest);
-        std::printf("%-92s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
-                    qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
-                    target.counts ? "" : " (shown only)");
+        const char* shown = target.counts ? "" : " (shown only)";
+        if (const std::optional<double> offscreen = offscreenValue(i))
+            std::printf("%-92s %10.3f %16s  %-6s %10.3f %10.3f  %s%s\n", qPrintable(target.name),
+                        target.value, qPrintable(limit + u' ' + target.unit),
+                        target.met() ? "pass" : "FAIL", *offscreen, target.value - *offscreen,
+                        target.meets(*offscreen) ? "pass" : "FAIL", shown);
+        else
+            std::printf("%-92s %10.3f %16s  %s%s\n", qPrintable(target.name), target.value,
+                        qPrintable(limit + u' ' + target.unit), target.met() ? "pass" : "FAIL",
+                        shown);
     }
     std::fflush(stdout);
 }
@@ -1255,15 +1447,25 @@ bool ScaleBenchmark::writeCsv() const
     QSaveFile file(m_options.csvPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    QByteArray csv = "kind,set,name,value,unit,lowest,highest,result\n";
+    // A window's row measured under X is a "measure-x"; a target's offscreen value and result,
+    // where it was judged under X, stand in the last two fields.
+    QByteArray csv = "kind,set,name,value,unit,lowest,highest,result,offscreen,offscreen_result\n";
     const auto quoted = [](const QString& text) { return '"' + text.toUtf8() + '"'; };
     for (const Measure& m : m_measures)
-        csv += "measure," + quoted(m.set) + ',' + quoted(m.name) + ',' +
-               QByteArray::number(m.value, 'f', 4) + ',' + unitOf(m.name) + ",,,\n";
-    for (const Target& t : m_targets)
+        csv += (m.onX ? "measure-x," : "measure,") + quoted(m.set) + ',' + quoted(m.name) + ',' +
+               QByteArray::number(m.value, 'f', 4) + ',' + unitOf(m.name) + ",,,,,\n";
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const Target& t = m_targets[i];
         csv += "target,," + quoted(t.name) + ',' + QByteArray::number(t.value, 'f', 4) + ',' +
                t.unit.toUtf8() + ',' + QByteArray::number(t.lowest) + ',' +
-               QByteArray::number(t.highest) + ',' + (t.met() ? "pass" : "fail") + '\n';
+               QByteArray::number(t.highest) + ',' + (t.met() ? "pass" : "fail") + ',';
+        if (const std::optional<double> offscreen = offscreenValue(i))
+            csv += QByteArray::number(*offscreen, 'f', 4) + ',' +
+                   (t.meets(*offscreen) ? "pass" : "fail");
+        else
+            csv += ',';
+        csv += '\n';
+    }
     file.write(csv);
     return file.commit();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace app {
 class Editor;
 } // namespace app
@@ -27,6 +29,13 @@ public:
         QString workDir;
         // Only these (and the nearly empty folder), for profiling one scale; all when empty.
         QList<DataSet> sets;
+        // An X server (":N") on which the window rows are measured once more: those figures
+        // are the ones the targets judge, the offscreen ones stand beside them.
+        QString xDisplay;
+        // Or a private one that the benchmark starts and ends (XSession), with this window
+        // manager on it when one is named.
+        bool startXServer = false;
+        QString windowManager;
     };
 
     explicit ScaleBenchmark(Options options);
@@ -41,12 +50,16 @@ public:
     // In a child process: a keystroke and Ctrl+End on the data in `dir`, whose database ends in
     // a very long line.
     static int runLongLineProbe(const QString& dir, int runs);
+    // In a child process: Ctrl+W's saves of the (60 MB) database in `dir`, without and with
+    // the journal.
+    static int runSavesProbe(const QString& dir, int runs);
 
 private:
     struct Measure {
         QString set;
         QString name;
         double value = 0;
+        bool onX = false;
     };
     struct Target {
         QString name;
@@ -55,15 +68,23 @@ private:
         double highest = 0;
         QString unit;
         bool counts = true; // missed targets of the typical scale are shown, not counted
-        bool met() const { return value <= highest && (lowest == 0 || value >= lowest); }
+        bool met() const { return meets(value); }
+        bool meets(double v) const { return v <= highest && (lowest == 0 || v >= lowest); }
     };
 
     Target growthTarget(const QList<DataSet>& series, const QString& name, bool perSize) const;
     QString folderOf(const DataSet& set) const;
     bool measureSaves(const DataSet& set);
+    bool measureSavesInWindow(const DataSet& set, const QString& dir, int runs);
     bool measureSavesWithJournal(const DataSet& set, const QString& dir, app::Editor& editor,
                                  int runs);
     bool measureLongLines(const QList<DataSet>& sets);
+    // The platforms a window row is measured on: offscreen (an empty display), then the X
+    // server's, when there is one.
+    QStringList displays() const;
+    void addAllTargets(const QList<DataSet>& scales, const DataSet& empty,
+                       const QList<DataSet>& growth, const std::optional<DataSet>& huge,
+                       const QList<DataSet>& longLines);
     bool measureLongLineKeys(const DataSet& set, const QString& dir);
     void addLongLineTargets(const DataSet& longLine, const DataSet& oneLine);
     void addSaveTargets(const DataSet& large, const DataSet& huge);
@@ -80,11 +101,16 @@ private:
     bool measureSearch(const DataSet& set, ui::OriginalArea& area, const QString& lastHeader);
     bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
                         const QString& block);
-    void add(const DataSet& set, const QString& name, QList<double> samples);
+    void add(const DataSet& set, const QString& name, QList<double> samples, bool onX = false);
     void printMeasures() const;
-    // The measures a child process started with `arguments` printed, as those of `set`.
-    bool addChildMeasures(const DataSet& set, const QStringList& arguments);
+    // The measures a child process started with `arguments` printed, as those of `set`; from a
+    // child on an X server (`xDisplay`), only the window's rows.
+    bool addChildMeasures(const DataSet& set, const QStringList& arguments,
+                          const QString& xDisplay = QString());
+    // X's figure of a window row while targets are judged on X's (m_judgeOnX), else offscreen.
     double value(const QString& set, const QString& name) const;
+    std::optional<double> valueOn(const QString& set, const QString& name, bool onX) const;
+    std::optional<double> offscreenValue(qsizetype target) const;
     void addTargets(const DataSet& scale, const DataSet& empty, bool counts);
     void addGrowthTargets(const QList<DataSet>& series);
     void print(const QList<DataSet>& sets) const;
@@ -93,6 +119,10 @@ private:
     Options m_options;
     QList<Measure> m_measures;
     QList<Target> m_targets;
+    // Where the targets are judged on X's figures (m_judgeOnX), each one's value on the
+    // offscreen figures, at the same index.
+    QList<double> m_offscreenValues;
+    bool m_judgeOnX = false;
 };
 
 } // namespace bench

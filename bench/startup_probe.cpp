@@ -1,6 +1,7 @@
 #include "startup_probe.h"
 
 #include "screen_reader.h"
+#include "x_server.h"
 
 #include "app/caption.h"
 #include "app/editor.h"
@@ -97,6 +98,9 @@ int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader
         std::printf("failed: no paint\n");
         return 1;
     }
+    // Under X the window is up once the server has drawn what the paint flushed to it; the
+    // paint itself came after the window manager had mapped the window and the server exposed it.
+    waitForXServer();
     const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
     std::printf("startup %.3f %ld\n", milliseconds, peakResidentKilobytes());
     std::fflush(stdout);
@@ -128,11 +132,13 @@ int runFloorProbe(const QString& dir, bool utf8)
     return 0;
 }
 
-QList<QByteArray> runChild(const QStringList& arguments)
+QList<QByteArray> runChild(const QStringList& arguments, const QString& xDisplay)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, xDisplay.isEmpty() ? u"offscreen"_s : u"xcb"_s);
+    if (!xDisplay.isEmpty())
+        environment.insert(u"DISPLAY"_s, xDisplay);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
@@ -162,10 +168,12 @@ double measureFloorInChild(const QString& dir, bool utf8)
     return words.size() == 3 && words[0] == "floor" ? words[1].toDouble() : -1;
 }
 
-StartupCost measureStartup(const QString& dir, bool screenReader)
+StartupCost measureStartup(const QString& dir, bool screenReader, const QString& xDisplay)
 {
     const QList<QByteArray> words =
-        runChild({screenReader ? u"startup-reader"_s : u"startup"_s, dir}).value(0).split(' ');
+        runChild({screenReader ? u"startup-reader"_s : u"startup"_s, dir}, xDisplay)
+            .value(0)
+            .split(' ');
     if (words.size() != 3 || words[0] != "startup")
         return {};
     return {words[1].toDouble(), words[2].toLong()};

@@ -14,9 +14,9 @@ struct StartupCost {
 };
 
 // Runs in the child process: from entering start-up (before the application object exists) to
-// the window shown and its first paint done, on the data in `dir`; prints the result on one
-// line for the parent. With `screenReader`, a screen reader listens from the start (see
-// screen_reader.h). Returns the exit status.
+// the window shown and its first paint done (under X, to the paint the X server has drawn), on
+// the data in `dir`; prints the result on one line for the parent. With `screenReader`, a screen
+// reader listens from the start (see screen_reader.h). Returns the exit status.
 int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader);
 
 // Runs in the child process: the floor, from the start of the process: read the five files
@@ -24,12 +24,13 @@ int runStartupProbe(int argc, char** argv, const QString& dir, bool screenReader
 // original area holds it, `utf8`; or into a QString) and nothing else. Prints the result.
 int runFloorProbe(const QString& dir, bool utf8);
 
-// Starts this very program as a child with `arguments` under the offscreen platform; the lines
-// it printed, or none when it failed.
-QList<QByteArray> runChild(const QStringList& arguments);
+// Starts this very program as a child with `arguments` under the offscreen platform, or on the
+// X server of `xDisplay` (":N") when one is given; the lines it printed, or none when it failed.
+QList<QByteArray> runChild(const QStringList& arguments, const QString& xDisplay = QString());
 
 // Starts this very program as a child on `dir` and reads what its probe printed.
-StartupCost measureStartup(const QString& dir, bool screenReader = false);
+StartupCost measureStartup(const QString& dir, bool screenReader = false,
+                           const QString& xDisplay = QString());
 // The same for the floor probe; milliseconds, or -1.
 double measureFloorInChild(const QString& dir, bool utf8);
 
