@@ -250,10 +250,10 @@ private slots:
         QCOMPARE(run.status, 0);
         const QList<QByteArray> out = run.out.split('\n');
         QCOMPARE(out.size(), 102); // the hundred shown, the folded line, and after its line end
-        QCOMPARE(QString::fromUtf8(out[100]),
-                 shown(data.path()) +
-                     u": note: unreadable-bytes: "
-                     u"同じ種類の情報が他に 1 件あります (--all で全て表示します)"_s);
+        QCOMPARE(out[100] + '\n',
+                 linesOf({shown(data.path()) +
+                          u": note: unreadable-bytes: "
+                          u"同じ種類の情報が他に 1 件あります (--all で全て表示します)"_s}));
         QCOMPARE(run.err,
                  linesOf({u"エラー 0 件、警告 0 件、情報 101 件 (うち 1 件は表示していません)"_s}));
     }
