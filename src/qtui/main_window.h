@@ -23,6 +23,7 @@ struct LayoutEntry;
 class FindingsWindow;
 class ScintillaOriginalArea;
 class StatusLine;
+class ViewMenu;
 class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -84,6 +85,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QSet<const QAction*> m_textKeys;
     EditMenu* m_editMenu = nullptr;
+    ViewMenu* m_viewMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
     StatusLine* m_statusLine = nullptr;
