@@ -172,6 +172,17 @@ void ScriptLexer::readThrough(long position)
         onStyleNeeded(position);
 }
 
+check::LineState ScriptLexer::stateBefore(long line)
+{
+    if (line <= 0)
+        return {};
+    readThrough(
+        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    return check::LineState::fromInt(
+        int(m_editor->SendScintilla(Sci::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1))) &
+        kReaderBits);
+}
+
 void ScriptLexer::onStyleNeeded(long position)
 {
     const long endStyled = m_editor->SendScintilla(Sci::SCI_GETENDSTYLED);

@@ -47,6 +47,9 @@ public:
 
     // Reads the lines up to `position` now, as Scintilla would before showing them.
     void readThrough(long position);
+    // The reader's state at the start of `line` (from 0), the lines before it read first where
+    // they are not yet: what a tip or a command needs to read that line as the script does.
+    check::LineState stateBefore(long line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
