@@ -9,6 +9,7 @@
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/status_line.h"
+#include "qtui/view_menu.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_stretch.h"
@@ -90,6 +91,15 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
         {u"mnuView"_s, u"表示"_s, {}, true},
         {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
+        {u"mnuViewColours"_s, u"色分け"_s, {}},
+        {u"mnuViewFoldStep"_s, QString(), {}},
+        // Keys without Shift: with it, a bracket is another character on most keyboards.
+        {u"mnuViewFold"_s, u"ブロックを折りたたむ"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
+        {u"mnuViewUnfold"_s, u"ブロックを展開"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+        {u"mnuViewFoldAll"_s, u"すべて折りたたむ"_s,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketLeft)},
+        {u"mnuViewUnfoldAll"_s, u"すべて展開"_s,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight)},
     };
     return entries;
 }
@@ -155,6 +165,8 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     statusLineEntry->setChecked(true);
     connect(statusLineEntry, &QAction::toggled, this, &MainWindow::showStatusLine);
     m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
+                              [this](const QString& name) { return actionFor(name); });
+    m_viewMenu = new ViewMenu(this, *m_originalArea,
                               [this](const QString& name) { return actionFor(name); });
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
@@ -405,6 +417,7 @@ void MainWindow::useSettings(WindowSettings* settings)
         m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
     m_settings = settings;
     m_editMenu->useSettings(settings);
+    m_viewMenu->useSettings(settings);
     if (settings && settings->restore(*this))
         m_placed = m_keepOnScreen = true;
 }

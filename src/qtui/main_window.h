@@ -23,6 +23,7 @@ struct LayoutEntry;
 class FindingsWindow;
 class ScintillaOriginalArea;
 class StatusLine;
+class ViewMenu;
 class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -53,6 +54,8 @@ public:
     // (nullptr: nowhere); takes what is remembered there. Before the window is first shown.
     void useSettings(WindowSettings* settings);
     FindDialog* findDialog() const;
+    // The 表示 menu's reading of the original area as a script.
+    ViewMenu* viewMenu() const { return m_viewMenu; }
     // The line below the form (表示 → ステータスバー).
     StatusLine* statusLine() const { return m_statusLine; }
 
@@ -84,6 +87,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QSet<const QAction*> m_textKeys;
     EditMenu* m_editMenu = nullptr;
+    ViewMenu* m_viewMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
     StatusLine* m_statusLine = nullptr;
