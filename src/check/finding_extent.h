@@ -3,6 +3,7 @@
 #include "check/finding.h"
 
 #include <QByteArrayView>
+#include <QList>
 
 namespace check {
 
@@ -19,5 +20,10 @@ struct Extent {
 // blanks. So that a jump to it marks that much, never the whole line. At least one character
 // where the column stands on the line; empty at the line's end.
 Extent findingExtent(const Finding& finding, QByteArrayView line);
+
+// The same for each finding of a check of `text` (lines ending in CR LF, LF or CR, as the check
+// reads them), in bytes of the whole text; an empty extent at 0 for a line the text has not.
+// In one pass over the text, whatever the findings' order.
+QList<Extent> findingExtents(const QList<Finding>& findings, QByteArrayView text);
 
 } // namespace check

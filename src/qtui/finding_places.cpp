@@ -12,10 +12,7 @@ namespace {
 using Sci = QsciScintillaBase;
 
 // Indicators of the container's own range; nothing else in the area uses them.
-constexpr int kFirstIndicator = Sci::INDIC_CONTAINER;
-// Findings overlap a few deep at most (an event's header, the name in it); beyond that a
-// finding goes without a place and falls back on its line.
-constexpr int kMaxLanes = 8;
+static_assert(FindingPlaces::kFirstIndicator == Sci::INDIC_CONTAINER);
 
 } // namespace
 

@@ -18,6 +18,12 @@ class FindingPlaces : public QObject {
     Q_OBJECT
 
 public:
+    // The indicators the places take, Scintilla's first ones for a container's own use.
+    static constexpr int kFirstIndicator = 8;
+    // Findings overlap a few deep at most (an event's header, the name in it); beyond that a
+    // finding goes without a place and falls back on its line.
+    static constexpr int kMaxLanes = 8;
+
     explicit FindingPlaces(QsciScintilla* editor);
 
     // Marks each range (bytes of the text as it is now), in place of those marked before;

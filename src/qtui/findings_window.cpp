@@ -1,11 +1,8 @@
 #include "qtui/findings_window.h"
 
-#include "check/finding_extent.h"
 #include "qtui/dialog_places.h"
-#include "qtui/finding_places.h"
 #include "qtui/scintilla_original_area.h"
-#include "script/line_form.h"
-#include "ui/list_control.h"
+#include "qtui/text_check.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,6 +12,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +53,8 @@ public:
     }
 };
 
+} // namespace
+
 QString severityText(check::Severity severity)
 {
     switch (severity) {
@@ -67,12 +68,8 @@ QString severityText(check::Severity severity)
     return u"情報"_s;
 }
 
-} // namespace
-
-FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListControl& itemHeaders,
-                               QWidget* parent)
-    : QDialog(parent), m_area(area), m_places(new FindingPlaces(area.editor())),
-      m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()}
+FindingsWindow::FindingsWindow(TextCheck& check, ScintillaOriginalArea& area, QWidget* parent)
+    : QDialog(parent), m_check(check), m_area(area)
 {
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
@@ -110,52 +107,84 @@ FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListContro
 
     connect(&m_area, &ui::OriginalArea::textChanged, this, [this] {
         m_changed = true;
-        if (!m_checking)
+        // Where the text is checked as the user types, the list follows by itself.
+        if (!m_asked && !m_check.isLive())
             m_state->setText(kChanged);
     });
-}
-
-FindingsWindow::~FindingsWindow()
-{
-    if (m_worker.joinable())
-        m_worker.join();
+    connect(&m_check, &TextCheck::replacing, this, [this] {
+        if (isVisible() && !m_asked)
+            keepCurrentRow();
+    });
+    connect(&m_check, &TextCheck::checked, this, [this] {
+        if (m_asked || isVisible())
+            showFindings();
+    });
 }
 
 void FindingsWindow::checkText()
 {
-    // The copy is the worker's own: the area's buffer changes under the user's typing.
-    const QByteArray shown = m_area.utf8Text();
-    QByteArray text(shown.constData(), shown.size());
-    m_changed = false;
-    // A check still running is waited for: it takes a few dozen milliseconds even on a large
-    // database, and what it finds is dropped.
-    if (m_worker.joinable())
-        m_worker.join();
-    const int generation = ++m_generation;
-    m_checking = true;
+    m_asked = true;
+    m_kept = {};
     m_state->setText(u"検査中です…"_s);
     m_again->setEnabled(false);
-    m_worker = std::thread([this, text = std::move(text), headers = m_itemHeaders.rows(),
-                            vocabulary = m_vocabulary, generation] {
-        QList<check::Finding> findings = check::checkDatabase(text, vocabulary, headers);
-        // Delivered on the window's thread; dropped with the window if it goes first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, findings = std::move(findings), generation] {
-                if (generation == m_generation)
-                    showFindings(findings);
-            },
-            Qt::QueuedConnection);
-    });
+    m_check.checkNow();
 }
 
-void FindingsWindow::showFindings(const QList<check::Finding>& findings)
+// Before the findings are replaced: the finding of the row the user stands on, and where its
+// text is now.
+void FindingsWindow::keepCurrentRow()
 {
-    m_checking = false;
+    QTreeWidgetItem* current = m_list->currentItem();
+    const int index = placeOf(current);
+    if (index < 0 || index >= m_check.findings().size()) {
+        m_kept = {};
+        return;
+    }
+    m_kept = {m_check.findings()[index], m_check.where(index),
+              m_list->indexOfTopLevelItem(current)};
+}
+
+QTreeWidgetItem* FindingsWindow::keptRow() const
+{
+    if (m_kept.row < 0)
+        return nullptr;
+    const auto same = [this](int index) {
+        const check::Finding& f = m_check.findings()[index];
+        return f.kind == m_kept.finding.kind && f.subject() == m_kept.finding.subject() &&
+               f.other() == m_kept.finding.other();
+    };
+    // The same finding of the same text; failing that, of the same line (its text was typed
+    // in); else the row that stood there.
+    const QsciScintilla* editor = m_area.editor();
+    const long keptLine =
+        m_kept.place.isValid()
+            ? editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                    static_cast<unsigned long>(m_kept.place.start))
+            : -1;
+    QTreeWidgetItem* onLine = nullptr;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        const int index = placeOf(item);
+        if (!same(index))
+            continue;
+        if (m_kept.place.isValid() && m_check.where(index) == m_kept.place)
+            return item;
+        if (!onLine && m_check.findings()[index].line - 1 == keptLine)
+            onLine = item;
+    }
+    if (onLine)
+        return onLine;
+    return m_list->topLevelItem(qMin(m_kept.row, m_list->topLevelItemCount() - 1));
+}
+
+void FindingsWindow::showFindings()
+{
+    const bool asked = std::exchange(m_asked, false);
+    const QList<check::Finding>& findings = m_check.findings();
+    m_changed = false;
     m_again->setEnabled(true);
     m_list->setSortingEnabled(false);
     m_list->clear();
-    markPlaces(findings);
     QList<QTreeWidgetItem*> items;
     items.reserve(findings.size());
     for (const check::Finding& f : findings) {
@@ -174,26 +203,31 @@ void FindingsWindow::showFindings(const QList<check::Finding>& findings)
     m_list->setSortingEnabled(true);
     m_list->resizeColumnToContents(LineColumn);
     m_list->resizeColumnToContents(KindColumn);
-    if (!items.isEmpty())
-        m_list->setCurrentItem(m_list->topLevelItem(0));
-    m_fresh = true;
+    // After a check the user asked for, from the top; after one as the user types, where the
+    // user stood, unless nothing was gone to yet.
+    QTreeWidgetItem* current = asked || m_fresh ? m_list->topLevelItem(0) : keptRow();
+    const bool fresh = asked || m_fresh;
+    m_kept = {};
+    if (current)
+        m_list->setCurrentItem(current);
+    m_fresh = fresh;
 
     const check::Counts counts = check::countFindings(findings);
     setWindowTitle(u"検査結果 - "_s + check::formatCounts(counts));
-    m_state->setText(m_changed            ? kChanged
-                     : findings.isEmpty() ? u"何も見つかりませんでした"_s
-                                          : QString());
-    const bool opening = !isVisible();
-    // At its own size again where a small screen's room made it smaller last time.
-    if (opening)
-        resize(kPreferredSize);
-    QDialog::show();
-    // Beside the main window, or at least beside the original area, so that the text it points
-    // into stays in sight; made smaller where only that fits.
-    if (opening)
-        if (const QWidget* main = parentWidget())
-            placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
-    raise();
+    m_state->setText(findings.isEmpty() ? u"何も見つかりませんでした"_s : QString());
+    if (asked) {
+        const bool opening = !isVisible();
+        // At its own size again where a small screen's room made it smaller last time.
+        if (opening)
+            resize(kPreferredSize);
+        QDialog::show();
+        // Beside the main window, or at least beside the original area, so that the text it
+        // points into stays in sight; made smaller where only that fits.
+        if (opening)
+            if (const QWidget* main = parentWidget())
+                placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
+        raise();
+    }
     emit checked();
 }
 
@@ -207,41 +241,18 @@ void FindingsWindow::step(int direction)
                                       : (current + direction + count) % count;
     // Past the findings whose text is gone; where every one is, the last row tried.
     for (int tried = 1;
-         tried < count && !m_places->where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
+         tried < count && !m_check.where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
         next = (next + direction + count) % count;
     m_list->setCurrentItem(m_list->topLevelItem(next));
     m_fresh = false;
     jumpTo(m_list->topLevelItem(next));
 }
 
-// From the text as it is now: an edit during the check moved nothing yet, and at worst a
-// finding marks a little beside what it named.
-void FindingsWindow::markPlaces(const QList<check::Finding>& findings)
-{
-    QsciScintilla* editor = m_area.editor();
-    const QByteArrayView text = QByteArrayView(m_area.utf8Text());
-    const long lines = editor->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
-    QList<ui::Utf8Range> ranges;
-    ranges.reserve(findings.size());
-    for (const check::Finding& f : findings) {
-        const auto line = static_cast<unsigned long>(f.line - 1);
-        if (f.line < 1 || f.line > lines) {
-            ranges.append(ui::Utf8Range{});
-            continue;
-        }
-        const long start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
-        const long end = editor->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
-        const check::Extent extent = check::findingExtent(f, text.sliced(start, end - start));
-        ranges.append(ui::Utf8Range{start + extent.start, start + extent.end});
-    }
-    m_places->mark(ranges);
-}
-
 bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
 {
     if (!item)
         return false;
-    const ui::Utf8Range place = m_places->where(placeOf(item));
+    const ui::Utf8Range place = m_check.where(placeOf(item));
     // The main window comes forward with the keys in the area, at the finding.
     if (QWidget* main = parentWidget()) {
         main->raise();

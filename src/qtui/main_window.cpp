@@ -9,6 +9,7 @@
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/status_line.h"
+#include "qtui/text_check.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_stretch.h"
@@ -90,6 +91,7 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
         {u"mnuView"_s, u"表示"_s, {}, true},
         {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
+        {u"mnuViewLiveCheck"_s, u"入力中に検査"_s, {}},
     };
     return entries;
 }
@@ -156,6 +158,11 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     connect(statusLineEntry, &QAction::toggled, this, &MainWindow::showStatusLine);
     m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
                               [this](const QString& name) { return actionFor(name); });
+    QAction* liveCheckEntry = m_actions.value(u"mnuViewLiveCheck"_s);
+    liveCheckEntry->setCheckable(true);
+    liveCheckEntry->setChecked(true);
+    m_textCheck->setLive(true);
+    connect(liveCheckEntry, &QAction::toggled, this, &MainWindow::checkAsTyped);
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
     for (QWidget* child : findChildren<QWidget*>())
@@ -193,9 +200,27 @@ void MainWindow::buildMenus()
     connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
             [this] { findingsWindow()->checkText(); });
     connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,
-            [this] { findingsWindow()->step(1); });
+            [this] { stepFindings(1); });
     connect(m_actions.value(u"mnuEditPreviousFinding"_s), &QAction::triggered, this,
-            [this] { findingsWindow()->step(-1); });
+            [this] { stepFindings(-1); });
+}
+
+// Through the list in its order while it is open, else through the text from the caret.
+void MainWindow::stepFindings(int direction)
+{
+    if (m_findings && m_findings->isVisible()) {
+        m_findings->step(direction);
+        return;
+    }
+    if (m_textCheck->step(direction))
+        m_originalArea->setFocus();
+}
+
+void MainWindow::checkAsTyped(bool live)
+{
+    m_textCheck->setLive(live);
+    if (m_settings)
+        m_settings->setLiveCheck(live);
 }
 
 void MainWindow::buildControls()
@@ -285,6 +310,7 @@ QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
         font.setFamily(QFontInfo(font).family());
         m_originalAreaWidget->setFont(font);
         m_originalArea = new ScintillaOriginalArea(m_originalAreaWidget, this);
+        m_textCheck = new TextCheck(*m_originalArea, m_form.List1B, m_originalArea);
         return m_originalAreaWidget;
     }
     case WidgetKind::TestArea: {
@@ -327,7 +353,7 @@ QWidget* MainWindow::widgetFor(const QString& controlName) const
 FindingsWindow* MainWindow::findingsWindow()
 {
     if (!m_findings) {
-        m_findings = new FindingsWindow(*m_originalArea, m_form.List1B, this);
+        m_findings = new FindingsWindow(*m_textCheck, *m_originalArea, this);
         // F7, F8 and Shift+F8 work from the list too, which comes forward with each check.
         m_findings->addActions({m_actions.value(u"mnuEditCheck"_s),
                                 m_actions.value(u"mnuEditNextFinding"_s),
@@ -401,8 +427,10 @@ void MainWindow::useSettings(WindowSettings* settings)
     // The line first, kept nowhere yet: the size restored is that of the window with the line
     // or without it.
     m_settings = nullptr;
-    if (settings)
+    if (settings) {
         m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
+        m_actions.value(u"mnuViewLiveCheck"_s)->setChecked(settings->liveCheck());
+    }
     m_settings = settings;
     m_editMenu->useSettings(settings);
     if (settings && settings->restore(*this))

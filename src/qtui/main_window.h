@@ -23,6 +23,7 @@ struct LayoutEntry;
 class FindingsWindow;
 class ScintillaOriginalArea;
 class StatusLine;
+class TextCheck;
 class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -45,6 +46,9 @@ public:
 
     // "検査結果", made when the check is first asked for.
     FindingsWindow* findingsWindow();
+    // The check of the original area's text, as the user types (表示 → 入力中に検査) and for
+    // F7.
+    TextCheck* textCheck() const { return m_textCheck; }
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
@@ -75,6 +79,8 @@ private:
     void stretchControls();
     void showTitle();
     void showStatusLine(bool shown);
+    void stepFindings(int direction);
+    void checkAsTyped(bool live);
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -86,6 +92,7 @@ private:
     EditMenu* m_editMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
+    TextCheck* m_textCheck = nullptr;
     StatusLine* m_statusLine = nullptr;
     bool m_placed = false;
     // Placed where the settings kept it: moved on screen whole when it is shown.

@@ -197,9 +197,11 @@ private slots:
         QCOMPARE(now, reached);
     }
 
-    // An edit after the check is told; 再検査 checks the text as it is now.
+    // Where the text is not checked as the user types, an edit after the check is told;
+    // 再検査 checks the text as it is now.
     void anEditAfterTheCheckIsTold()
     {
+        m_window->actionFor(u"mnuViewLiveCheck"_s)->trigger();
         qtui::FindingsWindow* findings = check();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "check/finding.h"
+
+#include <QList>
+#include <QObject>
+
+class QsciScintilla;
+
+namespace qtui {
+
+class FindingPlaces;
+
+// The findings shown in the original area's text: what each names underlined (an error with a
+// red wavy line, a warning with an amber one, a note with a dotted grey line), and beside each
+// line that has any, in a narrow margin, a mark of the most severe. Indicators and markers of
+// the editor, which follow the text through every edit; none of it is part of the text.
+class FindingMarks : public QObject {
+    Q_OBJECT
+
+public:
+    // The indicators that underline, one per severity, by check::Severity; after the places'.
+    static constexpr int kFirstIndicator = 16;
+    // The margin beside the line numbers, and its markers, one per severity.
+    static constexpr int kMargin = 1;
+    static constexpr int kFirstMarker = 20;
+
+    explicit FindingMarks(QsciScintilla* editor);
+
+    // Shows each finding where its place stands now, in place of what was shown; the margin
+    // stays while anything may be shown, so that the text does not move when the last
+    // finding goes.
+    void show(const QList<check::Finding>& findings, const FindingPlaces& places);
+    // Nothing shown, and no margin.
+    void clear();
+
+private:
+    void clearMarks();
+
+    QsciScintilla* m_editor;
+};
+
+} // namespace qtui

@@ -1,0 +1,287 @@
+#include "qtui/text_check.h"
+
+#include "check/finding_extent.h"
+#include "qtui/finding_marks.h"
+#include "qtui/finding_places.h"
+#include "qtui/scintilla_original_area.h"
+#include "script/line_form.h"
+#include "ui/list_control.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <tuple>
+
+namespace qtui {
+
+namespace {
+
+// What a change of the text waits for at most while the worker copies the text.
+constexpr qsizetype kCopyPiece = 1 << 20;
+
+// The area's buffer, read where it lies until the worker has copied it. The text's next change
+// stops the copy, which is of no use any more, and waits only for the piece being copied.
+class CopyHold {
+public:
+    void stopAndWait()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_released; });
+    }
+    bool stopAsked() const { return m_stop.load(std::memory_order_relaxed); }
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_done.notify_all();
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_released = false;
+};
+
+enum class Ended { Checked, TextChanged, NoMemory };
+
+} // namespace
+
+TextCheck::TextCheck(ScintillaOriginalArea& area, const ui::ListControl& itemHeaders,
+                     QObject* parent)
+    : QObject(parent), m_area(area),
+      m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()},
+      m_places(new FindingPlaces(area.editor())), m_marks(new FindingMarks(area.editor()))
+{
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kRestMs);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        // A check that runs now has a copy older than the last change: it starts again when it
+        // ends.
+        if (!m_running)
+            start();
+    });
+    connect(&m_area, &ui::OriginalArea::textChanged, this, &TextCheck::textChanged);
+}
+
+TextCheck::~TextCheck()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void TextCheck::setLive(bool live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    if (!live) {
+        m_rest.stop();
+        m_marks->clear();
+        return;
+    }
+    // What is held is shown at once, where it still names the text as it stands; the check
+    // follows.
+    if (!m_findings.isEmpty())
+        m_marks->show(m_findings, *m_places);
+    if (!m_running)
+        start();
+}
+
+void TextCheck::textChanged()
+{
+    ++m_edits;
+    if (m_live)
+        m_rest.start();
+}
+
+void TextCheck::checkNow()
+{
+    m_asked = true;
+    if (!m_running)
+        start();
+}
+
+namespace {
+
+struct Outcome {
+    Ended ended = Ended::Checked;
+    QList<check::Finding> findings;
+    QList<ui::Utf8Range> ranges;
+};
+
+// Copies the text from the area's buffer, `size` bytes at `from`, and checks the copy.
+Outcome copyAndCheck(CopyHold& hold, const char* from, qsizetype size,
+                     const check::Vocabulary& vocabulary, const QStringList& headers)
+{
+    Outcome outcome;
+    try {
+        QByteArray text(size, Qt::Uninitialized);
+        for (qsizetype at = 0; at < size && outcome.ended == Ended::Checked; at += kCopyPiece) {
+            if (hold.stopAsked())
+                outcome.ended = Ended::TextChanged;
+            else
+                std::memcpy(text.data() + at, from + at, size_t(qMin(kCopyPiece, size - at)));
+        }
+        hold.release();
+        if (outcome.ended != Ended::Checked)
+            return outcome;
+        outcome.findings = check::checkDatabase(text, vocabulary, headers);
+        const QList<check::Extent> extents = check::findingExtents(outcome.findings, text);
+        outcome.ranges.reserve(extents.size());
+        for (const check::Extent& e : extents)
+            outcome.ranges.append(ui::Utf8Range{e.start, e.end});
+    } catch (const std::bad_alloc&) {
+        hold.release();
+        outcome = {Ended::NoMemory, {}, {}};
+    }
+    return outcome;
+}
+
+} // namespace
+
+void TextCheck::start()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = true;
+    m_rest.stop();
+    const quint64 edit = m_edits;
+    // Only the buffer's place is taken here: the copy is the worker's, so that the window goes
+    // on at once even on a database of tens of megabytes.
+    auto hold = std::make_shared<CopyHold>();
+    m_area.beforeNextChange([hold] { hold->stopAndWait(); });
+    const QByteArray shown = m_area.utf8Text();
+    const QStringList headers = m_itemHeaders.rows();
+    emit started();
+    try {
+        m_worker = std::thread([this, hold, from = shown.constData(), size = shown.size(), headers,
+                                vocabulary = m_vocabulary, edit] {
+            Outcome outcome = copyAndCheck(*hold, from, size, vocabulary, headers);
+            // Delivered on the window's thread; dropped with this if it goes first.
+            QMetaObject::invokeMethod(
+                this,
+                [this, edit, outcome = std::move(outcome)] {
+                    finished(edit, outcome.findings, outcome.ranges, int(outcome.ended));
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    // No thread to be had (the user's limit of processes): a check the user asked for is made
+    // here, as F7 made it before it had a thread; one as the user types is left out, since it
+    // would hold the window at every pause.
+    if (!m_asked) {
+        hold->release();
+        m_running = false;
+        return;
+    }
+    Outcome outcome = copyAndCheck(*hold, shown.constData(), shown.size(), m_vocabulary, headers);
+    finished(edit, outcome.findings, outcome.ranges, int(outcome.ended));
+}
+
+void TextCheck::finished(quint64 edit, const QList<check::Finding>& findings,
+                         const QList<ui::Utf8Range>& ranges, int ended)
+{
+    m_running = false;
+    if (m_worker.joinable())
+        m_worker.join();
+    if (Ended(ended) == Ended::NoMemory) {
+        // Tried again at the next change, not at once: memory is short now.
+        m_asked = false;
+        return;
+    }
+    if (Ended(ended) == Ended::TextChanged || edit != m_edits) {
+        // An edit during the check: it starts again on the text as it is now, at once when it
+        // was asked for, else once the text has rested.
+        if (m_asked || (m_live && !m_rest.isActive()))
+            start();
+        return;
+    }
+    m_asked = false;
+    emit replacing();
+    m_findings = findings;
+    m_places->mark(ranges);
+    if (m_live)
+        m_marks->show(m_findings, *m_places);
+    else
+        m_marks->clear();
+    emit checked();
+}
+
+ui::Utf8Range TextCheck::where(int index) const
+{
+    return m_places->where(index);
+}
+
+QList<int> TextCheck::findingsAt(qsizetype position) const
+{
+    QList<int> found;
+    for (int i = 0; i < m_findings.size(); ++i) {
+        const ui::Utf8Range place = m_places->where(i);
+        if (place.isValid() && place.start <= position && position < place.end)
+            found.append(i);
+    }
+    return found;
+}
+
+int TextCheck::nextFrom(qsizetype position, int after, int direction) const
+{
+    // Findings in the text's order by where they start, those that start together by their
+    // number: the next after (position, after) or the last before it, round at the ends.
+    using Key = std::tuple<qsizetype, int>;
+    const Key from{position, after};
+    int best = -1;
+    int round = -1;
+    Key bestKey;
+    Key roundKey;
+    for (int i = 0; i < m_findings.size(); ++i) {
+        const ui::Utf8Range place = m_places->where(i);
+        if (!place.isValid())
+            continue;
+        const Key key{place.start, i};
+        const bool onward = direction > 0 ? from < key : key < from;
+        const auto better = [direction](const Key& a, const Key& b) {
+            return direction > 0 ? a < b : b < a;
+        };
+        if (onward && (best < 0 || better(key, bestKey))) {
+            best = i;
+            bestKey = key;
+        }
+        if (round < 0 || better(key, roundKey)) {
+            round = i;
+            roundKey = key;
+        }
+    }
+    return best >= 0 ? best : round;
+}
+
+bool TextCheck::step(int direction)
+{
+    const ui::Utf8Range selected = m_area.selectionUtf8();
+    // Where the last step went, while that finding is still what is selected.
+    const bool onLast =
+        m_stepped >= 0 && m_stepped < m_findings.size() && m_places->where(m_stepped) == selected;
+    const qsizetype caret =
+        onLast ? selected.start
+               : m_area.editor()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int next = nextFrom(caret, onLast ? m_stepped : -1, direction);
+    if (next < 0)
+        return false;
+    m_stepped = next;
+    m_area.showUtf8(m_places->where(next));
+    return true;
+}
+
+} // namespace qtui
