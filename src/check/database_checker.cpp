@@ -1,5 +1,6 @@
 #include "check/database_checker.h"
 
+#include "check/script_text.h"
 #include "data/cp932.h"
 
 #include <QHash>
@@ -22,16 +23,6 @@ using namespace Qt::StringLiterals;
 namespace check {
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-bool isWordByte(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 std::string_view viewOf(QByteArrayView bytes)
 {
@@ -68,44 +59,6 @@ std::string folded(std::string_view header)
 quint32 hashOf(std::string_view key)
 {
     return quint32(qHash(QByteArrayView(key.data(), qsizetype(key.size()))));
-}
-
-// Blanks out the comments of one line in place, byte for byte, `inComment` telling whether a
-// /* comment runs into it and, after it, out of it. Returns where the comment that runs out of
-// it began, or npos.
-size_t blankComments(std::string& code, bool& inComment)
-{
-    size_t opened = std::string::npos;
-    bool quoted = false;
-    for (size_t i = 0; i < code.size(); ++i) {
-        if (inComment) {
-            if (code[i] == '*' && i + 1 < code.size() && code[i + 1] == '/') {
-                code[i] = code[i + 1] = ' ';
-                ++i;
-                inComment = false;
-                opened = std::string::npos;
-            } else {
-                code[i] = ' ';
-            }
-            continue;
-        }
-        // A slash inside a string ("http://…") begins no comment.
-        if (code[i] == '"')
-            quoted = !quoted;
-        if (quoted || code[i] != '/' || i + 1 >= code.size())
-            continue;
-        if (code[i + 1] == '/') {
-            std::fill(code.begin() + qsizetype(i), code.end(), ' ');
-            break;
-        }
-        if (code[i + 1] == '*') {
-            opened = i;
-            inComment = true;
-            code[i] = code[i + 1] = ' ';
-            ++i;
-        }
-    }
-    return opened;
 }
 
 // One code point of UTF-8 at `at`, and how many bytes it takes; a byte that starts none is

@@ -302,4 +302,18 @@ QStringList eventNames()
     return names;
 }
 
+QStringList catalogueKeywords()
+{
+    QStringList keywords;
+    const auto take = [&](const catalogue::Table& table) {
+        for (const catalogue::Row& row : table)
+            if (!row.keyword.isEmpty() && !keywords.contains(row.keyword))
+                keywords.append(row.keyword);
+    };
+    take(catalogue::categoryTable());
+    for (catalogue::EffectCode code : catalogue::kEffectCodes)
+        take(catalogue::effectTable(code));
+    return keywords;
+}
+
 } // namespace script

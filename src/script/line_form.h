@@ -31,4 +31,8 @@ QStringList lineFirstWords();
 // The event names of the event table's headers: "OnAttack" for "event OnAttack:".
 QStringList eventNames();
 
+// The keywords of the category and effect tables ("ExtParam User", "VAR_STRAMOUNT" …), each once,
+// for a reader of the script that knows the catalogue's words wherever they stand.
+QStringList catalogueKeywords();
+
 } // namespace script
