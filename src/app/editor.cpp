@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
+#include "check/item_names.h"
 #include "qtui/direct_accessibility.h"
 #include "qtui/japanese_translations.h"
 #include "qtui/status_line.h"
@@ -83,8 +84,10 @@ Editor::~Editor()
 
 std::optional<data::Failure> Editor::load()
 {
+    check::ItemNames itemNames;
     const std::optional<data::Failure> failure =
-        loadAll(m_database, m_form, m_window.originalArea());
+        loadAll(m_database, m_form, m_window.originalArea(), &itemNames);
+    m_window.setItemNames(std::move(itemNames));
     m_window.statusLine()->setReadAsUtf8(m_database.loadedUtf8());
     return failure;
 }

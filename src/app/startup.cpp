@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/database_file.h"
+#include "check/item_names.h"
 #include "data/data_file.h"
 #include "data/item_files.h"
 #include "data/skill_table.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <span>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -46,6 +48,8 @@ data::Failure failureOf(std::exception_ptr exception, QLatin1StringView fileName
 struct LaterFiles {
     data::SkillTable skills;
     data::ItemList items;
+    // How many items there are after each item file read.
+    QList<qsizetype> itemFileEnds;
     // How many of them, in order, have been read.
     int read = 0;
 
@@ -61,8 +65,10 @@ void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
         try {
             if (files.read == 0)
                 files.skills = data::readSkillTable(programFolder);
-            else
+            else {
                 data::readItemFile(programFolder, files.read - 1, files.items, stop);
+                files.itemFileEnds.append(files.items.items.size());
+            }
         } catch (...) {
             const data::Failure failure =
                 failureOf(std::current_exception(), laterFileName(files.read));
@@ -85,8 +91,20 @@ int plainLaterFiles(const QString& programFolder)
     return count;
 }
 
+// Each item file's items under its name.
+void nameItems(const LaterFiles& files, check::ItemNames& names)
+{
+    qsizetype start = 0;
+    for (qsizetype file = 0; file < files.itemFileEnds.size(); ++file) {
+        const qsizetype end = files.itemFileEnds[file];
+        names.addFile(QString(data::kItemFiles[size_t(file)]),
+                      std::span(files.items.items).subspan(size_t(start), size_t(end - start)));
+        start = end;
+    }
+}
+
 std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& form,
-                                       ui::OriginalArea& area)
+                                       ui::OriginalArea& area, check::ItemNames* itemNames)
 {
     const QString& programFolder = database.programFolder();
     // The database is the longest step. Once it is open, and so can no longer fail for want of
@@ -129,6 +147,8 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
     panel::fillItemRows(later.items, form);
     if (later.items.failure)
         return later.items.failure;
+    if (itemNames)
+        nameItems(later, *itemNames);
     // Built in, so nothing here can fail.
     panel::fillCatalogue(form);
     return std::nullopt;
@@ -137,7 +157,7 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
 } // namespace
 
 std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
-                                     ui::OriginalArea& area)
+                                     ui::OriginalArea& area, check::ItemNames* itemNames)
 {
     // The item list and the pickers receive tens of thousands of rows here; their widgets take
     // each list's rows in one batch at the end instead of one model update per row.
@@ -149,7 +169,7 @@ std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form
         list->beginFill();
     std::optional<data::Failure> failure;
     try {
-        failure = loadSteps(database, form, area);
+        failure = loadSteps(database, form, area, itemNames);
     } catch (...) {
         // Filling the rows ran out of memory, say.
         failure = failureOf(std::current_exception(), {});

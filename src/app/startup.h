@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace check {
+class ItemNames;
+} // namespace check
+
 namespace ui {
 class DazezerAv;
 class OriginalArea;
@@ -18,8 +22,9 @@ class DatabaseFile;
 // The loading steps of start-up, in their order: the script database, the skill name table,
 // the item files, the effect catalogue, all from the program folder of `database`. Returns the
 // first failure; the steps after it do not run, so the failure reported is always that of the
-// earliest file.
+// earliest file. With `itemNames`, the items of the item files are named there too, each with
+// its file.
 std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
-                                     ui::OriginalArea& area);
+                                     ui::OriginalArea& area, check::ItemNames* itemNames = nullptr);
 
 } // namespace app

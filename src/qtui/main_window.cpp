@@ -1,6 +1,7 @@
 #include "qtui/main_window.h"
 
 #include "qtui/accessible_names.h"
+#include "qtui/area_tips.h"
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
 #include "qtui/edit_menu.h"
@@ -92,6 +93,9 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuView"_s, u"表示"_s, {}, true},
         {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
         {u"mnuViewLiveCheck"_s, u"入力中に検査"_s, {}},
+        // Ctrl+I goes to an item; with Shift it tells of the item at the caret.
+        {u"mnuViewItemTip"_s, u"アイテム名を表示"_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
     };
     return entries;
 }
@@ -163,6 +167,8 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     liveCheckEntry->setChecked(true);
     m_textCheck->setLive(true);
     connect(liveCheckEntry, &QAction::toggled, this, &MainWindow::checkAsTyped);
+    connect(m_actions.value(u"mnuViewItemTip"_s), &QAction::triggered, this,
+            [this] { m_tips->showAtCaret(); });
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
     for (QWidget* child : findChildren<QWidget*>())
@@ -311,6 +317,7 @@ QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
         m_originalAreaWidget->setFont(font);
         m_originalArea = new ScintillaOriginalArea(m_originalAreaWidget, this);
         m_textCheck = new TextCheck(*m_originalArea, m_form.List1B, m_originalArea);
+        m_tips = new AreaTips(*m_originalArea, *m_textCheck, m_originalArea);
         return m_originalAreaWidget;
     }
     case WidgetKind::TestArea: {
@@ -365,6 +372,11 @@ FindingsWindow* MainWindow::findingsWindow()
 QAction* MainWindow::actionFor(const QString& entryName) const
 {
     return m_actions.value(entryName);
+}
+
+void MainWindow::setItemNames(check::ItemNames names)
+{
+    m_tips->setItemNames(std::move(names));
 }
 
 FindDialog* MainWindow::findDialog() const

@@ -10,6 +10,10 @@ class QAction;
 class QPlainTextEdit;
 class QsciScintilla;
 
+namespace check {
+class ItemNames;
+} // namespace check
+
 namespace ui {
 class DazezerAv;
 class OriginalArea;
@@ -17,6 +21,7 @@ class OriginalArea;
 
 namespace qtui {
 
+class AreaTips;
 class EditMenu;
 class FindDialog;
 struct LayoutEntry;
@@ -49,6 +54,9 @@ public:
     // The check of the original area's text, as the user types (表示 → 入力中に検査) and for
     // F7.
     TextCheck* textCheck() const { return m_textCheck; }
+    // The items the original area's tips name, as start-up read them from the item files.
+    void setItemNames(check::ItemNames names);
+    AreaTips* tips() const { return m_tips; }
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
@@ -93,6 +101,7 @@ private:
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
     TextCheck* m_textCheck = nullptr;
+    AreaTips* m_tips = nullptr;
     StatusLine* m_statusLine = nullptr;
     bool m_placed = false;
     // Placed where the settings kept it: moved on screen whole when it is shown.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "check/item_names.h"
+#include "check/script_reader.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+namespace qtui {
+
+class ScintillaOriginalArea;
+class TextCheck;
+
+// The tips of the original area. Where the mouse rests: on what a finding shown in the text
+// names, its message; on an item header's line ("item 1101"), the item's name and the item
+// file it comes from, or that no item file has it. At the caret, the same by a key. A tip only
+// tells; nothing in the text or the caret changes.
+class AreaTips : public QObject {
+    Q_OBJECT
+
+public:
+    // How long the mouse rests before its tip is shown.
+    static constexpr int kRestMs = 500;
+
+    AreaTips(ScintillaOriginalArea& area, const TextCheck& check, QObject* parent = nullptr);
+
+    // The items of the item files, as start-up read them.
+    void setItemNames(check::ItemNames names);
+
+    // The tip for the byte at `position` of the text as it stands: the messages of the findings
+    // shown there, then the item of its line when the line is an item header; empty for none.
+    QString tipAt(qsizetype position) const;
+    // Shows the tip of the caret's place beside the caret; whether there was one.
+    bool showAtCaret();
+
+private:
+    void show(const QString& tip, QPoint inViewport);
+    QString itemTip(long line) const;
+
+    ScintillaOriginalArea& m_area;
+    const TextCheck& m_check;
+    check::ItemNames m_items;
+    const check::ScriptReader m_reader;
+};
+
+} // namespace qtui
