@@ -6,10 +6,6 @@
 
 #include <QColor>
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 namespace qtui {
 
 namespace {
@@ -89,38 +85,41 @@ void FindingMarks::clear()
     m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin), 0L);
 }
 
-void FindingMarks::show(const QList<check::Finding>& findings, const FindingPlaces& places)
+void FindingMarks::begin()
 {
     clearMarks();
     // About two thirds of a line's height: room for a mark, little taken from the text.
     const long lineHeight = m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
     m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin),
                             qMax(8L, lineHeight * 2 / 3));
-    // Each line's most severe finding.
-    std::vector<std::pair<long, int>> lines;
-    lines.reserve(size_t(findings.size()));
-    for (int i = 0; i < findings.size(); ++i) {
-        const ui::Utf8Range place = places.where(i);
-        if (!place.isValid())
+}
+
+void FindingMarks::fill(check::Severity severity, ui::Utf8Range range)
+{
+    if (!range.isValid() || range.end <= range.start)
+        return;
+    m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicatorOf(severity));
+    m_editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(range.start),
+                            static_cast<long>(range.end - range.start));
+    // The line's mark is that of its most severe finding.
+    const auto line = static_cast<unsigned long>(m_editor->SendScintilla(
+        Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(range.start)));
+    const long marks = m_editor->SendScintilla(Sci::SCI_MARKERGET, line);
+    for (const SeverityLook& look : kLooks) {
+        if (!(marks & (1L << markerOf(look.severity))))
             continue;
-        const check::Severity severity = check::severityOf(findings[i].kind);
-        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicatorOf(severity));
-        m_editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE,
-                                static_cast<unsigned long>(place.start),
-                                static_cast<long>(place.end - place.start));
-        lines.emplace_back(m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION,
-                                                   static_cast<unsigned long>(place.start)),
-                           int(severity));
+        if (look.severity <= severity)
+            return;
+        m_editor->SendScintilla(Sci::SCI_MARKERDELETE, line, long(markerOf(look.severity)));
     }
-    std::sort(lines.begin(), lines.end());
-    long last = -1;
-    for (const auto& [line, severity] : lines) {
-        if (line == last)
-            continue;
-        last = line;
-        m_editor->SendScintilla(Sci::SCI_MARKERADD, static_cast<unsigned long>(line),
-                                long(markerOf(check::Severity(severity))));
-    }
+    m_editor->SendScintilla(Sci::SCI_MARKERADD, line, long(markerOf(severity)));
+}
+
+void FindingMarks::show(const QList<check::Finding>& findings, const FindingPlaces& places)
+{
+    begin();
+    for (int i = 0; i < findings.size(); ++i)
+        fill(check::severityOf(findings[i].kind), places.where(i));
 }
 
 } // namespace qtui

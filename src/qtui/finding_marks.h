@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/finding.h"
+#include "ui/original_area.h"
 
 #include <QList>
 #include <QObject>
@@ -27,10 +28,13 @@ public:
 
     explicit FindingMarks(QsciScintilla* editor);
 
-    // Shows each finding where its place stands now, in place of what was shown; the margin
-    // stays while anything may be shown, so that the text does not move when the last
-    // finding goes.
+    // Shows each finding where its place stands now, in place of what was shown.
     void show(const QList<check::Finding>& findings, const FindingPlaces& places);
+    // The same in steps: nothing shown yet, with the margin; then one finding at a time. The
+    // margin stays while anything may be shown, so that the text does not move when the last
+    // finding goes.
+    void begin();
+    void fill(check::Severity severity, ui::Utf8Range range);
     // Nothing shown, and no margin.
     void clear();
 

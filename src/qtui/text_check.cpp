@@ -9,25 +9,34 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 namespace qtui {
 
 namespace {
 
+using Sci = QsciScintillaBase;
+
 // What a change of the text waits for at most while the worker copies the text.
 constexpr qsizetype kCopyPiece = 1 << 20;
 
+} // namespace
+
 // The area's buffer, read where it lies until the worker has copied it. The text's next change
 // stops the copy, which is of no use any more, and waits only for the piece being copied.
-class CopyHold {
+class TextCheck::CopyHold {
 public:
     void stopAndWait()
     {
@@ -52,9 +61,53 @@ private:
     bool m_released = false;
 };
 
-enum class Ended { Checked, TextChanged, NoMemory };
+enum class TextCheck::Ended { Checked, TextChanged, NoMemory };
 
-} // namespace
+struct TextCheck::Outcome {
+    Ended ended = Ended::Checked;
+    QList<check::Finding> findings;
+    QList<ui::Utf8Range> ranges;
+    // Worked out beside the check, so that the window only fills in the marks.
+    FindingPlaces::Plan plan;
+    // The findings by where they start.
+    QList<int> byStart;
+};
+
+// The marks of a check's findings being filled in, a slice at a time, so that even hundreds of
+// thousands of findings never hold the window; those in view first. The edits made meanwhile
+// move what is still to be marked as the editor moves what is marked.
+struct TextCheck::Marking {
+    struct Edit {
+        qsizetype position;
+        qsizetype length;
+        bool inserted;
+    };
+    QList<ui::Utf8Range> ranges;
+    QList<int> byStart;
+    qsizetype first = 0;
+    qsizetype done = 0;
+    std::vector<Edit> edits;
+
+    ui::Utf8Range now(ui::Utf8Range range) const
+    {
+        for (const Edit& e : edits) {
+            if (e.inserted) {
+                if (range.start >= e.position)
+                    range.start += e.length;
+                if (range.end > e.position)
+                    range.end += e.length;
+            } else {
+                const auto after = [&e](qsizetype at) {
+                    return at <= e.position              ? at
+                           : at >= e.position + e.length ? at - e.length
+                                                         : e.position;
+                };
+                range = {after(range.start), after(range.end)};
+            }
+        }
+        return range;
+    }
+};
 
 TextCheck::TextCheck(ScintillaOriginalArea& area, const ui::ListControl& itemHeaders,
                      QObject* parent)
@@ -71,10 +124,19 @@ TextCheck::TextCheck(ScintillaOriginalArea& area, const ui::ListControl& itemHea
             start();
     });
     connect(&m_area, &ui::OriginalArea::textChanged, this, &TextCheck::textChanged);
+    // The area asks for the notifications before each change, which carry what marks still to
+    // be made need to follow it.
+    connect(m_area.editor(), &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                if (m_marking && (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
+                    m_marking->edits.push_back(
+                        {position, length, (type & Sci::SC_MOD_BEFOREINSERT) != 0});
+            });
 }
 
 TextCheck::~TextCheck()
 {
+    m_marking.reset();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -111,17 +173,10 @@ void TextCheck::checkNow()
         start();
 }
 
-namespace {
-
-struct Outcome {
-    Ended ended = Ended::Checked;
-    QList<check::Finding> findings;
-    QList<ui::Utf8Range> ranges;
-};
-
 // Copies the text from the area's buffer, `size` bytes at `from`, and checks the copy.
-Outcome copyAndCheck(CopyHold& hold, const char* from, qsizetype size,
-                     const check::Vocabulary& vocabulary, const QStringList& headers)
+TextCheck::Outcome TextCheck::copyAndCheck(CopyHold& hold, const char* from, qsizetype size,
+                                           const check::Vocabulary& vocabulary,
+                                           const QStringList& headers)
 {
     Outcome outcome;
     try {
@@ -140,14 +195,19 @@ Outcome copyAndCheck(CopyHold& hold, const char* from, qsizetype size,
         outcome.ranges.reserve(extents.size());
         for (const check::Extent& e : extents)
             outcome.ranges.append(ui::Utf8Range{e.start, e.end});
+        outcome.plan = FindingPlaces::plan(outcome.ranges, size);
+        outcome.byStart.resize(outcome.ranges.size());
+        std::iota(outcome.byStart.begin(), outcome.byStart.end(), 0);
+        std::stable_sort(
+            outcome.byStart.begin(), outcome.byStart.end(),
+            [&ranges = outcome.ranges](int a, int b) { return ranges[a].start < ranges[b].start; });
     } catch (const std::bad_alloc&) {
         hold.release();
-        outcome = {Ended::NoMemory, {}, {}};
+        outcome = {};
+        outcome.ended = Ended::NoMemory;
     }
     return outcome;
 }
-
-} // namespace
 
 void TextCheck::start()
 {
@@ -166,13 +226,11 @@ void TextCheck::start()
     try {
         m_worker = std::thread([this, hold, from = shown.constData(), size = shown.size(), headers,
                                 vocabulary = m_vocabulary, edit] {
-            Outcome outcome = copyAndCheck(*hold, from, size, vocabulary, headers);
+            auto outcome =
+                std::make_shared<Outcome>(copyAndCheck(*hold, from, size, vocabulary, headers));
             // Delivered on the window's thread; dropped with this if it goes first.
             QMetaObject::invokeMethod(
-                this,
-                [this, edit, outcome = std::move(outcome)] {
-                    finished(edit, outcome.findings, outcome.ranges, int(outcome.ended));
-                },
+                this, [this, edit, outcome] { finished(edit, std::move(*outcome)); },
                 Qt::QueuedConnection);
         });
         return;
@@ -187,22 +245,20 @@ void TextCheck::start()
         m_running = false;
         return;
     }
-    Outcome outcome = copyAndCheck(*hold, shown.constData(), shown.size(), m_vocabulary, headers);
-    finished(edit, outcome.findings, outcome.ranges, int(outcome.ended));
+    finished(edit, copyAndCheck(*hold, shown.constData(), shown.size(), m_vocabulary, headers));
 }
 
-void TextCheck::finished(quint64 edit, const QList<check::Finding>& findings,
-                         const QList<ui::Utf8Range>& ranges, int ended)
+void TextCheck::finished(quint64 edit, Outcome outcome)
 {
     m_running = false;
     if (m_worker.joinable())
         m_worker.join();
-    if (Ended(ended) == Ended::NoMemory) {
+    if (outcome.ended == Ended::NoMemory) {
         // Tried again at the next change, not at once: memory is short now.
         m_asked = false;
         return;
     }
-    if (Ended(ended) == Ended::TextChanged || edit != m_edits) {
+    if (outcome.ended == Ended::TextChanged || edit != m_edits) {
         // An edit during the check: it starts again on the text as it is now, at once when it
         // was asked for, else once the text has rested.
         if (m_asked || (m_live && !m_rest.isActive()))
@@ -211,12 +267,56 @@ void TextCheck::finished(quint64 edit, const QList<check::Finding>& findings,
     }
     m_asked = false;
     emit replacing();
-    m_findings = findings;
-    m_places->mark(ranges);
+    m_findings = std::move(outcome.findings);
+    m_places->begin(std::move(outcome.plan));
     if (m_live)
-        m_marks->show(m_findings, *m_places);
+        m_marks->begin();
     else
         m_marks->clear();
+    m_marking = std::make_unique<Marking>();
+    m_marking->ranges = std::move(outcome.ranges);
+    m_marking->byStart = std::move(outcome.byStart);
+    // From the first line in view, round to it.
+    QsciScintilla* editor = m_area.editor();
+    const long top = editor->SendScintilla(
+        Sci::SCI_POSITIONFROMLINE,
+        static_cast<unsigned long>(editor->SendScintilla(
+            Sci::SCI_DOCLINEFROMVISIBLE,
+            static_cast<unsigned long>(editor->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE)))));
+    const QList<int>& byStart = m_marking->byStart;
+    const QList<ui::Utf8Range>& ranges = m_marking->ranges;
+    m_marking->first =
+        std::partition_point(byStart.begin(), byStart.end(),
+                             [&ranges, top](int i) { return ranges[i].start < top; }) -
+        byStart.begin();
+    markSlice();
+}
+
+// A few milliseconds of marks at a time; the window's events come between two slices.
+void TextCheck::markSlice()
+{
+    constexpr qint64 kSliceNs = 4'000'000;
+    Marking& marking = *m_marking;
+    const qsizetype count = marking.byStart.size();
+    QElapsedTimer slice;
+    slice.start();
+    while (marking.done < count) {
+        const int index = marking.byStart[(marking.first + marking.done) % count];
+        const ui::Utf8Range range = marking.now(marking.ranges[index]);
+        m_places->fill(index, range);
+        if (m_live)
+            m_marks->fill(check::severityOf(m_findings[index].kind), range);
+        if (++marking.done % 256 == 0 && slice.nsecsElapsed() > kSliceNs)
+            break;
+    }
+    if (marking.done < count) {
+        QTimer::singleShot(0, this, [this, job = m_marking.get()] {
+            if (m_marking.get() == job)
+                markSlice();
+        });
+        return;
+    }
+    m_marking.reset();
     emit checked();
 }
 

@@ -72,10 +72,16 @@ signals:
     void checked();
 
 private:
+    class CopyHold;
+    enum class Ended;
+    struct Outcome;
+    struct Marking;
+    static Outcome copyAndCheck(CopyHold& hold, const char* from, qsizetype size,
+                                const check::Vocabulary& vocabulary, const QStringList& headers);
     void textChanged();
     void start();
-    void finished(quint64 edit, const QList<check::Finding>& findings,
-                  const QList<ui::Utf8Range>& ranges, int ended);
+    void finished(quint64 edit, Outcome outcome);
+    void markSlice();
 
     ScintillaOriginalArea& m_area;
     const ui::ListControl& m_itemHeaders;
@@ -91,6 +97,8 @@ private:
     // Counts the text's changes: a check whose copy is older than the last change is of no use.
     quint64 m_edits = 0;
     QList<check::Finding> m_findings;
+    // The findings' marks still being made, when they are.
+    std::unique_ptr<Marking> m_marking;
     // The finding the last step() selected.
     int m_stepped = -1;
     std::thread m_worker;
