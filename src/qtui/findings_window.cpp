@@ -1,6 +1,7 @@
 #include "qtui/findings_window.h"
 
 #include "qtui/dialog_places.h"
+#include "qtui/findings_model.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/text_check.h"
 
@@ -10,7 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -21,37 +22,11 @@ namespace qtui {
 
 namespace {
 
-enum Column { LineColumn, KindColumn, MessageColumn };
-
 constexpr QSize kPreferredSize(640, 320);
 // The list is still of use this small: a few rows of findings and their texts.
 constexpr QSize kLeastSize(360, 150);
 
 const QString kChanged = u"検査の後で本文が変更されています。再検査して下さい"_s;
-
-// What a row sorts by, in each column: the line as a number, the severity and then the line,
-// the text.
-constexpr int kSortRole = Qt::UserRole;
-// The finding's number in the check's order, which names its place.
-constexpr int kPlaceRole = Qt::UserRole + 1;
-
-int placeOf(const QTreeWidgetItem* item)
-{
-    return item ? item->data(LineColumn, kPlaceRole).toInt() : -1;
-}
-
-class FindingItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : KindColumn;
-        return data(column, kSortRole).toULongLong() <
-                   other.data(column, kSortRole).toULongLong() ||
-               (column == MessageColumn && text(column) < other.text(column));
-    }
-};
 
 } // namespace
 
@@ -69,27 +44,30 @@ QString severityText(check::Severity severity)
 }
 
 FindingsWindow::FindingsWindow(TextCheck& check, ScintillaOriginalArea& area, QWidget* parent)
-    : QDialog(parent), m_check(check), m_area(area)
+    : QDialog(parent), m_check(check), m_area(area), m_model(new FindingsModel(this))
 {
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
     setModal(false);
     resize(kPreferredSize);
 
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(u"findings"_s);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setHeaderLabels({u"行"_s, u"種類"_s, u"内容"_s});
+    m_list->setItemsExpandable(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
     m_list->setSortingEnabled(true);
-    m_list->sortByColumn(KindColumn, Qt::AscendingOrder);
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    m_list->sortByColumn(FindingsModel::KindColumn, Qt::AscendingOrder);
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex& index) {
         m_fresh = false;
-        jumpTo(item);
+        jumpTo(index.row());
     });
     // A row the user moves to is where F8 goes on from.
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { m_fresh = false; });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_fresh = false; });
 
     m_state = new QLabel(this);
     m_state->setObjectName(u"state"_s);
@@ -130,26 +108,36 @@ void FindingsWindow::checkText()
     m_check.checkNow();
 }
 
+int FindingsWindow::currentRow() const
+{
+    return m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
+}
+
+void FindingsWindow::setCurrentRow(int row)
+{
+    m_list->setCurrentIndex(m_model->index(row, FindingsModel::LineColumn));
+}
+
 // Before the findings are replaced: the finding of the row the user stands on, and where its
 // text is now.
 void FindingsWindow::keepCurrentRow()
 {
-    QTreeWidgetItem* current = m_list->currentItem();
-    const int index = placeOf(current);
-    if (index < 0 || index >= m_check.findings().size()) {
+    const int row = currentRow();
+    const int index = m_model->findingOf(row);
+    if (index < 0) {
         m_kept = {};
         return;
     }
-    m_kept = {m_check.findings()[index], m_check.where(index),
-              m_list->indexOfTopLevelItem(current)};
+    m_kept = {m_model->findings()[index], m_check.where(index), row};
 }
 
-QTreeWidgetItem* FindingsWindow::keptRow() const
+int FindingsWindow::keptRow() const
 {
     if (m_kept.row < 0)
-        return nullptr;
-    const auto same = [this](int index) {
-        const check::Finding& f = m_check.findings()[index];
+        return -1;
+    const QList<check::Finding>& findings = m_model->findings();
+    const auto same = [&](int index) {
+        const check::Finding& f = findings[index];
         return f.kind == m_kept.finding.kind && f.subject() == m_kept.finding.subject() &&
                f.other() == m_kept.finding.other();
     };
@@ -161,20 +149,20 @@ QTreeWidgetItem* FindingsWindow::keptRow() const
             ? editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
                                     static_cast<unsigned long>(m_kept.place.start))
             : -1;
-    QTreeWidgetItem* onLine = nullptr;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = m_list->topLevelItem(row);
-        const int index = placeOf(item);
+    int onLine = -1;
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const int index = m_model->findingOf(row);
         if (!same(index))
             continue;
         if (m_kept.place.isValid() && m_check.where(index) == m_kept.place)
-            return item;
-        if (!onLine && m_check.findings()[index].line - 1 == keptLine)
-            onLine = item;
+            return row;
+        if (onLine < 0 && findings[index].line - 1 == keptLine)
+            onLine = row;
     }
-    if (onLine)
+    if (onLine >= 0)
         return onLine;
-    return m_list->topLevelItem(qMin(m_kept.row, m_list->topLevelItemCount() - 1));
+    return qMin(m_kept.row, rows - 1);
 }
 
 void FindingsWindow::showFindings()
@@ -183,33 +171,16 @@ void FindingsWindow::showFindings()
     const QList<check::Finding>& findings = m_check.findings();
     m_changed = false;
     m_again->setEnabled(true);
-    m_list->setSortingEnabled(false);
-    m_list->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(findings.size());
-    for (const check::Finding& f : findings) {
-        const check::Severity severity = check::severityOf(f.kind);
-        auto* item =
-            new FindingItem({QString::number(f.line), severityText(severity), check::message(f)});
-        const quint64 line = quint64(f.line);
-        item->setData(LineColumn, kSortRole, line);
-        item->setData(KindColumn, kSortRole, quint64(severity) << 32 | line);
-        item->setData(MessageColumn, kSortRole, 0);
-        item->setData(LineColumn, kPlaceRole, int(items.size()));
-        item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
-    m_list->setSortingEnabled(true);
-    m_list->resizeColumnToContents(LineColumn);
-    m_list->resizeColumnToContents(KindColumn);
+    m_model->setFindings(findings);
+    m_list->resizeColumnToContents(FindingsModel::LineColumn);
+    m_list->resizeColumnToContents(FindingsModel::KindColumn);
     // After a check the user asked for, from the top; after one as the user types, where the
     // user stood, unless nothing was gone to yet.
-    QTreeWidgetItem* current = asked || m_fresh ? m_list->topLevelItem(0) : keptRow();
     const bool fresh = asked || m_fresh;
+    const int current = fresh ? 0 : keptRow();
     m_kept = {};
-    if (current)
-        m_list->setCurrentItem(current);
+    if (current >= 0 && current < m_model->rowCount())
+        setCurrentRow(current);
     m_fresh = fresh;
 
     const check::Counts counts = check::countFindings(findings);
@@ -233,26 +204,27 @@ void FindingsWindow::showFindings()
 
 void FindingsWindow::step(int direction)
 {
-    const int count = m_list->topLevelItemCount();
+    const int count = m_model->rowCount();
     if (count == 0)
         return;
-    const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const int current = currentRow();
     int next = current < 0 || m_fresh ? (direction > 0 ? 0 : count - 1)
                                       : (current + direction + count) % count;
     // Past the findings whose text is gone; where every one is, the last row tried.
-    for (int tried = 1;
-         tried < count && !m_check.where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
+    for (int tried = 1; tried < count && !m_check.where(m_model->findingOf(next)).isValid();
+         ++tried)
         next = (next + direction + count) % count;
-    m_list->setCurrentItem(m_list->topLevelItem(next));
+    setCurrentRow(next);
     m_fresh = false;
-    jumpTo(m_list->topLevelItem(next));
+    jumpTo(next);
 }
 
-bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
+bool FindingsWindow::jumpTo(int row)
 {
-    if (!item)
+    const int index = m_model->findingOf(row);
+    if (index < 0)
         return false;
-    const ui::Utf8Range place = m_check.where(placeOf(item));
+    const ui::Utf8Range place = m_check.where(index);
     // The main window comes forward with the keys in the area, at the finding.
     if (QWidget* main = parentWidget()) {
         main->raise();
@@ -261,7 +233,7 @@ bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
     m_area.setFocus();
     if (!place.isValid()) {
         // Its text was deleted: the line it stood on is all there is to go to.
-        m_area.goToLine(int(item->data(LineColumn, kSortRole).toULongLong()) - 1);
+        m_area.goToLine(m_model->findings()[index].line - 1);
         return false;
     }
     m_area.showUtf8(place);

@@ -7,11 +7,11 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace qtui {
 
+class FindingsModel;
 class ScintillaOriginalArea;
 class TextCheck;
 
@@ -34,7 +34,8 @@ public:
     // are passed over.
     void step(int direction);
 
-    QTreeWidget* list() const { return m_list; }
+    QTreeView* list() const { return m_list; }
+    FindingsModel* model() const { return m_model; }
     bool isChecking() const { return m_asked; }
 
 signals:
@@ -49,15 +50,18 @@ private:
     };
     void keepCurrentRow();
     void showFindings();
-    // The row of the finding kept by keepCurrentRow() in the list as it is now filled.
-    QTreeWidgetItem* keptRow() const;
-    // Selects what the finding names in the original area, as it stands now; false when its
-    // text is gone.
-    bool jumpTo(const QTreeWidgetItem* item);
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The row of the finding kept by keepCurrentRow() in the list as it is now filled, or -1.
+    int keptRow() const;
+    // Selects what the finding of `row` names in the original area, as it stands now; false
+    // when its text is gone.
+    bool jumpTo(int row);
 
     TextCheck& m_check;
     ScintillaOriginalArea& m_area;
-    QTreeWidget* m_list = nullptr;
+    FindingsModel* m_model = nullptr;
+    QTreeView* m_list = nullptr;
     QLabel* m_state = nullptr;
     QPushButton* m_again = nullptr;
     // The user asked for a check (F7, 再検査): its findings open the list and bring it forward.

@@ -290,6 +290,8 @@ void TextCheck::finished(quint64 edit, Outcome outcome)
                              [&ranges, top](int i) { return ranges[i].start < top; }) -
         byStart.begin();
     markSlice();
+    // The places are known from the check itself until the marks are all made (where()).
+    emit checked();
 }
 
 // A few milliseconds of marks at a time; the window's events come between two slices.
@@ -317,19 +319,23 @@ void TextCheck::markSlice()
         return;
     }
     m_marking.reset();
-    emit checked();
 }
 
 ui::Utf8Range TextCheck::where(int index) const
 {
-    return m_places->where(index);
+    if (!m_marking)
+        return m_places->where(index);
+    if (index < 0 || index >= m_marking->ranges.size())
+        return {};
+    const ui::Utf8Range now = m_marking->now(m_marking->ranges[index]);
+    return now.isValid() && now.end > now.start ? now : ui::Utf8Range{};
 }
 
 QList<int> TextCheck::findingsAt(qsizetype position) const
 {
     QList<int> found;
     for (int i = 0; i < m_findings.size(); ++i) {
-        const ui::Utf8Range place = m_places->where(i);
+        const ui::Utf8Range place = where(i);
         if (place.isValid() && place.start <= position && position < place.end)
             found.append(i);
     }
@@ -347,7 +353,7 @@ int TextCheck::nextFrom(qsizetype position, int after, int direction) const
     Key bestKey;
     Key roundKey;
     for (int i = 0; i < m_findings.size(); ++i) {
-        const ui::Utf8Range place = m_places->where(i);
+        const ui::Utf8Range place = where(i);
         if (!place.isValid())
             continue;
         const Key key{place.start, i};
@@ -372,7 +378,7 @@ bool TextCheck::step(int direction)
     const ui::Utf8Range selected = m_area.selectionUtf8();
     // Where the last step went, while that finding is still what is selected.
     const bool onLast =
-        m_stepped >= 0 && m_stepped < m_findings.size() && m_places->where(m_stepped) == selected;
+        m_stepped >= 0 && m_stepped < m_findings.size() && where(m_stepped) == selected;
     const qsizetype caret =
         onLast ? selected.start
                : m_area.editor()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
@@ -380,7 +386,7 @@ bool TextCheck::step(int direction)
     if (next < 0)
         return false;
     m_stepped = next;
-    m_area.showUtf8(m_places->where(next));
+    m_area.showUtf8(where(next));
     return true;
 }
 

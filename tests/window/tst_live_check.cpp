@@ -14,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -95,9 +95,14 @@ QStringList marginMarks(QsciScintilla* area, long line)
     return seen;
 }
 
-QString rowText(const QTreeWidgetItem* item)
+// The row the user stands on in the list.
+QString currentRow(const QTreeView* list)
 {
-    return item ? item->text(0) + u' ' + item->text(1) + u' ' + item->text(2) : QString();
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return {};
+    const auto cell = [&](int column) { return current.siblingAtColumn(column).data().toString(); };
+    return cell(0) + u' ' + cell(1) + u' ' + cell(2);
 }
 
 } // namespace
@@ -210,11 +215,11 @@ private slots:
         load(kFaults);
         QTest::keyClick(area(), Qt::Key_F7);
         qtui::FindingsWindow* findings = m_window->findingsWindow();
-        QTreeWidget* list = findings->list();
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, kShownMs);
+        QTreeView* list = findings->list();
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 3, kShownMs);
         QVERIFY(QTest::qWaitForWindowActive(findings));
-        list->setCurrentItem(list->topLevelItem(1));
-        QCOMPARE(rowText(list->currentItem()), u"4 警告 HaelHP は HealHP ではありませんか"_s);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QCOMPARE(currentRow(list), u"4 警告 HaelHP は HealHP ではありませんか"_s);
 
         activateMainWindow();
         area()->setFocus();
@@ -224,8 +229,8 @@ private slots:
             m_window->originalArea().setSelection(int(kFaults.indexOf(replaced)),
                                                   int(replaced.size()));
         type(typed);
-        QTRY_COMPARE_WITH_TIMEOUT(rowText(list->currentItem()), current, kShownMs);
-        QCOMPARE(list->topLevelItemCount(), rows);
+        QTRY_COMPARE_WITH_TIMEOUT(currentRow(list), current, kShownMs);
+        QCOMPARE(list->model()->rowCount(), rows);
         // The list stays where it was, behind the main window.
         QCOMPARE(QApplication::activeWindow(), m_window.get());
         QCOMPARE(findings->windowTitle().startsWith(u"検査結果 - "_s), true);
@@ -292,8 +297,8 @@ private slots:
         for (unsigned long m = 0; m < static_cast<unsigned long>(margins); ++m)
             QCOMPARE(area()->SendScintilla(Sci::SCI_GETMARGINWIDTHN, m), 0L);
         QTest::keyClick(area(), Qt::Key_F7);
-        QTreeWidget* list = m_window->findingsWindow()->list();
-        QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 3, kShownMs);
+        QTreeView* list = m_window->findingsWindow()->list();
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 3, kShownMs);
         QCOMPARE(underlinesAt(area(), misspelt), QStringList());
 
         QVERIFY(!qtui::WindowSettings(file).liveCheck());
