@@ -11,6 +11,7 @@
 #include "qtui/scintilla_original_area.h"
 #include "qtui/status_line.h"
 #include "qtui/text_check.h"
+#include "qtui/view_menu.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
 #include "qtui/window_stretch.h"
@@ -92,6 +93,15 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuEditPreviousFinding"_s, u"前の検査結果"_s, QKeySequence(Qt::SHIFT | Qt::Key_F8)},
         {u"mnuView"_s, u"表示"_s, {}, true},
         {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
+        {u"mnuViewColours"_s, u"色分け"_s, {}},
+        {u"mnuViewFoldStep"_s, QString(), {}},
+        {u"mnuViewFold"_s, u"ブロックを折りたたむ"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
+        {u"mnuViewUnfold"_s, u"ブロックを展開"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+        {u"mnuViewFoldAll"_s, u"すべて折りたたむ"_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
+        {u"mnuViewUnfoldAll"_s, u"すべて展開"_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)},
+        {u"mnuViewCheckStep"_s, QString(), {}},
         {u"mnuViewLiveCheck"_s, u"入力中に検査"_s, {}},
         // Ctrl+I goes to an item; with Shift it tells of the item at the caret.
         {u"mnuViewItemTip"_s, u"アイテム名を表示"_s,
@@ -162,13 +172,9 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
     connect(statusLineEntry, &QAction::toggled, this, &MainWindow::showStatusLine);
     m_editMenu = new EditMenu(this, *m_originalArea, m_testAreaWidget,
                               [this](const QString& name) { return actionFor(name); });
-    QAction* liveCheckEntry = m_actions.value(u"mnuViewLiveCheck"_s);
-    liveCheckEntry->setCheckable(true);
-    liveCheckEntry->setChecked(true);
-    m_textCheck->setLive(true);
-    connect(liveCheckEntry, &QAction::toggled, this, &MainWindow::checkAsTyped);
-    connect(m_actions.value(u"mnuViewItemTip"_s), &QAction::triggered, this,
-            [this] { m_tips->showAtCaret(); });
+    m_viewMenu = new ViewMenu(this, *m_originalArea,
+                              [this](const QString& name) { return actionFor(name); });
+    m_viewMenu->followCheck(*m_textCheck, *m_tips);
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
     for (QWidget* child : findChildren<QWidget*>())
@@ -220,13 +226,6 @@ void MainWindow::stepFindings(int direction)
     }
     if (m_textCheck->step(direction))
         m_originalArea->setFocus();
-}
-
-void MainWindow::checkAsTyped(bool live)
-{
-    m_textCheck->setLive(live);
-    if (m_settings)
-        m_settings->setLiveCheck(live);
 }
 
 void MainWindow::buildControls()
@@ -439,12 +438,11 @@ void MainWindow::useSettings(WindowSettings* settings)
     // The line first, kept nowhere yet: the size restored is that of the window with the line
     // or without it.
     m_settings = nullptr;
-    if (settings) {
+    if (settings)
         m_actions.value(u"mnuViewStatusBar"_s)->setChecked(settings->statusLine());
-        m_actions.value(u"mnuViewLiveCheck"_s)->setChecked(settings->liveCheck());
-    }
     m_settings = settings;
     m_editMenu->useSettings(settings);
+    m_viewMenu->useSettings(settings);
     if (settings && settings->restore(*this))
         m_placed = m_keepOnScreen = true;
 }

@@ -29,6 +29,7 @@ class FindingsWindow;
 class ScintillaOriginalArea;
 class StatusLine;
 class TextCheck;
+class ViewMenu;
 class WindowSettings;
 
 // The window DazezerAv: every visible control built from the layout table and bound to its
@@ -88,7 +89,6 @@ private:
     void showTitle();
     void showStatusLine(bool shown);
     void stepFindings(int direction);
-    void checkAsTyped(bool live);
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -98,6 +98,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QSet<const QAction*> m_textKeys;
     EditMenu* m_editMenu = nullptr;
+    ViewMenu* m_viewMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
     TextCheck* m_textCheck = nullptr;

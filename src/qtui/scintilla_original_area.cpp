@@ -450,6 +450,7 @@ void ScintillaOriginalArea::setSelection(int start, int length)
     const long anchor = bytePosition(start);
     const long caret =
         anchor + long(document::utf8Offset(buffer().sliced(anchor), qMax(0, length)));
+    revealLines(anchor, caret);
     m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
 }
 
@@ -474,9 +475,21 @@ ui::Utf8Range ScintillaOriginalArea::selectionUtf8() const
 
 void ScintillaOriginalArea::showUtf8(ui::Utf8Range range)
 {
+    revealLines(range.start, range.end);
     m_editor->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(range.start),
                             static_cast<long>(range.end));
     scrollWithContext();
+}
+
+// What the area shows the user (a locate, a match, a line, a finding) is never left inside a
+// folded block.
+void ScintillaOriginalArea::revealLines(long from, long to)
+{
+    for (const long position : {from, to})
+        m_editor->SendScintilla(
+            Sci::SCI_ENSUREVISIBLE,
+            static_cast<unsigned long>(m_editor->SendScintilla(
+                Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position))));
 }
 
 // A match or a line shown at the very edge of a fifteen-line view says nothing of where it
@@ -540,6 +553,9 @@ int ScintillaOriginalArea::caretLine() const
 
 void ScintillaOriginalArea::goToLine(int line)
 {
+    const long start = m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                               static_cast<unsigned long>(qMax(0, line)));
+    revealLines(start, start);
     m_editor->SendScintilla(Sci::SCI_GOTOLINE, static_cast<unsigned long>(qMax(0, line)));
     scrollWithContext();
 }

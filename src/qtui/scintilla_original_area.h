@@ -77,6 +77,7 @@ private:
     void onModified(int position, int type, int length);
     void followCaretLine();
     void scrollWithContext();
+    void revealLines(long from, long to);
     void fitLineNumberMargin();
     void beginLoad();
     void endLoad();

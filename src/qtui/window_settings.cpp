@@ -13,6 +13,7 @@ namespace {
 const QString kLineNumbers = u"view/lineNumbers"_s;
 const QString kStatusLine = u"view/statusLine"_s;
 const QString kLiveCheck = u"view/checkAsTyped"_s;
+const QString kColours = u"view/colours"_s;
 const QString kGeometry = u"window/geometry"_s;
 const QString kMaximised = u"window/maximised"_s;
 const QString kRecentFoldersKey = u"file/recentFolders"_s;
@@ -70,6 +71,17 @@ bool WindowSettings::liveCheck() const
 void WindowSettings::setLiveCheck(bool on)
 {
     m_settings.setValue(kLiveCheck, on);
+    m_settings.sync();
+}
+
+bool WindowSettings::colours() const
+{
+    return m_settings.value(kColours, true).toBool();
+}
+
+void WindowSettings::setColours(bool shown)
+{
+    m_settings.setValue(kColours, shown);
     m_settings.sync();
 }
 

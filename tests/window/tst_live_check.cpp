@@ -44,7 +44,7 @@ const QString kFaults = u"// 赤ポーション\n"    // 1
                         u"return\n"_s;          // 8
 
 // What the user sees under the byte at `position`: each line drawn there, as "red wavy",
-// "amber wavy", "grey dotted"; the editor's marks that nobody sees are left out.
+// "amber wavy", "grey dotted".
 QStringList underlinesAt(QsciScintilla* area, long position)
 {
     QStringList seen;
@@ -55,7 +55,8 @@ QStringList underlinesAt(QsciScintilla* area, long position)
             continue;
         const auto i = static_cast<unsigned long>(indicator);
         const long style = area->SendScintilla(Sci::SCI_INDICGETSTYLE, i);
-        if (style == Sci::INDIC_HIDDEN)
+        // Neither a line nor anything at all: the colours of the text, and marks nobody sees.
+        if (style == Sci::INDIC_HIDDEN || style == Sci::INDIC_TEXTFORE)
             continue;
         const long bgr = area->SendScintilla(Sci::SCI_INDICGETFORE, i);
         const QColor colour(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF));

@@ -392,6 +392,15 @@ private slots:
             << u"mnuViewStatusBar"_s << u"ステータスバー"_s << QKeySequence();
         QTest::newRow("mnuViewLiveCheck")
             << u"mnuViewLiveCheck"_s << u"入力中に検査"_s << QKeySequence();
+        QTest::newRow("mnuViewColours") << u"mnuViewColours"_s << u"色分け"_s << QKeySequence();
+        QTest::newRow("mnuViewFold")
+            << u"mnuViewFold"_s << u"ブロックを折りたたむ"_s << QKeySequence(u"Ctrl+["_s);
+        QTest::newRow("mnuViewUnfold")
+            << u"mnuViewUnfold"_s << u"ブロックを展開"_s << QKeySequence(u"Ctrl+]"_s);
+        QTest::newRow("mnuViewFoldAll")
+            << u"mnuViewFoldAll"_s << u"すべて折りたたむ"_s << QKeySequence(u"Ctrl+Shift+["_s);
+        QTest::newRow("mnuViewUnfoldAll")
+            << u"mnuViewUnfoldAll"_s << u"すべて展開"_s << QKeySequence(u"Ctrl+Shift+]"_s);
     }
     void menus()
     {
