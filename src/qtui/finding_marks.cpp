@@ -85,13 +85,18 @@ void FindingMarks::clear()
     m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin), 0L);
 }
 
-void FindingMarks::begin()
+void FindingMarks::showMargin()
 {
-    clearMarks();
     // About two thirds of a line's height: room for a mark, little taken from the text.
     const long lineHeight = m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
     m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin),
                             qMax(8L, lineHeight * 2 / 3));
+}
+
+void FindingMarks::begin()
+{
+    clearMarks();
+    showMargin();
 }
 
 void FindingMarks::fill(check::Severity severity, ui::Utf8Range range)

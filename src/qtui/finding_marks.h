@@ -37,6 +37,9 @@ public:
     void fill(check::Severity severity, ui::Utf8Range range);
     // Nothing shown, and no margin.
     void clear();
+    // The margin, shown from the start of the check as the user types, so that the text does
+    // not move when the first findings come.
+    void showMargin();
 
 private:
     void clearMarks();

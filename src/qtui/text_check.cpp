@@ -153,6 +153,7 @@ void TextCheck::setLive(bool live)
     }
     // What is held is shown at once, where it still names the text as it stands; the check
     // follows.
+    m_marks->showMargin();
     if (!m_findings.isEmpty())
         m_marks->show(m_findings, *m_places);
     if (!m_running)

@@ -351,6 +351,8 @@ private slots:
         const QPoint point(
             int(area()->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
             int(area()->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)) + 4);
+        // From elsewhere: a pointer already there has not moved.
+        QTest::mouseMove(area()->viewport(), QPoint(1, 1));
         QTest::mouseMove(area()->viewport(), point);
         if (tip.isEmpty()) {
             QCOMPARE(m_window->tips()->tipAt(position), QString());

@@ -1,0 +1,235 @@
+#include "support/test_registry.h"
+
+#include "road/road_folder.h"
+#include "road/window_driver.h"
+
+#include "app/editor.h"
+#include "data/journal_file.h"
+#include "qtui/finding_marks.h"
+
+#include <QAction>
+#include <QToolTip>
+#include <Qsci/qsciscintilla.h>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// What the script's reading aids are to the user: each one on (used) or off.
+struct Aids {
+    bool colours = false;
+    bool folds = false;
+    bool completion = false;
+    bool liveCheck = false;
+    bool tips = false;
+};
+
+// What one run leaves: the file Ctrl+W wrote, the journal's records of the edits (from its base
+// on: its first records name the database's path and the file's identity, which are those of
+// each run's own folder), and the text after each Ctrl+Z until there is nothing to undo.
+struct Left {
+    QByteArray loaded;
+    QByteArray saved;
+    QByteArray journal;
+    QList<QByteArray> undone;
+};
+
+// The journal's records from its base on, as they stand in the file.
+QByteArray recordsFromBase(const QByteArray& journal)
+{
+    constexpr qsizetype kHeader = 8 + 4;
+    QByteArray records;
+    for (qsizetype at = kHeader; at + 9 <= journal.size();) {
+        const auto type = quint8(journal[at]);
+        const quint32 length = qFromLittleEndian<quint32>(journal.constData() + at + 1);
+        const qsizetype size = 9 + qsizetype(length);
+        // 1: the database's path, 2: the file's identity.
+        if (type != 1 && type != 2)
+            records += journal.sliced(at, qMin(size, journal.size() - at));
+        at += size;
+    }
+    return records;
+}
+
+// The area hands out its buffer as it lies, which the next edit changes.
+QByteArray copyOf(const QByteArray& text)
+{
+    return QByteArray(text.constData(), text.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Aids)
+
+// The road of keys typed into the original area with every reading aid (colours, folds,
+// completion, the check as the user types, the tips) used, and with none: the saved file, the
+// journal and the undo history are the same bytes.
+class ReadingAidsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Where every aid stays off: the bytes the others are held to.
+        run({}, m_plain);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_plain.saved.contains("HaelHP"));
+        QVERIFY(!m_plain.journal.isEmpty());
+        QVERIFY(m_plain.undone.size() > 5);
+        QCOMPARE(m_plain.undone.last(), m_plain.loaded);
+    }
+
+    void theBytesAreThoseOfTheKeys_data()
+    {
+        QTest::addColumn<Aids>("aids");
+        QTest::newRow("colours") << Aids{.colours = true};
+        QTest::newRow("folds") << Aids{.folds = true};
+        QTest::newRow("completion") << Aids{.completion = true};
+        QTest::newRow("check as typed") << Aids{.liveCheck = true};
+        QTest::newRow("tips") << Aids{.tips = true};
+        QTest::newRow("all of them") << Aids{true, true, true, true, true};
+    }
+    void theBytesAreThoseOfTheKeys()
+    {
+        QFETCH(Aids, aids);
+        Left left;
+        run(aids, left);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(left.saved, m_plain.saved);
+        QCOMPARE(left.journal, m_plain.journal);
+        QCOMPARE(left.undone, m_plain.undone);
+    }
+
+private:
+    // Fills `left`; a failure is QTest's.
+    void run(const Aids& aids, Left& left)
+    {
+        RoadFolder folder;
+        app::Editor editor(folder.path());
+        WindowDriver driver(editor);
+        driver.start();
+        editor.startJournal();
+        qtui::MainWindow& window = editor.window();
+        QsciScintilla* area = window.originalAreaWidget();
+        // Both default to on, as the user finds them.
+        if (!aids.colours)
+            window.actionFor(u"mnuViewColours"_s)->trigger();
+        if (!aids.liveCheck)
+            window.actionFor(u"mnuViewLiveCheck"_s)->trigger();
+        QCOMPARE(window.actionFor(u"mnuViewColours"_s)->isChecked(), aids.colours);
+        QCOMPARE(window.actionFor(u"mnuViewLiveCheck"_s)->isChecked(), aids.liveCheck);
+        area->setFocus();
+        left.loaded = copyOf(window.originalArea().utf8Text());
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(area, k, modifiers);
+        };
+        const auto type = [&](const QString& line) {
+            QTest::keyClicks(area, line);
+            key(Qt::Key_Return);
+        };
+
+        if (aids.folds) {
+            window.actionFor(u"mnuEditLineNumbers"_s)->trigger();
+            key(Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(!area->SendScintilla(Sci::SCI_GETALLLINESVISIBLE), "nothing folded");
+        }
+        if (aids.tips) {
+            // On the first item header, where the mouse rests; then the key at the caret.
+            const long header =
+                area->SendScintilla(Sci::SCI_POSITIONFROMLINE, firstHeaderLine(editor));
+            // From elsewhere: a pointer already there has not moved.
+            QTest::mouseMove(area->viewport(), QPoint(1, 1));
+            QTest::mouseMove(area->viewport(), pointOf(area, header));
+            QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 10000);
+            QToolTip::hideText();
+        }
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_Return);
+        type(u"item 9901"_s);
+        key(Qt::Key_Tab);
+        type(u"event OnAttack:"_s);
+        key(Qt::Key_Tab);
+        type(u"HaelHP 10"_s);
+        key(Qt::Key_Tab);
+        if (aids.completion) {
+            // The list opened after the first letters, and closed.
+            QTest::keyClicks(area, u"He"_s);
+            key(Qt::Key_Space, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(area->isListActive(), 10000);
+            key(Qt::Key_Escape);
+            QVERIFY(!area->isListActive());
+            QTest::keyClicks(area, u"alHP 5"_s);
+        } else {
+            QTest::keyClicks(area, u"HealHP 5"_s);
+        }
+        key(Qt::Key_Return);
+        type(u"return"_s);
+        if (aids.tips)
+            key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        type(u"// road"_s);
+        key(Qt::Key_Delete);
+        key(Qt::Key_Backspace);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        if (aids.liveCheck) {
+            // The fault typed is underlined before the file is written.
+            const qsizetype at = window.originalArea().utf8Text().lastIndexOf("HaelHP");
+            constexpr long kUnderlines = 0b111L << qtui::FindingMarks::kFirstIndicator;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                area->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(at)) &
+                    kUnderlines,
+                10000);
+        }
+        if (aids.folds) {
+            QVERIFY2(!area->SendScintilla(Sci::SCI_GETALLLINESVISIBLE), "unfolded by the keys");
+            key(Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+
+        app::Journal* journal = editor.journal();
+        QVERIFY2(journal && journal->isActive(), "no journal");
+        journal->waitUntilWritten();
+        left.journal = recordsFromBase(readFile(
+            data::journalFolder().path + u'/' +
+            data::journalFileName(data::databaseKeyPath(folder.path() + u"/special_db.txt"_s))));
+        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
+        left.saved = folder.bytes(u"special_db.txt"_s);
+        area->setFocus();
+        for (int step = 0; step < 1000 && area->SendScintilla(Sci::SCI_CANUNDO); ++step) {
+            key(Qt::Key_Z, Qt::ControlModifier);
+            left.undone.append(copyOf(window.originalArea().utf8Text()));
+        }
+        // Saved as it was loaded: no journal is left for the next start.
+        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(!window.originalArea().isModified());
+    }
+
+    static unsigned long firstHeaderLine(app::Editor& editor)
+    {
+        const QByteArray text = editor.window().originalArea().utf8Text();
+        const qsizetype at = text.startsWith("item ") ? 0 : text.indexOf("\nitem ") + 1;
+        return static_cast<unsigned long>(text.first(at).count('\n'));
+    }
+
+    static QPoint pointOf(QsciScintilla* area, long position)
+    {
+        return {int(area->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)) + 2,
+                int(area->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)) + 4};
+    }
+
+    Left m_plain;
+};
+
+EDITOR_TEST(ReadingAidsTest)
+#include "tst_reading_aids.moc"
