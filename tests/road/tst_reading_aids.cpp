@@ -4,6 +4,7 @@
 #include "road/window_driver.h"
 
 #include "app/editor.h"
+#include "data/cp932.h"
 #include "data/journal_file.h"
 #include "qtui/finding_marks.h"
 
@@ -109,6 +110,72 @@ private slots:
         QCOMPARE(left.saved, m_plain.saved);
         QCOMPARE(left.journal, m_plain.journal);
         QCOMPARE(left.undone, m_plain.undone);
+    }
+
+    // The text in its colours and a fault planted in it underlined, as the window paints them
+    // (with OSKEL_SCRIPT_PICTURE_OUT set, the window's picture is written there as a PNG).
+    void aPlantedFaultIsUnderlinedInTheColours()
+    {
+        RoadFolder folder;
+        const QString text = u"// 特殊効果データベース（テスト用）\r\n"
+                             u"/* 古い書き方\r\nitem 400\r\n*/\r\n"
+                             u"item 501 // 赤ポーション\r\n"
+                             u"\tevent OnConsume:\r\n"
+                             u"\tHaelHP 50\r\n"
+                             u"return\r\n\r\n"
+                             u"item 1101\r\n"
+                             u"\tevent OnAttack:\r\n"
+                             u"\tAddExtParam User VAR_STRAMOUNT 5\r\n"
+                             u"\tHealHP 50\r\n"
+                             u"return\r\n"_s;
+        folder.write(u"special_db.txt"_s, data::encodeCp932(text).bytes);
+        app::Editor editor(folder.path());
+        WindowDriver driver(editor);
+        driver.start();
+        qtui::MainWindow& window = editor.window();
+        window.actionFor(u"mnuEditLineNumbers"_s)->trigger();
+        QsciScintilla* area = window.originalAreaWidget();
+        const QByteArray utf8 = text.toUtf8();
+        const auto wordAt = [&](const QByteArray& word, qsizetype from = 0) {
+            const long start = long(utf8.indexOf(word, from));
+            const long end = start + long(word.size());
+            const long top = area->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, start);
+            const long height = area->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
+            return QRect(
+                QPoint(int(area->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, start)), int(top)),
+                QPoint(int(area->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end)),
+                       int(top + height - 1)));
+        };
+        // Pixels of the area's picture inside `rect` that `like` takes.
+        const auto pixels = [&](const QRect& rect, auto like) {
+            const QImage picture = area->viewport()->grab().toImage();
+            const qreal scale = picture.devicePixelRatio();
+            int found = 0;
+            for (int y = int(rect.top() * scale); y <= int(rect.bottom() * scale); ++y)
+                for (int x = int(rect.left() * scale); x <= int(rect.right() * scale); ++x)
+                    if (picture.rect().contains(x, y) && like(picture.pixelColor(x, y)))
+                        ++found;
+            return found;
+        };
+        const auto amber = [](const QColor& c) {
+            return c.red() > c.green() + 40 && c.green() > c.blue() + 40;
+        };
+        const auto green = [](const QColor& c) {
+            return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+        };
+        const QRect misspelt = wordAt("HaelHP");
+        // The lower half of the line, where the wavy line runs.
+        const QRect under(misspelt.left(), misspelt.center().y(), misspelt.width(),
+                          misspelt.height() / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(pixels(under, amber) > 0, 10000);
+        const QRect spelt = wordAt("HealHP");
+        QCOMPARE(pixels(QRect(spelt.left(), spelt.center().y(), spelt.width(), spelt.height() / 2),
+                        amber),
+                 0);
+        QVERIFY(pixels(wordAt("// "), green) > 0);
+        if (const QString out = qEnvironmentVariable("OSKEL_SCRIPT_PICTURE_OUT"); !out.isEmpty())
+            QVERIFY(window.grab().save(out, "PNG"));
+        QCOMPARE(folder.bytes(u"special_db.txt"_s), data::encodeCp932(text).bytes);
     }
 
 private:
