@@ -66,6 +66,8 @@ public:
     // (nullptr: nowhere); takes what is remembered there. Before the window is first shown.
     void useSettings(WindowSettings* settings);
     FindDialog* findDialog() const;
+    // The 表示 menu's reading of the original area as a script.
+    ViewMenu* viewMenu() const { return m_viewMenu; }
     // The line below the form (表示 → ステータスバー).
     StatusLine* statusLine() const { return m_statusLine; }
 

@@ -40,6 +40,7 @@ public:
     void useSettings(WindowSettings* settings);
 
     const check::ScriptReader& reader() const { return m_reader; }
+    ScriptLexer& lexer() const { return *m_lexer; }
 
 private:
     void colour(bool coloured);

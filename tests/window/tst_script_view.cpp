@@ -1,13 +1,18 @@
+#include "support/scripted_message_boxes.h"
 #include "support/test_registry.h"
 
+#include "app/database_file.h"
+#include "data/cp932.h"
 #include "qtui/main_window.h"
 #include "qtui/script_view/script_folds.h"
 #include "qtui/script_view/script_lexer.h"
+#include "qtui/view_menu.h"
 #include "qtui/window_settings.h"
 #include "ui/dazezer_av.h"
 #include "ui/original_area.h"
 
 #include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
@@ -119,6 +124,19 @@ private slots:
         const QColor expected = scriptColour(style, background());
         for (long i = at; i < at + length; ++i)
             QCOMPARE(colourAt(i), expected);
+    }
+
+    // A line's state is there for a tip or a command before the line was ever shown: a /*
+    // comment that runs into it from far above.
+    void stateBeforeALineNotYetShown()
+    {
+        m_window->originalArea().load(u"item 1\n/*\n"_s + u"item 2\n"_s.repeated(3000) +
+                                      u"*/\nitem 3\n"_s);
+        ScriptLexer& lexer = m_window->viewMenu()->lexer();
+        QVERIFY(lexer.stateBefore(2500).inComment);
+        QVERIFY(lexer.stateBefore(3002).inComment);
+        QVERIFY(!lexer.stateBefore(3003).inComment);
+        QVERIFY(lexer.stateBefore(3003).inBlock);
     }
 
     // Past the bound a line is read to, it stays in the text colour, and what follows it is
@@ -285,20 +303,32 @@ private slots:
         QCOMPARE(area.text(), u"item 1\r\n\tevent OnAttack:\r\n\tCastMagic 1\r\n\thealh"_s);
     }
 
-    // Colours, folds and their keys are no edits: the bytes, the undo history, the modified
-    // state and what the journal hears stay as they were.
-    void viewingLeavesTheTextAlone()
+    // Colours, folds and their keys are no edits: the undo history, the modified state and what
+    // the journal hears stay as they were; a word completed is saved as the same word typed.
+    // The database is read and saved as the editor does, a byte of no character in a comment.
+    void viewingLeavesTheBytesAlone()
     {
+        QByteArray bytes = data::encodeCp932(kBlocks).bytes;
+        bytes += "/* \x82 "_ba + data::encodeCp932(u"長い"_s).bytes + "\r\n"_ba;
+        for (int i = 0; i < 2000; ++i)
+            bytes += "\tHealHP 1\r\n"_ba;
+        bytes += "*/\r\n\t"_ba;
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"special_db.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        app::DatabaseFile database(folder.path());
         ui::OriginalArea& area = m_window->originalArea();
-        const QString text =
-            kBlocks + u"/* 長い\r\n"_s + u"\tHealHP 1\r\n"_s.repeated(2000) + u"*/\r\n"_s;
-        area.load(text);
+        QCOMPARE(database.load(area), std::nullopt);
+        const QByteArray loaded = area.utf8Text();
+
         Listener listener;
         area.setEditListener(&listener);
+        m_window->actionFor(u"mnuEditLineNumbers"_s)->trigger();
         paint();
-        for (const char* name : {"mnuViewFoldAll", "mnuViewUnfoldAll", "mnuViewColours",
-                                 "mnuViewColours", "mnuViewFold", "mnuViewUnfold"}) {
-            m_window->actionFor(QString::fromLatin1(name))->trigger();
+        for (const QString& name : {u"mnuViewFoldAll"_s, u"mnuViewUnfoldAll"_s, u"mnuViewColours"_s,
+                                    u"mnuViewColours"_s, u"mnuViewFold"_s, u"mnuViewUnfold"_s}) {
+            m_window->actionFor(name)->trigger();
             paint();
         }
         area.goToLine(1500);
@@ -308,11 +338,22 @@ private slots:
         press(Qt::CTRL | Qt::Key_Space);
         QTest::keyClick(m_editor, Qt::Key_Escape);
         paint();
-        area.setEditListener(nullptr);
         QCOMPARE(listener.heard, 0);
-        QCOMPARE(area.utf8Text(), text.toUtf8());
+        QCOMPARE(area.utf8Text(), loaded);
         QVERIFY(!area.isModified());
         QVERIFY(!m_editor->isUndoAvailable());
+        area.setEditListener(nullptr);
+
+        m_window->actionFor(u"mnuViewUnfoldAll"_s)->trigger();
+        m_editor->SendScintilla(Sci::SCI_DOCUMENTEND);
+        QTest::keyClicks(m_editor, u"HealH"_s);
+        press(Qt::CTRL | Qt::Key_Space);
+        QTest::keyClick(m_editor, Qt::Key_Tab);
+        ScriptedMessageBoxes messages;
+        QVERIFY(database.save(area, messages));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QCOMPARE(saved, bytes + "HealHP");
     }
 
 private:

@@ -6,6 +6,8 @@
 #include <QShortcut>
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdint>
+
 namespace qtui {
 
 namespace {
@@ -61,7 +63,9 @@ void ScriptCompletion::complete()
     const QStringList words = m_reader.completions(prefix, check::ScriptReader::usedWords(text));
     if (words.isEmpty())
         return;
-    m_editor->SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<unsigned long>(prefix.size()),
+    // The length as uintptr_t, QScintilla's type for a number beside a pointer: unsigned long
+    // is only 32 bits on Windows, where it matches no overload better than another.
+    m_editor->SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<uintptr_t>(prefix.size()),
                             words.join(u'\n').toUtf8().constData());
 }
 

@@ -172,6 +172,17 @@ void ScriptLexer::readThrough(long position)
         onStyleNeeded(position);
 }
 
+check::LineState ScriptLexer::stateBefore(long line)
+{
+    if (line <= 0)
+        return {};
+    readThrough(
+        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    return check::LineState::fromInt(
+        int(m_editor->SendScintilla(Sci::SCI_GETLINESTATE, static_cast<unsigned long>(line - 1))) &
+        kReaderBits);
+}
+
 void ScriptLexer::onStyleNeeded(long position)
 {
     const long endStyled = m_editor->SendScintilla(Sci::SCI_GETENDSTYLED);
@@ -182,52 +193,77 @@ void ScriptLexer::onStyleNeeded(long position)
     const std::vector<long> shown = m_coloured ? shownLines() : std::vector<long>();
     if (m_coloured)
         followBackground();
+    m_length = m_editor->SendScintilla(Sci::SCI_GETLENGTH);
+    m_chunkStart = -1;
     int state = line > 0 ? int(m_editor->SendScintilla(Sci::SCI_GETLINESTATE,
                                                        static_cast<unsigned long>(line - 1))) &
                                kReaderBits
                          : 0;
-    for (; line <= last; ++line)
-        state = readLine(line, state, std::binary_search(shown.begin(), shown.end(), line));
-    m_editor->SendScintilla(Sci::SCI_STARTSTYLING,
-                            static_cast<unsigned long>(m_editor->SendScintilla(
-                                Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line))),
-                            0L);
+    long start =
+        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    for (; line <= last; ++line) {
+        long next = 0;
+        const QByteArrayView bytes = lineBytes(line, start, next);
+        state = readLine(line, start, bytes, state,
+                         std::binary_search(shown.begin(), shown.end(), line));
+        start = next;
+    }
+    m_editor->SendScintilla(Sci::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
 }
 
-int ScriptLexer::readLine(long line, int before, bool colour)
+QByteArrayView ScriptLexer::lineBytes(long line, long start, long& next)
 {
-    const long start =
-        m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end =
-        m_editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    const long length = qMin(end - start, kLineBytesRead);
-    // A copy, not a pointer into the buffer: asking for one would move the buffer's gap, under
-    // a reader of the text on another thread.
-    m_bytes.resize(length + 1);
-    TextRange range{{start, start + length}, m_bytes.data()};
-    m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, 0UL, &range);
-    QByteArrayView bytes(m_bytes.constData(), length);
-    if (length < end - start) {
-        // Not into the middle of a character.
-        while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
-            bytes.chop(1);
-        if (!bytes.isEmpty() && uchar(bytes.back()) >= 0xC0)
-            bytes.chop(1);
+    // Most lines are read one after the other: a piece of many of them at a time, and their
+    // ends found in it, as Scintilla finds them (CR LF, LF or CR).
+    constexpr long kPieceBytes = 64 * 1024;
+    const long wanted = qMin(m_length - start, kLineBytesRead + 2);
+    if (m_chunkStart < 0 || start < m_chunkStart ||
+        start + wanted > m_chunkStart + long(m_chunk.size())) {
+        const long size = qMin(m_length - start, qMax(kPieceBytes, wanted));
+        m_chunk.resize(size + 1);
+        TextRange range{{start, start + size}, m_chunk.data()};
+        m_editor->SendScintilla(Sci::SCI_GETTEXTRANGE, 0UL, &range);
+        m_chunk.resize(size);
+        m_chunkStart = start;
     }
+    const char* const begin = m_chunk.constData() + (start - m_chunkStart);
+    const long available = m_chunkStart + long(m_chunk.size()) - start;
+    const long limit = qMin(available, kLineBytesRead + 1);
+    long end = 0;
+    while (end < limit && begin[end] != '\n' && begin[end] != '\r')
+        ++end;
+    if (end < limit || start + end == m_length) {
+        next = start + end;
+        if (end < limit)
+            next += begin[end] == '\r' && end + 1 < available && begin[end + 1] == '\n' ? 2 : 1;
+        Q_ASSERT(next == m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                 static_cast<unsigned long>(line + 1)));
+        return {begin, end};
+    }
+    // Longer than a line is read: up to the bound, not into the middle of a character.
+    next = m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+    QByteArrayView bytes(begin, kLineBytesRead);
+    while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xC0) == 0x80)
+        bytes.chop(1);
+    if (!bytes.isEmpty() && uchar(bytes.back()) >= 0xC0)
+        bytes.chop(1);
+    return bytes;
+}
+
+int ScriptLexer::readLine(long line, long start, QByteArrayView bytes, int before, bool colour)
+{
     m_styles.resize(colour ? bytes.size() : 0);
     auto* styles = colour ? reinterpret_cast<ScriptStyle*>(m_styles.data()) : nullptr;
     const check::LineReading reading =
         m_reader.readLine(bytes, check::LineState::fromInt(before), styles);
     const int after = reading.after.toInt();
-
+    // Scintilla tells of a state or a level only when it changes.
     const int state = after | (colour ? m_generation << kGenerationShift : 0);
-    if (m_editor->SendScintilla(Sci::SCI_GETLINESTATE, static_cast<unsigned long>(line)) != state)
-        m_editor->SendScintilla(Sci::SCI_SETLINESTATE, static_cast<unsigned long>(line),
-                                static_cast<long>(state));
+    m_editor->SendScintilla(Sci::SCI_SETLINESTATE, static_cast<unsigned long>(line),
+                            static_cast<long>(state));
     const long level = (Sci::SC_FOLDLEVELBASE + reading.fold.level) |
                        (reading.fold.header ? Sci::SC_FOLDLEVELHEADERFLAG : 0);
-    if (m_editor->SendScintilla(Sci::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) != level)
-        m_editor->SendScintilla(Sci::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
+    m_editor->SendScintilla(Sci::SCI_SETFOLDLEVEL, static_cast<unsigned long>(line), level);
     if (colour)
         colourLine(start, bytes, styles);
     return after;
@@ -264,6 +300,8 @@ void ScriptLexer::colourShown()
     if (!m_coloured)
         return;
     followBackground();
+    m_length = m_editor->SendScintilla(Sci::SCI_GETLENGTH);
+    m_chunkStart = -1;
     const long readUpTo = m_editor->SendScintilla(
         Sci::SCI_LINEFROMPOSITION,
         static_cast<unsigned long>(m_editor->SendScintilla(Sci::SCI_GETENDSTYLED)));
@@ -280,7 +318,10 @@ void ScriptLexer::colourShown()
                                                    static_cast<unsigned long>(line - 1))) &
                            kReaderBits
                      : 0;
-        readLine(line, before, true);
+        const long start =
+            m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        long next = 0;
+        readLine(line, start, lineBytes(line, start, next), before, true);
     }
 }
 

@@ -47,6 +47,9 @@ public:
 
     // Reads the lines up to `position` now, as Scintilla would before showing them.
     void readThrough(long position);
+    // The reader's state at the start of `line` (from 0), the lines before it read first where
+    // they are not yet: what a tip or a command needs to read that line as the script does.
+    check::LineState stateBefore(long line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,9 +58,12 @@ private:
     // The document lines shown now, in order.
     std::vector<long> shownLines() const;
     void onStyleNeeded(long position);
-    // Reads `line` from `before`, keeps the state it leaves and its fold level, and colours it
-    // when `colour`. Returns its state.
-    int readLine(long line, int before, bool colour);
+    // The bytes of `line`, which begins at `start`, up to kLineBytesRead of them; `next`: where
+    // the line after it begins.
+    QByteArrayView lineBytes(long line, long start, long& next);
+    // Reads `line` (`bytes`, at `start`) from `before`, keeps the state it leaves and its fold
+    // level, and colours it when `colour`. Returns its state.
+    int readLine(long line, long start, QByteArrayView bytes, int before, bool colour);
     void colourLine(long start, QByteArrayView bytes, const check::ScriptStyle* styles);
     void colourShown();
     void nextGeneration();
@@ -73,7 +79,11 @@ private:
     QColor m_background;
     // Scintilla's colour for each style, or -1 for none.
     long m_colours[check::kScriptStyleCount] = {};
-    QByteArray m_bytes;
+    // A copy of the text from m_chunkStart on, read a piece at a time: a pointer into the buffer
+    // would move its gap, under a reader of the text on another thread.
+    QByteArray m_chunk;
+    long m_chunkStart = -1;
+    long m_length = 0;
     QByteArray m_styles;
 };
 
