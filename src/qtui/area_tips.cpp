@@ -52,8 +52,13 @@ void AreaTips::setItemNames(check::ItemNames names)
     m_items = std::move(names);
 }
 
-// Whether the line starts inside a comment decides whether it is a header: read from the
-// text's start, as only the lines before it can tell.
+void AreaTips::setLineStates(std::function<check::LineState(long line)> stateBefore)
+{
+    m_stateBefore = std::move(stateBefore);
+}
+
+// Whether the line starts inside a comment decides whether it is a header, which only the
+// lines before it can tell.
 QString AreaTips::itemTip(long line) const
 {
     const QsciScintilla* editor = m_area.editor();
@@ -63,7 +68,8 @@ QString AreaTips::itemTip(long line) const
     if (check::ScriptReader::itemHeaderOf(bytes, {}).isEmpty() &&
         check::ScriptReader::itemHeaderOf(bytes, {.inComment = true}).isEmpty())
         return {};
-    const check::LineState before = m_reader.stateBefore(m_area.utf8Text(), start);
+    const check::LineState before =
+        m_stateBefore ? m_stateBefore(line) : m_reader.stateBefore(m_area.utf8Text(), start);
     // Read again: the whole text's pointer may have moved the line's bytes.
     const QByteArrayView header =
         check::ScriptReader::itemHeaderOf(lineBytes(editor, line), before);

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 namespace qtui {
 
 class ScintillaOriginalArea;
@@ -27,6 +29,9 @@ public:
 
     // The items of the item files, as start-up read them.
     void setItemNames(check::ItemNames names);
+    // Where the script's state at a line's start (from 0) is known without reading the text
+    // from its start, as the colours know it.
+    void setLineStates(std::function<check::LineState(long line)> stateBefore);
 
     // The tip for the byte at `position` of the text as it stands: the messages of the findings
     // shown there, then the item of its line when the line is an item header; empty for none.
@@ -41,6 +46,7 @@ private:
     ScintillaOriginalArea& m_area;
     const TextCheck& m_check;
     check::ItemNames m_items;
+    std::function<check::LineState(long line)> m_stateBefore;
     const check::ScriptReader m_reader;
 };
 

@@ -53,6 +53,7 @@ void ViewMenu::followCheck(TextCheck& check, AreaTips& tips)
     check.setLive(true);
     connect(m_liveCheck, &QAction::toggled, this, &ViewMenu::checkAsTyped);
     connect(m_actionFor(u"mnuViewItemTip"_s), &QAction::triggered, &tips, &AreaTips::showAtCaret);
+    tips.setLineStates([lexer = m_lexer](long line) { return lexer->stateBefore(line); });
 }
 
 void ViewMenu::useSettings(WindowSettings* settings)
