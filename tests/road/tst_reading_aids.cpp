@@ -13,6 +13,8 @@
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,9 +30,10 @@ struct Aids {
     bool tips = false;
 };
 
-// What one run leaves: the file Ctrl+W wrote, the journal's records of the edits (from its base
+// What one run leaves: the file Ctrl+W wrote, the text after each Ctrl+Z from there until there
+// is nothing to undo, and the journal of those undos and of the redos after them (from its base
 // on: its first records name the database's path and the file's identity, which are those of
-// each run's own folder), and the text after each Ctrl+Z until there is nothing to undo.
+// each run's own folder).
 struct Left {
     QByteArray loaded;
     QByteArray saved;
@@ -88,6 +91,8 @@ private slots:
         QVERIFY(!m_plain.journal.isEmpty());
         QVERIFY(m_plain.undone.size() > 5);
         QCOMPARE(m_plain.undone.last(), m_plain.loaded);
+        // The saved text is its base.
+        QVERIFY(m_plain.journal.contains(QByteArrayView("HaelHP 10")));
     }
 
     void theBytesAreThoseOfTheKeys_data()
@@ -183,7 +188,8 @@ private:
     void run(const Aids& aids, Left& left)
     {
         RoadFolder folder;
-        app::Editor editor(folder.path());
+        auto running = std::make_unique<app::Editor>(folder.path());
+        app::Editor& editor = *running;
         WindowDriver driver(editor);
         driver.start();
         editor.startJournal();
@@ -264,12 +270,6 @@ private:
             key(Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
         }
 
-        app::Journal* journal = editor.journal();
-        QVERIFY2(journal && journal->isActive(), "no journal");
-        journal->waitUntilWritten();
-        left.journal = recordsFromBase(readFile(
-            data::journalFolder().path + u'/' +
-            data::journalFileName(data::databaseKeyPath(folder.path() + u"/special_db.txt"_s))));
         driver.pressKey(Qt::Key_W, Qt::ControlModifier);
         left.saved = folder.bytes(u"special_db.txt"_s);
         area->setFocus();
@@ -277,9 +277,21 @@ private:
             key(Qt::Key_Z, Qt::ControlModifier);
             left.undone.append(copyOf(window.originalArea().utf8Text()));
         }
-        // Saved as it was loaded: no journal is left for the next start.
-        driver.pressKey(Qt::Key_W, Qt::ControlModifier);
-        QVERIFY(!window.originalArea().isModified());
+        for (int step = 0; step < 1000 && area->SendScintilla(Sci::SCI_CANREDO); ++step)
+            key(Qt::Key_Y, Qt::ControlModifier);
+        // The journal of the edits since the save, the undos and the redos, read once the
+        // editor has let go of it (on Windows nobody may open it before), as a run that ended
+        // without saving leaves it; then gone, so that no later start offers it.
+        app::Journal* journal = editor.journal();
+        QVERIFY2(journal && journal->isActive(), "no journal");
+        journal->waitUntilWritten();
+        const QString journalPath =
+            data::journalFolder().path + u'/' +
+            data::journalFileName(data::databaseKeyPath(folder.path() + u"/special_db.txt"_s));
+        running.reset();
+        left.journal = recordsFromBase(readFile(journalPath));
+        QFile::remove(journalPath);
+        QFile::remove(journalPath + u".lock"_s);
     }
 
     static unsigned long firstHeaderLine(app::Editor& editor)
