@@ -95,12 +95,13 @@ const std::vector<MenuEntry>& menuEntries()
         {u"mnuViewStatusBar"_s, u"ステータスバー"_s, {}},
         {u"mnuViewColours"_s, u"色分け"_s, {}},
         {u"mnuViewFoldStep"_s, QString(), {}},
+        // Keys without Shift: with it, a bracket is another character on most keyboards.
         {u"mnuViewFold"_s, u"ブロックを折りたたむ"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
         {u"mnuViewUnfold"_s, u"ブロックを展開"_s, QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
         {u"mnuViewFoldAll"_s, u"すべて折りたたむ"_s,
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft)},
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketLeft)},
         {u"mnuViewUnfoldAll"_s, u"すべて展開"_s,
-         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight)},
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight)},
         {u"mnuViewCheckStep"_s, QString(), {}},
         {u"mnuViewLiveCheck"_s, u"入力中に検査"_s, {}},
         // Ctrl+I goes to an item; with Shift it tells of the item at the caret.

@@ -214,7 +214,8 @@ private:
 
         if (aids.folds) {
             window.actionFor(u"mnuEditLineNumbers"_s)->trigger();
-            key(Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+            // By the entry's own key, whichever it is.
+            QTest::keySequence(area, window.actionFor(u"mnuViewFoldAll"_s)->shortcut());
             QVERIFY2(!area->SendScintilla(Sci::SCI_GETALLLINESVISIBLE), "nothing folded");
         }
         if (aids.tips) {
@@ -267,7 +268,7 @@ private:
         }
         if (aids.folds) {
             QVERIFY2(!area->SendScintilla(Sci::SCI_GETALLLINESVISIBLE), "unfolded by the keys");
-            key(Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keySequence(area, window.actionFor(u"mnuViewUnfoldAll"_s)->shortcut());
         }
 
         driver.pressKey(Qt::Key_W, Qt::ControlModifier);

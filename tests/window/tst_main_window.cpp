@@ -398,9 +398,9 @@ private slots:
         QTest::newRow("mnuViewUnfold")
             << u"mnuViewUnfold"_s << u"ブロックを展開"_s << QKeySequence(u"Ctrl+]"_s);
         QTest::newRow("mnuViewFoldAll")
-            << u"mnuViewFoldAll"_s << u"すべて折りたたむ"_s << QKeySequence(u"Ctrl+Shift+["_s);
+            << u"mnuViewFoldAll"_s << u"すべて折りたたむ"_s << QKeySequence(u"Ctrl+Alt+["_s);
         QTest::newRow("mnuViewUnfoldAll")
-            << u"mnuViewUnfoldAll"_s << u"すべて展開"_s << QKeySequence(u"Ctrl+Shift+]"_s);
+            << u"mnuViewUnfoldAll"_s << u"すべて展開"_s << QKeySequence(u"Ctrl+Alt+]"_s);
     }
     void menus()
     {

@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(caretLine(), 0);
         press(Qt::CTRL | Qt::Key_BracketRight);
         QCOMPARE(shown(), u"0 1 4 5 6 7 8 9 10 11"_s);
-        press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft);
+        press(Qt::CTRL | Qt::ALT | Qt::Key_BracketLeft);
         QCOMPARE(shown(), u"0 7"_s);
-        press(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight);
+        press(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight);
         QCOMPARE(shown(), u"0 1 2 3 4 5 6 7 8 9 10 11"_s);
     }
 
