@@ -109,6 +109,20 @@ void FindingsModel::sortRows()
         break;
     }
     default: {
+        // The check gives its findings in the text's order: then the severities, each in that
+        // order, in one pass, even for hundreds of thousands of them.
+        const bool byLine = std::is_sorted(
+            m_findings.cbegin(), m_findings.cend(),
+            [](const check::Finding& a, const check::Finding& b) { return a.line < b.line; });
+        if (byLine) {
+            m_rows.clear();
+            for (const check::Severity severity :
+                 {check::Severity::Error, check::Severity::Warning, check::Severity::Note})
+                for (int i = 0; i < m_findings.size(); ++i)
+                    if (check::severityOf(m_findings[i].kind) == severity)
+                        m_rows.append(i);
+            break;
+        }
         const auto key = [this](int i) {
             return quint64(check::severityOf(m_findings[i].kind)) << 32 |
                    quint64(m_findings[i].line);
