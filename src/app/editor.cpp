@@ -9,7 +9,6 @@
 #include "app/startup.h"
 #include "app/startup_error.h"
 #include "app/startup_trace.h"
-#include "check/item_names.h"
 #include "qtui/direct_accessibility.h"
 #include "qtui/japanese_translations.h"
 #include "qtui/status_line.h"
@@ -84,10 +83,10 @@ Editor::~Editor()
 
 std::optional<data::Failure> Editor::load()
 {
-    check::ItemNames itemNames;
+    QList<qsizetype> itemFileEnds;
     const std::optional<data::Failure> failure =
-        loadAll(m_database, m_form, m_window.originalArea(), &itemNames);
-    m_window.setItemNames(std::move(itemNames));
+        loadAll(m_database, m_form, m_window.originalArea(), &itemFileEnds);
+    m_window.setItemFileEnds(itemFileEnds);
     m_window.statusLine()->setReadAsUtf8(m_database.loadedUtf8());
     return failure;
 }

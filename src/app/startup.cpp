@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/database_file.h"
-#include "check/item_names.h"
 #include "data/data_file.h"
 #include "data/item_files.h"
 #include "data/skill_table.h"
@@ -12,7 +11,6 @@
 #include <QFileInfo>
 
 #include <new>
-#include <span>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -91,20 +89,8 @@ int plainLaterFiles(const QString& programFolder)
     return count;
 }
 
-// Each item file's items under its name.
-void nameItems(const LaterFiles& files, check::ItemNames& names)
-{
-    qsizetype start = 0;
-    for (qsizetype file = 0; file < files.itemFileEnds.size(); ++file) {
-        const qsizetype end = files.itemFileEnds[file];
-        names.addFile(QString(data::kItemFiles[size_t(file)]),
-                      std::span(files.items.items).subspan(size_t(start), size_t(end - start)));
-        start = end;
-    }
-}
-
 std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& form,
-                                       ui::OriginalArea& area, check::ItemNames* itemNames)
+                                       ui::OriginalArea& area, QList<qsizetype>* itemFileEnds)
 {
     const QString& programFolder = database.programFolder();
     // The database is the longest step. Once it is open, and so can no longer fail for want of
@@ -147,8 +133,8 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
     panel::fillItemRows(later.items, form);
     if (later.items.failure)
         return later.items.failure;
-    if (itemNames)
-        nameItems(later, *itemNames);
+    if (itemFileEnds)
+        *itemFileEnds = later.itemFileEnds;
     // Built in, so nothing here can fail.
     panel::fillCatalogue(form);
     return std::nullopt;
@@ -157,7 +143,7 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
 } // namespace
 
 std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
-                                     ui::OriginalArea& area, check::ItemNames* itemNames)
+                                     ui::OriginalArea& area, QList<qsizetype>* itemFileEnds)
 {
     // The item list and the pickers receive tens of thousands of rows here; their widgets take
     // each list's rows in one batch at the end instead of one model update per row.
@@ -169,7 +155,7 @@ std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form
         list->beginFill();
     std::optional<data::Failure> failure;
     try {
-        failure = loadSteps(database, form, area, itemNames);
+        failure = loadSteps(database, form, area, itemFileEnds);
     } catch (...) {
         // Filling the rows ran out of memory, say.
         failure = failureOf(std::current_exception(), {});

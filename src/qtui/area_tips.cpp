@@ -1,14 +1,18 @@
 #include "qtui/area_tips.h"
 
+#include "data/item_files.h"
 #include "qtui/findings_window.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/text_check.h"
 #include "script/line_form.h"
+#include "ui/dazezer_av.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +35,9 @@ QByteArrayView lineBytes(const QsciScintilla* editor, long line, long* start = n
 
 } // namespace
 
-AreaTips::AreaTips(ScintillaOriginalArea& area, const TextCheck& check, QObject* parent)
-    : QObject(parent), m_area(area), m_check(check),
+AreaTips::AreaTips(ScintillaOriginalArea& area, const TextCheck& check, const ui::DazezerAv& form,
+                   QObject* parent)
+    : QObject(parent), m_area(area), m_check(check), m_form(form),
       m_reader(check::Vocabulary{script::eventNames(), script::lineFirstWords()})
 {
     QsciScintilla* editor = m_area.editor();
@@ -47,9 +52,32 @@ AreaTips::AreaTips(ScintillaOriginalArea& area, const TextCheck& check, QObject*
     connect(editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
 }
 
-void AreaTips::setItemNames(check::ItemNames names)
+void AreaTips::setItemFileEnds(const QList<qsizetype>& ends)
 {
-    m_items = std::move(names);
+    m_itemFileEnds = ends;
+    m_items.reset();
+}
+
+const check::ItemNames& AreaTips::items() const
+{
+    if (m_items)
+        return *m_items;
+    m_items.emplace();
+    const QStringList& ids = m_form.List1.rows();
+    const QStringList& names = m_form.List1A.rows();
+    qsizetype start = 0;
+    for (qsizetype file = 0;
+         file < m_itemFileEnds.size() && file < qsizetype(data::kItemFiles.size()); ++file) {
+        const qsizetype end = qMin(m_itemFileEnds[file], qMin(ids.size(), names.size()));
+        QList<data::ItemLine> items;
+        items.reserve(end - start);
+        for (qsizetype row = start; row < end; ++row)
+            items.append({ids[row], names[row]});
+        m_items->addFile(QString(data::kItemFiles[size_t(file)]),
+                         std::span(items.constData(), size_t(items.size())));
+        start = end;
+    }
+    return *m_items;
 }
 
 void AreaTips::setLineStates(std::function<check::LineState(long line)> stateBefore)
@@ -73,7 +101,7 @@ QString AreaTips::itemTip(long line) const
     // Read again: the whole text's pointer may have moved the line's bytes.
     const QByteArrayView header =
         check::ScriptReader::itemHeaderOf(lineBytes(editor, line), before);
-    return header.isEmpty() ? QString() : m_items.tipText(header);
+    return header.isEmpty() ? QString() : items().tipText(header);
 }
 
 QString AreaTips::tipAt(qsizetype position) const

@@ -3,11 +3,17 @@
 #include "check/item_names.h"
 #include "check/script_reader.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+namespace ui {
+class DazezerAv;
+} // namespace ui
 
 namespace qtui {
 
@@ -25,10 +31,13 @@ public:
     // How long the mouse rests before its tip is shown.
     static constexpr int kRestMs = 500;
 
-    AreaTips(ScintillaOriginalArea& area, const TextCheck& check, QObject* parent = nullptr);
+    // The items are those of the form's item list (List1, List1A).
+    AreaTips(ScintillaOriginalArea& area, const TextCheck& check, const ui::DazezerAv& form,
+             QObject* parent = nullptr);
 
-    // The items of the item files, as start-up read them.
-    void setItemNames(check::ItemNames names);
+    // How many rows the item list has after each item file (data::kItemFiles), as start-up
+    // read them.
+    void setItemFileEnds(const QList<qsizetype>& ends);
     // Where the script's state at a line's start (from 0) is known without reading the text
     // from its start, as the colours know it.
     void setLineStates(std::function<check::LineState(long line)> stateBefore);
@@ -42,10 +51,14 @@ public:
 private:
     void show(const QString& tip, QPoint inViewport);
     QString itemTip(long line) const;
+    const check::ItemNames& items() const;
 
     ScintillaOriginalArea& m_area;
     const TextCheck& m_check;
-    check::ItemNames m_items;
+    const ui::DazezerAv& m_form;
+    QList<qsizetype> m_itemFileEnds;
+    // Made from the item list when the first tip asks, so that start-up holds the items once.
+    mutable std::optional<check::ItemNames> m_items;
     std::function<check::LineState(long line)> m_stateBefore;
     const check::ScriptReader m_reader;
 };

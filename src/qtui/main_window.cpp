@@ -317,7 +317,7 @@ QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
         m_originalAreaWidget->setFont(font);
         m_originalArea = new ScintillaOriginalArea(m_originalAreaWidget, this);
         m_textCheck = new TextCheck(*m_originalArea, m_form.List1B, m_originalArea);
-        m_tips = new AreaTips(*m_originalArea, *m_textCheck, m_originalArea);
+        m_tips = new AreaTips(*m_originalArea, *m_textCheck, m_form, m_originalArea);
         return m_originalAreaWidget;
     }
     case WidgetKind::TestArea: {
@@ -374,9 +374,9 @@ QAction* MainWindow::actionFor(const QString& entryName) const
     return m_actions.value(entryName);
 }
 
-void MainWindow::setItemNames(check::ItemNames names)
+void MainWindow::setItemFileEnds(const QList<qsizetype>& ends)
 {
-    m_tips->setItemNames(std::move(names));
+    m_tips->setItemFileEnds(ends);
 }
 
 FindDialog* MainWindow::findDialog() const

@@ -10,10 +10,6 @@ class QAction;
 class QPlainTextEdit;
 class QsciScintilla;
 
-namespace check {
-class ItemNames;
-} // namespace check
-
 namespace ui {
 class DazezerAv;
 class OriginalArea;
@@ -55,8 +51,9 @@ public:
     // The check of the original area's text, as the user types (表示 → 入力中に検査) and for
     // F7.
     TextCheck* textCheck() const { return m_textCheck; }
-    // The items the original area's tips name, as start-up read them from the item files.
-    void setItemNames(check::ItemNames names);
+    // Which item file each row of the item list comes from, for the original area's tips: how
+    // many rows there are after each item file, as start-up read them.
+    void setItemFileEnds(const QList<qsizetype>& ends);
     AreaTips* tips() const { return m_tips; }
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.

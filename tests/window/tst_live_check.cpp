@@ -1,6 +1,5 @@
 #include "support/test_registry.h"
 
-#include "check/item_names.h"
 #include "qtui/area_tips.h"
 #include "qtui/findings_window.h"
 #include "qtui/main_window.h"
@@ -117,13 +116,14 @@ private slots:
     void init()
     {
         m_form = std::make_unique<ui::DazezerAv>();
-        m_form->List1B.addRow(u"item 501"_s);
+        // Item 501 in the first two item files.
+        for (int file = 0; file < 2; ++file) {
+            m_form->List1.addRow(u"501"_s);
+            m_form->List1A.addRow(u"赤ポーション"_s);
+            m_form->List1B.addRow(u"item 501"_s);
+        }
         m_window = std::make_unique<qtui::MainWindow>(*m_form);
-        check::ItemNames names;
-        const data::ItemLine potion{u"501"_s, u"赤ポーション"_s};
-        names.addFile(u"item_consume_db.txt"_s, std::span(&potion, 1));
-        names.addFile(u"item_drop_db.txt"_s, std::span(&potion, 1));
-        m_window->setItemNames(std::move(names));
+        m_window->setItemFileEnds({1, 2, 2});
         m_window->show();
         activateMainWindow();
         area()->setFocus();
