@@ -66,9 +66,10 @@ ScriptFolds::ScriptFolds(QsciScintilla* editor, ScriptLexer& lexer, QObject* par
 
 void ScriptFolds::setMarginShown(bool shown)
 {
-    const long width = qMax(12L, m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) - 2);
-    m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin),
-                            shown ? width : 0L);
+    // The text's height is asked only when it is needed: asking lays out the area's fonts.
+    const long width =
+        shown ? qMax(12L, m_editor->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL) - 2) : 0L;
+    m_editor->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(kMargin), width);
 }
 
 long ScriptFolds::caretLine() const
