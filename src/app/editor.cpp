@@ -83,8 +83,10 @@ Editor::~Editor()
 
 std::optional<data::Failure> Editor::load()
 {
+    QList<qsizetype> itemFileEnds;
     const std::optional<data::Failure> failure =
-        loadAll(m_database, m_form, m_window.originalArea());
+        loadAll(m_database, m_form, m_window.originalArea(), &itemFileEnds);
+    m_window.setItemFileEnds(itemFileEnds);
     m_window.statusLine()->setReadAsUtf8(m_database.loadedUtf8());
     return failure;
 }

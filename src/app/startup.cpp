@@ -16,7 +16,7 @@ namespace app {
 namespace {
 
 std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& form,
-                                       ui::OriginalArea& area)
+                                       ui::OriginalArea& area, QList<qsizetype>* itemFileEnds)
 {
     const QString& programFolder = database.programFolder();
     // The database is the longest step. Once it is open, and so can no longer fail for want of
@@ -59,6 +59,8 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
     panel::fillItemRows(later.items, form);
     if (later.items.failure)
         return later.items.failure;
+    if (itemFileEnds)
+        *itemFileEnds = later.itemFileEnds;
     // Built in, so nothing here can fail.
     panel::fillCatalogue(form);
     return std::nullopt;
@@ -67,7 +69,7 @@ std::optional<data::Failure> loadSteps(DatabaseFile& database, ui::DazezerAv& fo
 } // namespace
 
 std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form,
-                                     ui::OriginalArea& area)
+                                     ui::OriginalArea& area, QList<qsizetype>* itemFileEnds)
 {
     // The item list and the pickers receive tens of thousands of rows here; their widgets take
     // each list's rows in one batch at the end instead of one model update per row.
@@ -79,7 +81,7 @@ std::optional<data::Failure> loadAll(DatabaseFile& database, ui::DazezerAv& form
         list->beginFill();
     std::optional<data::Failure> failure;
     try {
-        failure = loadSteps(database, form, area);
+        failure = loadSteps(database, form, area, itemFileEnds);
     } catch (...) {
         // Filling the rows ran out of memory, say.
         failure = data::failureOf(std::current_exception(), {});

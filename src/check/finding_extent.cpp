@@ -1,5 +1,9 @@
 #include "check/finding_extent.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
 namespace check {
 
 namespace {
@@ -82,6 +86,41 @@ int endColumn(const Finding& finding, QByteArrayView line)
         at += bytes;
     }
     return column;
+}
+
+QList<Extent> findingExtents(const QList<Finding>& findings, QByteArrayView text)
+{
+    QList<Extent> extents(findings.size());
+    QList<qsizetype> byLine(findings.size());
+    std::iota(byLine.begin(), byLine.end(), 0);
+    std::stable_sort(byLine.begin(), byLine.end(), [&findings](qsizetype a, qsizetype b) {
+        return findings[a].line < findings[b].line;
+    });
+    int line = 1;
+    qsizetype start = 0;
+    // Where the line from `from` ends, before its line end; the text's end for its last line.
+    const auto endOfLine = [text](qsizetype from) {
+        const char* begin = text.data() + from;
+        const void* lf = std::memchr(begin, '\n', size_t(text.size() - from));
+        const qsizetype lfAt = lf ? static_cast<const char*>(lf) - text.data() : text.size();
+        const void* cr = std::memchr(begin, '\r', size_t(lfAt - from));
+        return cr ? static_cast<const char*>(cr) - text.data() : lfAt;
+    };
+    qsizetype end = endOfLine(0);
+    for (const qsizetype index : byLine) {
+        const Finding& finding = findings[index];
+        while (line < finding.line && end < text.size()) {
+            start =
+                end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+            end = endOfLine(start);
+            ++line;
+        }
+        if (line != finding.line)
+            continue;
+        const Extent onLine = findingExtent(finding, text.sliced(start, end - start));
+        extents[index] = {start + onLine.start, start + onLine.end};
+    }
+    return extents;
 }
 
 } // namespace check

@@ -3,6 +3,7 @@
 #include "check/finding.h"
 
 #include <QByteArrayView>
+#include <QList>
 
 namespace check {
 
@@ -23,5 +24,10 @@ Extent findingExtent(const Finding& finding, QByteArrayView line);
 // The column just after that extent, counted as the finding's column is (UTF-16 units, from 1):
 // where a region that a CI page or another editor marks ends.
 int endColumn(const Finding& finding, QByteArrayView line);
+
+// The same for each finding of a check of `text` (lines ending in CR LF, LF or CR, as the check
+// reads them), in bytes of the whole text; an empty extent at 0 for a line the text has not.
+// In one pass over the text, whatever the findings' order.
+QList<Extent> findingExtents(const QList<Finding>& findings, QByteArrayView text);
 
 } // namespace check

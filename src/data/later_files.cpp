@@ -34,8 +34,10 @@ void readLaterFiles(const QString& programFolder, LaterFiles& files, int until,
         try {
             if (files.read == 0)
                 files.skills = readSkillTable(programFolder);
-            else
+            else {
                 readItemFile(programFolder, files.read - 1, files.items, stop);
+                files.itemFileEnds.append(files.items.items.size());
+            }
         } catch (...) {
             const Failure failure = failureOf(std::current_exception(), laterFileName(files.read));
             (files.read == 0 ? files.skills.failure : files.items.failure) = failure;
@@ -51,6 +53,7 @@ void readItemFilesFirst(const QString& programFolder, LaterFiles& files, std::st
             return;
         try {
             readItemFile(programFolder, index, files.items, stop);
+            files.itemFileEnds.append(files.items.items.size());
         } catch (...) {
             files.items.failure = failureOf(std::current_exception(), kItemFiles[size_t(index)]);
         }

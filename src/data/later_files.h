@@ -26,6 +26,8 @@ Failure failureOf(std::exception_ptr exception, QLatin1StringView fileName);
 struct LaterFiles {
     SkillTable skills;
     ItemList items;
+    // How many items there are after each item file read.
+    QList<qsizetype> itemFileEnds;
     // How many of them, in order, have been read.
     int read = 0;
 

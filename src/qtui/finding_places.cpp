@@ -12,10 +12,7 @@ namespace {
 using Sci = QsciScintillaBase;
 
 // Indicators of the container's own range; nothing else in the area uses them.
-constexpr int kFirstIndicator = Sci::INDIC_CONTAINER;
-// Findings overlap a few deep at most (an event's header, the name in it); beyond that a
-// finding goes without a place and falls back on its line.
-constexpr int kMaxLanes = 8;
+static_assert(FindingPlaces::kFirstIndicator == Sci::INDIC_CONTAINER);
 
 } // namespace
 
@@ -39,16 +36,16 @@ void FindingPlaces::clear()
         m_editor->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
     }
     m_lanes = 0;
+    m_laneOf.clear();
     m_valueOf.clear();
     m_values = 0;
     m_now.clear();
     m_read = false;
 }
 
-void FindingPlaces::mark(const QList<ui::Utf8Range>& ranges)
+FindingPlaces::Plan FindingPlaces::plan(const QList<ui::Utf8Range>& ranges, qsizetype length)
 {
-    clear();
-    const long length = m_editor->length();
+    Plan plan;
     QList<int> order(ranges.size());
     std::iota(order.begin(), order.end(), 0);
     // By start, the longer first: a lane's marks then never overlap, and one enclosing another
@@ -58,15 +55,18 @@ void FindingPlaces::mark(const QList<ui::Utf8Range>& ranges)
         const ui::Utf8Range& y = ranges[b];
         return x.start != y.start ? x.start < y.start : x.end > y.end;
     });
-    m_valueOf.fill(0, ranges.size());
+    plan.laneOf.fill(-1, ranges.size());
+    plan.valueOf.fill(0, ranges.size());
     QList<qsizetype> laneEnds;
     ui::Utf8Range previous;
+    int previousLane = -1;
     for (int index : order) {
         const ui::Utf8Range range = ranges[index];
         if (!range.isValid() || range.end <= range.start || range.end > length)
             continue;
         if (range == previous) {
-            m_valueOf[index] = m_values;
+            plan.laneOf[index] = qint8(previousLane);
+            plan.valueOf[index] = plan.values;
             continue;
         }
         int lane = 0;
@@ -78,15 +78,42 @@ void FindingPlaces::mark(const QList<ui::Utf8Range>& ranges)
             laneEnds.append(0);
         laneEnds[lane] = range.end;
         previous = range;
-        m_valueOf[index] = ++m_values;
-        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
-                                static_cast<unsigned long>(kFirstIndicator + lane));
-        m_editor->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(m_values));
-        m_editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE,
-                                static_cast<unsigned long>(range.start),
-                                static_cast<long>(range.end - range.start));
+        previousLane = lane;
+        plan.laneOf[index] = qint8(lane);
+        plan.valueOf[index] = ++plan.values;
     }
-    m_lanes = int(laneEnds.size());
+    plan.lanes = int(laneEnds.size());
+    return plan;
+}
+
+void FindingPlaces::mark(const QList<ui::Utf8Range>& ranges)
+{
+    begin(plan(ranges, m_editor->length()));
+    for (int index = 0; index < ranges.size(); ++index)
+        fill(index, ranges[index]);
+}
+
+void FindingPlaces::begin(Plan plan)
+{
+    clear();
+    m_laneOf = std::move(plan.laneOf);
+    m_valueOf = std::move(plan.valueOf);
+    m_values = plan.values;
+    m_lanes = plan.lanes;
+}
+
+void FindingPlaces::fill(int index, ui::Utf8Range range)
+{
+    const int lane = m_laneOf.value(index, -1);
+    if (lane < 0 || range.end <= range.start)
+        return;
+    m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                            static_cast<unsigned long>(kFirstIndicator + lane));
+    m_editor->SendScintilla(Sci::SCI_SETINDICATORVALUE,
+                            static_cast<unsigned long>(m_valueOf[index]));
+    m_editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(range.start),
+                            static_cast<long>(range.end - range.start));
+    m_read = false;
 }
 
 ui::Utf8Range FindingPlaces::where(int index) const

@@ -18,11 +18,33 @@ class FindingPlaces : public QObject {
     Q_OBJECT
 
 public:
+    // The indicators the places take, Scintilla's first ones for a container's own use.
+    static constexpr int kFirstIndicator = 8;
+    // Findings overlap a few deep at most (an event's header, the name in it); beyond that a
+    // finding goes without a place and falls back on its line.
+    static constexpr int kMaxLanes = 8;
+
     explicit FindingPlaces(QsciScintilla* editor);
 
+    // Which lane and which mark's value each range takes: worked out from the ranges alone, so
+    // that it can be done on any thread. An empty range, one past `length`, or one the lanes
+    // have no room for, gets no place.
+    struct Plan {
+        QList<qint8> laneOf;
+        // From 1; equal ranges share one; 0 for no place.
+        QList<int> valueOf;
+        int values = 0;
+        int lanes = 0;
+    };
+    static Plan plan(const QList<ui::Utf8Range>& ranges, qsizetype length);
+
     // Marks each range (bytes of the text as it is now), in place of those marked before;
-    // place i is ranges[i]. An empty range, or one the lanes have no room for, gets no place.
+    // place i is ranges[i].
     void mark(const QList<ui::Utf8Range>& ranges);
+    // The same in steps: the places of `plan`, none marked yet, in place of those marked
+    // before; then each place marked where its range stands now, one fill() at a time.
+    void begin(Plan plan);
+    void fill(int index, ui::Utf8Range range);
     void clear();
 
     // Where place `index` stands now; invalid when it has none, or all its text was deleted.
@@ -34,7 +56,9 @@ private:
     QsciScintilla* m_editor;
     // How many indicators the places take: overlapping places go on indicators of their own.
     int m_lanes = 0;
-    // For each place, its mark's value (from 1; equal ranges share one), or 0 for none.
+    // For each place, its lane, and its mark's value (from 1; equal ranges share one), or 0
+    // for none.
+    QList<qint8> m_laneOf;
     QList<int> m_valueOf;
     int m_values = 0;
     // Where each value's marks stand, as last read from the editor; read again after a change.

@@ -1,11 +1,9 @@
 #include "qtui/findings_window.h"
 
-#include "check/finding_extent.h"
 #include "qtui/dialog_places.h"
-#include "qtui/finding_places.h"
+#include "qtui/findings_model.h"
 #include "qtui/scintilla_original_area.h"
-#include "script/line_form.h"
-#include "ui/list_control.h"
+#include "qtui/text_check.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -13,8 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -22,37 +22,13 @@ namespace qtui {
 
 namespace {
 
-enum Column { LineColumn, KindColumn, MessageColumn };
-
 constexpr QSize kPreferredSize(640, 320);
 // The list is still of use this small: a few rows of findings and their texts.
 constexpr QSize kLeastSize(360, 150);
 
 const QString kChanged = u"検査の後で本文が変更されています。再検査して下さい"_s;
 
-// What a row sorts by, in each column: the line as a number, the severity and then the line,
-// the text.
-constexpr int kSortRole = Qt::UserRole;
-// The finding's number in the check's order, which names its place.
-constexpr int kPlaceRole = Qt::UserRole + 1;
-
-int placeOf(const QTreeWidgetItem* item)
-{
-    return item ? item->data(LineColumn, kPlaceRole).toInt() : -1;
-}
-
-class FindingItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : KindColumn;
-        return data(column, kSortRole).toULongLong() <
-                   other.data(column, kSortRole).toULongLong() ||
-               (column == MessageColumn && text(column) < other.text(column));
-    }
-};
+} // namespace
 
 QString severityText(check::Severity severity)
 {
@@ -67,32 +43,31 @@ QString severityText(check::Severity severity)
     return u"情報"_s;
 }
 
-} // namespace
-
-FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListControl& itemHeaders,
-                               QWidget* parent)
-    : QDialog(parent), m_area(area), m_places(new FindingPlaces(area.editor())),
-      m_itemHeaders(itemHeaders), m_vocabulary{script::eventNames(), script::lineFirstWords()}
+FindingsWindow::FindingsWindow(TextCheck& check, ScintillaOriginalArea& area, QWidget* parent)
+    : QDialog(parent), m_check(check), m_area(area), m_model(new FindingsModel(this))
 {
     setObjectName(u"FindingsWindow"_s);
     setWindowTitle(u"検査結果"_s);
     setModal(false);
     resize(kPreferredSize);
 
-    m_list = new QTreeWidget(this);
+    m_list = new QTreeView(this);
     m_list->setObjectName(u"findings"_s);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setHeaderLabels({u"行"_s, u"種類"_s, u"内容"_s});
+    m_list->setItemsExpandable(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setModel(m_model);
     m_list->header()->setStretchLastSection(true);
     m_list->setSortingEnabled(true);
-    m_list->sortByColumn(KindColumn, Qt::AscendingOrder);
-    connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    m_list->sortByColumn(FindingsModel::KindColumn, Qt::AscendingOrder);
+    connect(m_list, &QTreeView::activated, this, [this](const QModelIndex& index) {
         m_fresh = false;
-        jumpTo(item);
+        jumpTo(index.row());
     });
     // A row the user moves to is where F8 goes on from.
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { m_fresh = false; });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_fresh = false; });
 
     m_state = new QLabel(this);
     m_state->setObjectName(u"state"_s);
@@ -110,138 +85,146 @@ FindingsWindow::FindingsWindow(ScintillaOriginalArea& area, const ui::ListContro
 
     connect(&m_area, &ui::OriginalArea::textChanged, this, [this] {
         m_changed = true;
-        if (!m_checking)
+        // Where the text is checked as the user types, the list follows by itself.
+        if (!m_asked && !m_check.isLive())
             m_state->setText(kChanged);
     });
-}
-
-FindingsWindow::~FindingsWindow()
-{
-    if (m_worker.joinable())
-        m_worker.join();
+    connect(&m_check, &TextCheck::replacing, this, [this] {
+        if (isVisible() && !m_asked)
+            keepCurrentRow();
+    });
+    connect(&m_check, &TextCheck::checked, this, [this] {
+        if (m_asked || isVisible())
+            showFindings();
+    });
 }
 
 void FindingsWindow::checkText()
 {
-    // The copy is the worker's own: the area's buffer changes under the user's typing.
-    const QByteArray shown = m_area.utf8Text();
-    QByteArray text(shown.constData(), shown.size());
-    m_changed = false;
-    // A check still running is waited for: it takes a few dozen milliseconds even on a large
-    // database, and what it finds is dropped.
-    if (m_worker.joinable())
-        m_worker.join();
-    const int generation = ++m_generation;
-    m_checking = true;
+    m_asked = true;
+    m_kept = {};
     m_state->setText(u"検査中です…"_s);
     m_again->setEnabled(false);
-    m_worker = std::thread([this, text = std::move(text), headers = m_itemHeaders.rows(),
-                            vocabulary = m_vocabulary, generation] {
-        QList<check::Finding> findings = check::checkDatabase(text, vocabulary, headers);
-        // Delivered on the window's thread; dropped with the window if it goes first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, findings = std::move(findings), generation] {
-                if (generation == m_generation)
-                    showFindings(findings);
-            },
-            Qt::QueuedConnection);
-    });
+    m_check.checkNow();
 }
 
-void FindingsWindow::showFindings(const QList<check::Finding>& findings)
+int FindingsWindow::currentRow() const
 {
-    m_checking = false;
-    m_again->setEnabled(true);
-    m_list->setSortingEnabled(false);
-    m_list->clear();
-    markPlaces(findings);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(findings.size());
-    for (const check::Finding& f : findings) {
-        const check::Severity severity = check::severityOf(f.kind);
-        auto* item =
-            new FindingItem({QString::number(f.line), severityText(severity), check::message(f)});
-        const quint64 line = quint64(f.line);
-        item->setData(LineColumn, kSortRole, line);
-        item->setData(KindColumn, kSortRole, quint64(severity) << 32 | line);
-        item->setData(MessageColumn, kSortRole, 0);
-        item->setData(LineColumn, kPlaceRole, int(items.size()));
-        item->setTextAlignment(LineColumn, Qt::AlignRight | Qt::AlignVCenter);
-        items.append(item);
+    return m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
+}
+
+void FindingsWindow::setCurrentRow(int row)
+{
+    m_list->setCurrentIndex(m_model->index(row, FindingsModel::LineColumn));
+}
+
+// Before the findings are replaced: the finding of the row the user stands on, and where its
+// text is now.
+void FindingsWindow::keepCurrentRow()
+{
+    const int row = currentRow();
+    const int index = m_model->findingOf(row);
+    if (index < 0) {
+        m_kept = {};
+        return;
     }
-    m_list->addTopLevelItems(items);
-    m_list->setSortingEnabled(true);
-    m_list->resizeColumnToContents(LineColumn);
-    m_list->resizeColumnToContents(KindColumn);
-    if (!items.isEmpty())
-        m_list->setCurrentItem(m_list->topLevelItem(0));
-    m_fresh = true;
+    m_kept = {m_model->findings()[index], m_check.where(index), row};
+}
+
+int FindingsWindow::keptRow() const
+{
+    if (m_kept.row < 0)
+        return -1;
+    const QList<check::Finding>& findings = m_model->findings();
+    const auto same = [&](int index) {
+        const check::Finding& f = findings[index];
+        return f.kind == m_kept.finding.kind && f.subject() == m_kept.finding.subject() &&
+               f.other() == m_kept.finding.other();
+    };
+    // The same finding of the same text; failing that, of the same line (its text was typed
+    // in); else the row that stood there.
+    const QsciScintilla* editor = m_area.editor();
+    const long keptLine =
+        m_kept.place.isValid()
+            ? editor->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION,
+                                    static_cast<unsigned long>(m_kept.place.start))
+            : -1;
+    int onLine = -1;
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const int index = m_model->findingOf(row);
+        if (!same(index))
+            continue;
+        if (m_kept.place.isValid() && m_check.where(index) == m_kept.place)
+            return row;
+        if (onLine < 0 && findings[index].line - 1 == keptLine)
+            onLine = row;
+    }
+    if (onLine >= 0)
+        return onLine;
+    return qMin(m_kept.row, rows - 1);
+}
+
+void FindingsWindow::showFindings()
+{
+    const bool asked = std::exchange(m_asked, false);
+    const QList<check::Finding>& findings = m_check.findings();
+    m_changed = false;
+    m_again->setEnabled(true);
+    m_model->setFindings(findings);
+    m_list->resizeColumnToContents(FindingsModel::LineColumn);
+    m_list->resizeColumnToContents(FindingsModel::KindColumn);
+    // After a check the user asked for, from the top; after one as the user types, where the
+    // user stood, unless nothing was gone to yet.
+    const bool fresh = asked || m_fresh;
+    const int current = fresh ? 0 : keptRow();
+    m_kept = {};
+    if (current >= 0 && current < m_model->rowCount())
+        setCurrentRow(current);
+    m_fresh = fresh;
 
     const check::Counts counts = check::countFindings(findings);
     setWindowTitle(u"検査結果 - "_s + check::formatCounts(counts));
-    m_state->setText(m_changed            ? kChanged
-                     : findings.isEmpty() ? u"何も見つかりませんでした"_s
-                                          : QString());
-    const bool opening = !isVisible();
-    // At its own size again where a small screen's room made it smaller last time.
-    if (opening)
-        resize(kPreferredSize);
-    QDialog::show();
-    // Beside the main window, or at least beside the original area, so that the text it points
-    // into stays in sight; made smaller where only that fits.
-    if (opening)
-        if (const QWidget* main = parentWidget())
-            placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
-    raise();
+    m_state->setText(findings.isEmpty() ? u"何も見つかりませんでした"_s : QString());
+    if (asked) {
+        const bool opening = !isVisible();
+        // At its own size again where a small screen's room made it smaller last time.
+        if (opening)
+            resize(kPreferredSize);
+        QDialog::show();
+        // Beside the main window, or at least beside the original area, so that the text it
+        // points into stays in sight; made smaller where only that fits.
+        if (opening)
+            if (const QWidget* main = parentWidget())
+                placeBeside(this, {main->frameGeometry(), onScreen(m_area.editor())}, kLeastSize);
+        raise();
+    }
     emit checked();
 }
 
 void FindingsWindow::step(int direction)
 {
-    const int count = m_list->topLevelItemCount();
+    const int count = m_model->rowCount();
     if (count == 0)
         return;
-    const int current = m_list->indexOfTopLevelItem(m_list->currentItem());
+    const int current = currentRow();
     int next = current < 0 || m_fresh ? (direction > 0 ? 0 : count - 1)
                                       : (current + direction + count) % count;
     // Past the findings whose text is gone; where every one is, the last row tried.
-    for (int tried = 1;
-         tried < count && !m_places->where(placeOf(m_list->topLevelItem(next))).isValid(); ++tried)
+    for (int tried = 1; tried < count && !m_check.where(m_model->findingOf(next)).isValid();
+         ++tried)
         next = (next + direction + count) % count;
-    m_list->setCurrentItem(m_list->topLevelItem(next));
+    setCurrentRow(next);
     m_fresh = false;
-    jumpTo(m_list->topLevelItem(next));
+    jumpTo(next);
 }
 
-// From the text as it is now: an edit during the check moved nothing yet, and at worst a
-// finding marks a little beside what it named.
-void FindingsWindow::markPlaces(const QList<check::Finding>& findings)
+bool FindingsWindow::jumpTo(int row)
 {
-    QsciScintilla* editor = m_area.editor();
-    const QByteArrayView text = QByteArrayView(m_area.utf8Text());
-    const long lines = editor->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
-    QList<ui::Utf8Range> ranges;
-    ranges.reserve(findings.size());
-    for (const check::Finding& f : findings) {
-        const auto line = static_cast<unsigned long>(f.line - 1);
-        if (f.line < 1 || f.line > lines) {
-            ranges.append(ui::Utf8Range{});
-            continue;
-        }
-        const long start = editor->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
-        const long end = editor->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
-        const check::Extent extent = check::findingExtent(f, text.sliced(start, end - start));
-        ranges.append(ui::Utf8Range{start + extent.start, start + extent.end});
-    }
-    m_places->mark(ranges);
-}
-
-bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
-{
-    if (!item)
+    const int index = m_model->findingOf(row);
+    if (index < 0)
         return false;
-    const ui::Utf8Range place = m_places->where(placeOf(item));
+    const ui::Utf8Range place = m_check.where(index);
     // The main window comes forward with the keys in the area, at the finding.
     if (QWidget* main = parentWidget()) {
         main->raise();
@@ -250,7 +233,7 @@ bool FindingsWindow::jumpTo(const QTreeWidgetItem* item)
     m_area.setFocus();
     if (!place.isValid()) {
         // Its text was deleted: the line it stood on is all there is to go to.
-        m_area.goToLine(int(item->data(LineColumn, kSortRole).toULongLong()) - 1);
+        m_area.goToLine(m_model->findings()[index].line - 1);
         return false;
     }
     m_area.showUtf8(place);

@@ -1,6 +1,7 @@
 #include "qtui/main_window.h"
 
 #include "qtui/accessible_names.h"
+#include "qtui/area_tips.h"
 #include "qtui/choice_list_widget.h"
 #include "qtui/control_binding.h"
 #include "qtui/edit_menu.h"
@@ -9,6 +10,7 @@
 #include "qtui/picker_accessible.h"
 #include "qtui/scintilla_original_area.h"
 #include "qtui/status_line.h"
+#include "qtui/text_check.h"
 #include "qtui/view_menu.h"
 #include "qtui/window_layout.h"
 #include "qtui/window_settings.h"
@@ -100,6 +102,11 @@ const std::vector<MenuEntry>& menuEntries()
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketLeft)},
         {u"mnuViewUnfoldAll"_s, u"すべて展開"_s,
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_BracketRight)},
+        {u"mnuViewCheckStep"_s, QString(), {}},
+        {u"mnuViewLiveCheck"_s, u"入力中に検査"_s, {}},
+        // Ctrl+I goes to an item; with Shift it tells of the item at the caret.
+        {u"mnuViewItemTip"_s, u"アイテム名を表示"_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
     };
     return entries;
 }
@@ -168,6 +175,7 @@ MainWindow::MainWindow(ui::DazezerAv& form, QWidget* parent)
                               [this](const QString& name) { return actionFor(name); });
     m_viewMenu = new ViewMenu(this, *m_originalArea,
                               [this](const QString& name) { return actionFor(name); });
+    m_viewMenu->followCheck(*m_textCheck, *m_tips);
 
     // The menu's shortcuts must win over the text editors' own keys (select-all on Ctrl+A).
     for (QWidget* child : findChildren<QWidget*>())
@@ -205,9 +213,20 @@ void MainWindow::buildMenus()
     connect(m_actions.value(u"mnuEditCheck"_s), &QAction::triggered, this,
             [this] { findingsWindow()->checkText(); });
     connect(m_actions.value(u"mnuEditNextFinding"_s), &QAction::triggered, this,
-            [this] { findingsWindow()->step(1); });
+            [this] { stepFindings(1); });
     connect(m_actions.value(u"mnuEditPreviousFinding"_s), &QAction::triggered, this,
-            [this] { findingsWindow()->step(-1); });
+            [this] { stepFindings(-1); });
+}
+
+// Through the list in its order while it is open, else through the text from the caret.
+void MainWindow::stepFindings(int direction)
+{
+    if (m_findings && m_findings->isVisible()) {
+        m_findings->step(direction);
+        return;
+    }
+    if (m_textCheck->step(direction))
+        m_originalArea->setFocus();
 }
 
 void MainWindow::buildControls()
@@ -297,6 +316,8 @@ QWidget* MainWindow::buildWidget(const LayoutEntry& entry, QWidget* parent)
         font.setFamily(QFontInfo(font).family());
         m_originalAreaWidget->setFont(font);
         m_originalArea = new ScintillaOriginalArea(m_originalAreaWidget, this);
+        m_textCheck = new TextCheck(*m_originalArea, m_form.List1B, m_originalArea);
+        m_tips = new AreaTips(*m_originalArea, *m_textCheck, m_form, m_originalArea);
         return m_originalAreaWidget;
     }
     case WidgetKind::TestArea: {
@@ -339,7 +360,7 @@ QWidget* MainWindow::widgetFor(const QString& controlName) const
 FindingsWindow* MainWindow::findingsWindow()
 {
     if (!m_findings) {
-        m_findings = new FindingsWindow(*m_originalArea, m_form.List1B, this);
+        m_findings = new FindingsWindow(*m_textCheck, *m_originalArea, this);
         // F7, F8 and Shift+F8 work from the list too, which comes forward with each check.
         m_findings->addActions({m_actions.value(u"mnuEditCheck"_s),
                                 m_actions.value(u"mnuEditNextFinding"_s),
@@ -351,6 +372,11 @@ FindingsWindow* MainWindow::findingsWindow()
 QAction* MainWindow::actionFor(const QString& entryName) const
 {
     return m_actions.value(entryName);
+}
+
+void MainWindow::setItemFileEnds(const QList<qsizetype>& ends)
+{
+    m_tips->setItemFileEnds(ends);
 }
 
 FindDialog* MainWindow::findDialog() const

@@ -17,12 +17,14 @@ class OriginalArea;
 
 namespace qtui {
 
+class AreaTips;
 class EditMenu;
 class FindDialog;
 struct LayoutEntry;
 class FindingsWindow;
 class ScintillaOriginalArea;
 class StatusLine;
+class TextCheck;
 class ViewMenu;
 class WindowSettings;
 
@@ -46,6 +48,13 @@ public:
 
     // "検査結果", made when the check is first asked for.
     FindingsWindow* findingsWindow();
+    // The check of the original area's text, as the user types (表示 → 入力中に検査) and for
+    // F7.
+    TextCheck* textCheck() const { return m_textCheck; }
+    // Which item file each row of the item list comes from, for the original area's tips: how
+    // many rows there are after each item file, as start-up read them.
+    void setItemFileEnds(const QList<qsizetype>& ends);
+    AreaTips* tips() const { return m_tips; }
 
     // Asked when the user closes the window; false keeps it open. Unset: the window closes.
     std::function<bool()> closeRequested;
@@ -78,6 +87,7 @@ private:
     void stretchControls();
     void showTitle();
     void showStatusLine(bool shown);
+    void stepFindings(int direction);
 
     ui::DazezerAv& m_form;
     ScintillaOriginalArea* m_originalArea = nullptr;
@@ -90,6 +100,8 @@ private:
     ViewMenu* m_viewMenu = nullptr;
     WindowSettings* m_settings = nullptr;
     FindingsWindow* m_findings = nullptr;
+    TextCheck* m_textCheck = nullptr;
+    AreaTips* m_tips = nullptr;
     StatusLine* m_statusLine = nullptr;
     bool m_placed = false;
     // Placed where the settings kept it: moved on screen whole when it is shown.

@@ -369,16 +369,18 @@ void ScintillaOriginalArea::endLoad()
 // is told before it is made (the notifications this area asks for), and reading the text moves
 // nothing once the pointer has closed the gap at the end. So a thread may read the buffer until
 // then, and the change waits for it there.
+// Readers of the same text wait side by side: a save's copy and a check's copy may run at once,
+// and neither is made to wait for the other before the text changes.
 void ScintillaOriginalArea::beforeNextChange(std::function<void()> wait)
 {
-    waitForReaders();
-    m_beforeChange = std::move(wait);
+    m_beforeChange.push_back(std::move(wait));
 }
 
 void ScintillaOriginalArea::waitForReaders()
 {
-    if (const std::function<void()> wait = std::exchange(m_beforeChange, {}))
-        wait();
+    for (const std::function<void()>& wait : std::exchange(m_beforeChange, {}))
+        if (wait)
+            wait();
 }
 
 QByteArray ScintillaOriginalArea::utf8Text() const

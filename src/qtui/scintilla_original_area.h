@@ -3,6 +3,8 @@
 #include "document/line_ends.h"
 #include "ui/original_area.h"
 
+#include <vector>
+
 class QMouseEvent;
 class QsciScintilla;
 
@@ -112,8 +114,8 @@ private:
     bool m_loading = false;
     bool m_appending = false;
     ui::EditListener* m_listener = nullptr;
-    // What a reader of the buffer on another thread has the next change wait for.
-    std::function<void()> m_beforeChange;
+    // What the readers of the buffer on other threads have the next change wait for.
+    std::vector<std::function<void()>> m_beforeChange;
     // Scintilla's save point can only say "unmodified"; a forced "modified" is kept here.
     bool m_forcedModified = false;
     // How fast the caret blinks where lines are of a usual length.

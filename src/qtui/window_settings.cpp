@@ -12,6 +12,7 @@ namespace {
 
 const QString kLineNumbers = u"view/lineNumbers"_s;
 const QString kStatusLine = u"view/statusLine"_s;
+const QString kLiveCheck = u"view/checkAsTyped"_s;
 const QString kColours = u"view/colours"_s;
 const QString kGeometry = u"window/geometry"_s;
 const QString kMaximised = u"window/maximised"_s;
@@ -59,6 +60,17 @@ bool WindowSettings::statusLine() const
 void WindowSettings::setStatusLine(bool shown)
 {
     m_settings.setValue(kStatusLine, shown);
+    m_settings.sync();
+}
+
+bool WindowSettings::liveCheck() const
+{
+    return m_settings.value(kLiveCheck, true).toBool();
+}
+
+void WindowSettings::setLiveCheck(bool on)
+{
+    m_settings.setValue(kLiveCheck, on);
     m_settings.sync();
 }
 

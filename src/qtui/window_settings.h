@@ -10,8 +10,8 @@ class QWidget;
 namespace qtui {
 
 // What the window remembers between runs: whether the original area shows line numbers and
-// colours, whether the status line is shown, the window's size, place and maximised state, and the
-// database folders opened last. Kept in the
+// colours, whether the status line is shown, whether the text is checked as the user types, the
+// window's size, place and maximised state, and the database folders opened last. Kept in the
 // user's own settings file (on Linux under $XDG_CONFIG_HOME, on Windows under the roaming
 // application data), never beside the program.
 class WindowSettings {
@@ -24,6 +24,9 @@ public:
     // Shown unless the user has hidden it.
     bool statusLine() const;
     void setStatusLine(bool shown);
+    // Whether the text is checked as the user types; on unless the user has turned it off.
+    bool liveCheck() const;
+    void setLiveCheck(bool on);
     // The original area's colours, on unless the user has turned them off.
     bool colours() const;
     void setColours(bool shown);

@@ -76,6 +76,35 @@ private slots:
         QCOMPARE(check::findingExtent(misspelt, "\t"), (check::Extent{1, 1}));
         QCOMPARE(check::findingExtent(misspelt, "\t\t薬 HealHP"), (check::Extent{2, 5}));
     }
+
+    // The extents of a whole check, in bytes of the whole text, whatever its line ends: what
+    // the original area underlines.
+    void extentsInTheWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("CR LF") << "\r\n"_ba;
+        QTest::newRow("LF") << "\n"_ba;
+        QTest::newRow("CR") << "\r"_ba;
+    }
+    void extentsInTheWholeText()
+    {
+        QFETCH(QByteArray, lineEnd);
+        const QByteArray text =
+            u"// 赤ポーション\nitem 999\n\tevent OnJump:\n\tHaelHP 10\nreturn\n\t/* 閉じない"_s
+                .toUtf8()
+                .replace("\n", lineEnd);
+        QList<check::Finding> findings = check::checkDatabase(
+            text, {script::eventNames(), script::lineFirstWords()}, {u"item 501"_s});
+        // Out of the text's order, and one on a line the text has not.
+        std::reverse(findings.begin(), findings.end());
+        findings.append(check::Finding(check::Kind::OutsideBlock, 99, 1, u"x"));
+        const QList<check::Extent> extents = check::findingExtents(findings, text);
+        QCOMPARE(extents.size(), findings.size());
+        QStringList marked;
+        for (const check::Extent& e : extents)
+            marked.append(QString::fromUtf8(text.sliced(e.start, e.end - e.start)));
+        QCOMPARE(marked, (QStringList{u"/*"_s, u"HaelHP"_s, u"OnJump"_s, u"item 999"_s, {}}));
+    }
 };
 
 EDITOR_TEST(FindingExtentTest)

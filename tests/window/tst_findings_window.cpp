@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -28,14 +28,15 @@ const QString kText = u"// 赤ポーション\n"    // 1
                       u"\tHealHP 10\n"        // 7
                       u"return\n"_s;          // 8
 
-QStringList rowTexts(const QTreeWidget* list)
+QStringList rowTexts(const QTreeView* list)
 {
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = list->topLevelItem(i);
-        rows.append(item->text(0) + u' ' + item->text(1) + u' ' + item->text(2));
-    }
-    return rows;
+    const QAbstractItemModel* rows = list->model();
+    QStringList texts;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        texts.append(rows->index(row, 0).data().toString() + u' ' +
+                     rows->index(row, 1).data().toString() + u' ' +
+                     rows->index(row, 2).data().toString());
+    return texts;
 }
 
 } // namespace
@@ -93,13 +94,13 @@ private slots:
     {
         QFETCH(bool, byKey);
         qtui::FindingsWindow* findings = check();
-        QTreeWidget* list = findings->list();
-        QTreeWidgetItem* row = list->topLevelItem(1); // line 4
-        list->setCurrentItem(row);
+        QTreeView* list = findings->list();
+        const QModelIndex row = list->model()->index(1, 0); // line 4
+        list->setCurrentIndex(row);
         if (byKey) {
             QTest::keyClick(list, Qt::Key_Return);
         } else {
-            const QPoint at = list->visualItemRect(row).center();
+            const QPoint at = list->visualRect(row).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         }
@@ -197,9 +198,11 @@ private slots:
         QCOMPARE(now, reached);
     }
 
-    // An edit after the check is told; 再検査 checks the text as it is now.
+    // Where the text is not checked as the user types, an edit after the check is told;
+    // 再検査 checks the text as it is now.
     void anEditAfterTheCheckIsTold()
     {
+        m_window->actionFor(u"mnuViewLiveCheck"_s)->trigger();
         qtui::FindingsWindow* findings = check();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -214,7 +217,7 @@ private slots:
         QTest::mouseClick(findings->findChild<QPushButton*>(u"again"_s), Qt::LeftButton);
         QVERIFY(checked.wait(10000));
         QVERIFY(state->text().isEmpty());
-        QCOMPARE(findings->list()->topLevelItemCount(), 2);
+        QCOMPARE(findings->list()->model()->rowCount(), 2);
     }
 
 private:

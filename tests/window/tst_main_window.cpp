@@ -390,6 +390,8 @@ private slots:
         QTest::newRow("mnuView") << u"mnuView"_s << u"表示"_s << QKeySequence();
         QTest::newRow("mnuViewStatusBar")
             << u"mnuViewStatusBar"_s << u"ステータスバー"_s << QKeySequence();
+        QTest::newRow("mnuViewLiveCheck")
+            << u"mnuViewLiveCheck"_s << u"入力中に検査"_s << QKeySequence();
         QTest::newRow("mnuViewColours") << u"mnuViewColours"_s << u"色分け"_s << QKeySequence();
         QTest::newRow("mnuViewFold")
             << u"mnuViewFold"_s << u"ブロックを折りたたむ"_s << QKeySequence(u"Ctrl+["_s);
