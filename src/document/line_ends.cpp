@@ -2,8 +2,6 @@
 
 #include "document/processor.h"
 
-#include <bit>
-
 namespace document {
 
 namespace {
@@ -33,17 +31,34 @@ LineEndCounts countLineEnds(QByteArrayView bytes)
 #if EDITOR_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
     // Each block beside the block one byte on, so that a pair across two blocks counts once.
-    for (; i + 17 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-        const auto crMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-        const auto lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        const auto lfAfter = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-        crs += std::popcount(crMask);
-        lfs += std::popcount(lfMask);
-        pairs += std::popcount(crMask & lfAfter);
+    // The counts gather in bytes for up to 255 blocks, then in 64-bit sums: no bit count,
+    // which a plain x86-64 build has no instruction for.
+    __m128i crSum = zero, lfSum = zero, pairSum = zero;
+    while (i + 17 <= n) {
+        __m128i crBytes = zero, lfBytes = zero, pairBytes = zero;
+        const qsizetype stop = qMin(i + 255 * 16, n - 16);
+        for (; i < stop; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+            const __m128i isCr = _mm_cmpeq_epi8(block, cr);
+            crBytes = _mm_sub_epi8(crBytes, isCr);
+            lfBytes = _mm_sub_epi8(lfBytes, _mm_cmpeq_epi8(block, lf));
+            pairBytes = _mm_sub_epi8(pairBytes, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, lf)));
+        }
+        crSum = _mm_add_epi64(crSum, _mm_sad_epu8(crBytes, zero));
+        lfSum = _mm_add_epi64(lfSum, _mm_sad_epu8(lfBytes, zero));
+        pairSum = _mm_add_epi64(pairSum, _mm_sad_epu8(pairBytes, zero));
     }
+    const auto total = [](__m128i sum) {
+        quint64 halves[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
+        return qint64(halves[0] + halves[1]);
+    };
+    crs = total(crSum);
+    lfs = total(lfSum);
+    pairs = total(pairSum);
 #endif
     countBytes(s, i, n, crs, lfs, pairs);
     return {pairs, lfs - pairs, crs - pairs};
