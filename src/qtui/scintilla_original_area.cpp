@@ -302,7 +302,7 @@ void ScintillaOriginalArea::load(const QString& text)
     m_editor->SendScintilla(Sci::SCI_CLEARALL);
     m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()),
                             utf8.constData());
-    endLoad();
+    endLoad(document::countLineEnds(buffer()));
 }
 
 void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
@@ -315,17 +315,28 @@ void ScintillaOriginalArea::loadUtf8(qsizetype sizeHint,
     m_editor->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(sizeHint));
     QByteArray piece;
     long status = Sci::SC_STATUS_OK;
+    // Counted piece by piece while each is still in the cache: a pass over a large database
+    // once it is whole would read it all from memory again before the first paint.
+    document::LineEndCounts lineEnds;
+    char last = 0;
     for (piece.resize(0); status == Sci::SC_STATUS_OK && nextPiece(piece); piece.resize(0)) {
-        if (!piece.isEmpty())
+        if (!piece.isEmpty()) {
             m_editor->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(piece.size()),
                                     piece.constData());
+            lineEnds += document::countLineEnds(piece);
+            // A CR LF cut between two pieces counted as a lone CR and a lone LF.
+            if (last == '\r' && piece.front() == '\n')
+                lineEnds += {1, -1, -1};
+            last = piece.back();
+        }
         // Scintilla catches a failed allocation itself and only notes it in its status: the
         // text would then lack a piece without anybody knowing, and a save would write it so.
         status = m_editor->SendScintilla(Sci::SCI_GETSTATUS);
         if (status >= Sci::SC_STATUS_WARN_START)
             status = Sci::SC_STATUS_OK;
     }
-    endLoad();
+    // A piece that did not go in was counted all the same: what the buffer holds is counted then.
+    endLoad(status == Sci::SC_STATUS_OK ? lineEnds : document::countLineEnds(buffer()));
     if (status != Sci::SC_STATUS_OK) {
         m_editor->SendScintilla(Sci::SCI_SETSTATUS, static_cast<unsigned long>(Sci::SC_STATUS_OK));
         m_editor->SendScintilla(Sci::SCI_CLEARALL);
@@ -347,7 +358,7 @@ void ScintillaOriginalArea::beginLoad()
     m_accessible->setLoading(true);
 }
 
-void ScintillaOriginalArea::endLoad()
+void ScintillaOriginalArea::endLoad(const document::LineEndCounts& lineEnds)
 {
     m_editor->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
     m_batch = false;
@@ -358,7 +369,7 @@ void ScintillaOriginalArea::endLoad()
     m_editor->SendScintilla(Sci::SCI_SETSAVEPOINT);
     m_accessible->setLoading(false);
     m_forcedModified = false;
-    m_lineEnds = document::countLineEnds(buffer());
+    m_lineEnds = lineEnds;
     m_editor->SendScintilla(Sci::SCI_GOTOPOS, 0);
     if (m_listener)
         m_listener->loaded();

@@ -80,7 +80,8 @@ private:
     void revealLines(long from, long to);
     void fitLineNumberMargin();
     void beginLoad();
-    void endLoad();
+    // `lineEnds`: those of the text loaded.
+    void endLoad(const document::LineEndCounts& lineEnds);
     void countPendingInsert() const;
     char byteAt(long position) const;
     void followLineEnds();

@@ -38,6 +38,43 @@ private slots:
         QCOMPARE(int(document::mostUsedLineEnd(counts)), mostUsed);
     }
 
+    // Texts long enough to be counted many bytes at a time, with line ends of every kind at
+    // every place, across the edges of those steps too, set against a plain count byte by byte.
+    void countsAsAPlainCountDoes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        for (const qsizetype size : {15, 16, 17, 18, 31, 32, 33, 34, 47, 100, 4099}) {
+            for (const quint32 seed : {1u, 2u, 3u}) {
+                QRandomGenerator random(seed);
+                QByteArray text(size, 'x');
+                for (char& c : text)
+                    c = "\r\nx"[random.bounded(3)];
+                QTest::addRow("%lld bytes, mix %u", qlonglong(size), seed) << text;
+            }
+        }
+        QByteArray edges(64, 'x');
+        for (const int at : {14, 15, 16, 31, 47, 62})
+            edges[at] = '\r', edges[at + 1] = '\n';
+        QTest::newRow("CR LF across each step's edge") << edges;
+        QTest::newRow("a CR at the end") << QByteArray(40, 'x') + '\r';
+        QTest::newRow("an LF at the start") << '\n' + QByteArray(40, 'x');
+    }
+    void countsAsAPlainCountDoes()
+    {
+        QFETCH(QByteArray, text);
+        qint64 crLf = 0, lf = 0, cr = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++crLf, ++i;
+            else if (text[i] == '\r')
+                ++cr;
+            else if (text[i] == '\n')
+                ++lf;
+        }
+        const document::LineEndCounts counts = document::countLineEnds(text);
+        QCOMPARE((QList<qint64>{counts.crLf, counts.lf, counts.cr}), (QList<qint64>{crLf, lf, cr}));
+    }
+
     // The bytes beside a piece join a CR LF with it at either edge, or with each other.
     void countsWithTheBytesBeside()
     {

@@ -346,15 +346,33 @@ private slots:
     }
 
     // The database arrives in pieces cut anywhere between characters, even inside a CR LF; the
-    // area holds it as one freshly loaded document and hands its own buffer back.
+    // area holds it as one freshly loaded document and hands its own buffer back, with the line
+    // ends it holds counted. A large one fills only part of the room made for it beforehand, or
+    // grows past it; nothing of that room shows, before an edit at the end or after it.
+    void loadsUtf8InPieces_data()
+    {
+        QTest::addColumn<qsizetype>("sizeHint");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("small") << qsizetype(64) << 1;
+        // 34 bytes a round.
+        QTest::newRow("large, room to spare") << (qsizetype(8) << 20) << 40000;
+        QTest::newRow("large, past its room") << (qsizetype(1) << 20) << 40000;
+    }
     void loadsUtf8InPieces()
     {
+        QFETCH(qsizetype, sizeHint);
+        QFETCH(int, rounds);
         m_area->load(u"old text"_s);
         m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t{3}, "xyz");
-        const QStringList pieces{u"item 1\r"_s, u"\n\t回復😀\r\n"_s, QString(), u"return\r\n"_s};
+        // U+F782 is a kept byte (0x82 read alone), which the area shows as "x82".
+        const QStringList round{u"item 1\r"_s, u"\n\t回復😀\uF782\r\n"_s, QString(), u"return\n\r"_s,
+                                u"\r\n"_s};
+        QStringList pieces;
+        for (int i = 0; i < rounds; ++i)
+            pieces += round;
         QSignalSpy changes(m_area.get(), &ui::OriginalArea::textChanged);
         qsizetype next = 0;
-        m_area->loadUtf8(64, [&](QByteArray& piece) {
+        m_area->loadUtf8(sizeHint, [&](QByteArray& piece) {
             if (next == pieces.size())
                 return false;
             piece += pieces[next++].toUtf8();
@@ -365,10 +383,16 @@ private slots:
         QCOMPARE(m_area->text(), whole);
         QCOMPARE(m_area->length(), int(whole.size()));
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(m_editor->SendScintilla(Sci::SCI_GETLINECOUNT), 4L);
+        QCOMPARE(m_editor->SendScintilla(Sci::SCI_GETLINECOUNT), long(5 * rounds + 1));
+        // Each round: three CR LF (one cut between two pieces), a lone LF, a lone CR.
+        const document::LineEndCounts ends = m_area->lineEnds();
+        QCOMPARE((QList<qint64>{ends.crLf, ends.lf, ends.cr}),
+                 (QList<qint64>{3 * rounds, rounds, rounds}));
         QVERIFY(!m_area->isModified());
         QCOMPARE(m_editor->SendScintilla(Sci::SCI_CANUNDO), 0L);
         QCOMPARE(m_area->utf8Text(), whole.toUtf8());
+        m_editor->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t{1}, "z");
+        QCOMPARE(m_area->utf8Text(), whole.toUtf8() + 'z');
     }
 
     // Where each line starts, after a load and after inserts that split, make or join line
