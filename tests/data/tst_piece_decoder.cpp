@@ -64,7 +64,12 @@ private slots:
                                : std::make_unique<data::PieceDecoder>(device, bytes.size());
         int pieces = 0;
         QVERIFY(decodeAll(*decoder, inPlace, room, joined, pieces));
-        QVERIFY(pieces > 3);
+        // In place the taker hears how far the text goes, however many pieces that took: one
+        // that runs late, on a busy machine, may hear of them all at once.
+        if (!inPlace)
+            QVERIFY(pieces > 3);
+        else
+            QVERIFY(pieces > 0);
         QCOMPARE(joined, whole);
         QCOMPARE(decoder->failure(), std::nullopt);
     }
