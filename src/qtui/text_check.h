@@ -85,6 +85,7 @@ private:
     void start();
     void finished(quint64 edit, Outcome outcome);
     void markSlice();
+    void clearPiece();
 
     ScintillaOriginalArea& m_area;
     const ui::ListControl& m_itemHeaders;
