@@ -283,7 +283,9 @@ void TextCheck::finished(quint64 edit, Outcome outcome)
     }
     m_asked = false;
     emit replacing();
-    m_findings = std::move(outcome.findings);
+    // The findings before are given back in an event of their own: hundreds of thousands of
+    // texts freed are a pause of their own.
+    QTimer::singleShot(0, this, [old = std::exchange(m_findings, std::move(outcome.findings))] {});
     m_places->beginInPlace(std::move(outcome.plan));
     if (m_live)
         m_marks->showMargin();
