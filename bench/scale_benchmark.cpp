@@ -233,6 +233,7 @@ SaveTimes timeSaves(int runs, app::Editor& editor, bool& saved)
 {
     SaveTimes times;
     for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
+        waitForCheck();
         QElapsedTimer whole;
         whole.start();
         QElapsedTimer timer;
@@ -997,6 +998,7 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
     // The first key after the load begins the journal from the file's own bytes, read, hashed
     // and checksummed on the writer's thread: the processor time of the whole process, from the
     // key until the journal is on the disk.
+    waitForCheck();
     const double beforeKey = processCpuMs();
     keystroke();
     journal->waitUntilWritten();
@@ -1305,6 +1307,7 @@ bool ScaleBenchmark::measureSavesWithJournal(const DataSet& set, const QString& 
         pressKey(widget, Qt::Key_A, u"a"_s);
         settle();
         journal->waitUntilWritten();
+        waitForCheck();
         const LoopedSave save = saveInTheLoop(editor, saved);
         journal->waitUntilWritten();
         if (i < 0)
