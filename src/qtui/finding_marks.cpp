@@ -91,12 +91,11 @@ void FindingMarks::clearRange(qsizetype from, qsizetype to)
         mask |= 1L << markerOf(look.severity);
     }
     // The lines whose start lies in the range; only those with a mark are visited.
-    const long first =
-        m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from)) +
-        (m_editor->SendScintilla(
-             Sci::SCI_POSITIONFROMLINE,
-             static_cast<unsigned long>(m_editor->SendScintilla(
-                 Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from)))) < from);
+    long first =
+        m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+    if (m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) <
+        from)
+        ++first;
     for (long line = first;; ++line) {
         line = m_editor->SendScintilla(Sci::SCI_MARKERNEXT, static_cast<unsigned long>(line), mask);
         if (line < 0 || m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,

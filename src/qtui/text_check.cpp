@@ -113,7 +113,8 @@ struct TextCheck::Marking {
     {
         edits.push_back(e);
         top = e.moved(top, false);
-        clearedTo = e.moved(clearedTo, false);
+        // What is typed where the clearing stands is still to be cleared.
+        clearedTo = e.moved(clearedTo, true);
     }
     bool isCleared(ui::Utf8Range range) const
     {
@@ -335,12 +336,13 @@ void TextCheck::clearPiece()
     if (m_live)
         m_marks->clearRange(from, to);
     marking.clearedTo = to;
-    if (!marking.wrapped && to >= length) {
+    if (marking.wrapped) {
+        marking.clearedAll = to >= limit;
+    } else if (to >= length) {
         marking.wrapped = true;
         marking.clearedTo = 0;
+        marking.clearedAll = marking.top <= 0;
     }
-    if (marking.wrapped && marking.clearedTo >= marking.top)
-        marking.clearedAll = true;
 }
 
 // A few milliseconds of marks at a time; the window's events come between two slices.
