@@ -14,7 +14,11 @@
 #include "data/journal_format.h"
 #include "document/processor.h"
 #include "document/text_finder.h"
+#include "qtui/findings_model.h"
+#include "qtui/findings_window.h"
+#include "qtui/main_window.h"
 #include "qtui/scintilla_original_area.h"
+#include "qtui/text_check.h"
 #include "script/line_form.h"
 #include "ui/original_area.h"
 
@@ -25,6 +29,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -88,6 +93,10 @@ const QString kFirstKeyAfterLoad = u"first keystroke after a load, journal on: p
 const QString kLongFirstPaint = u"long line: start-up to the first paint"_s;
 const QString kLongKey = u"long line: keystroke at its end, to its paint"_s;
 const QString kLongCtrlEnd = u"long line: Ctrl+End from the top, to its paint"_s;
+const QString kLiveCheckClosed =
+    u"check as you type, key to marks shown: the window's longest pause, 検査結果 closed"_s;
+const QString kLiveCheckOpen =
+    u"check as you type, key to marks and list shown: the window's longest pause, 検査結果 open"_s;
 
 // A row of the window (`window`) is measured in a process with a window, to what that window
 // shows: under X it is measured again on the X server. The rows with a screen reader are not:
@@ -140,6 +149,8 @@ const std::array kColumns{
     Column{kLongFirstPaint, "ms", true},
     Column{kLongKey, "ms", true},
     Column{kLongCtrlEnd, "ms", true},
+    Column{kLiveCheckClosed, "ms", true},
+    Column{kLiveCheckOpen, "ms", true},
 };
 
 const char* unitOf(const QString& name)
@@ -172,6 +183,26 @@ double elapsedMs(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Until the check as the user types has shown what it found since the last key, or the load;
+// a bound of a minute. The check is left on, as users have it, but out of the timed steps,
+// whose figures it would otherwise make noisy whenever a step ran half a second after a key.
+std::function<bool()> g_checkIdle;
+
+void waitForCheck()
+{
+    if (!g_checkIdle)
+        return;
+    // The area tells of an edit once the key's event is done, in an event of its own.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;
+    wake.start(50);
+    while (!g_checkIdle() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Milliseconds of `step`, `runs` times, after one run that is not counted (it finds the caches
 // cold and the allocator empty), unless there is only one.
 QList<double> timeRuns(int runs, const std::function<void()>& step)
@@ -180,6 +211,7 @@ QList<double> timeRuns(int runs, const std::function<void()>& step)
         step();
     QList<double> samples;
     for (int i = 0; i < runs; ++i) {
+        waitForCheck();
         QElapsedTimer timer;
         timer.start();
         step();
@@ -201,6 +233,7 @@ SaveTimes timeSaves(int runs, app::Editor& editor, bool& saved)
 {
     SaveTimes times;
     for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
+        waitForCheck();
         QElapsedTimer whole;
         whole.start();
         QElapsedTimer timer;
@@ -307,6 +340,9 @@ bool loadAndShow(app::Editor& editor)
 {
     if (editor.load())
         return false;
+    g_checkIdle = [check = QPointer<qtui::TextCheck>(editor.window().textCheck())] {
+        return !check || check->isIdle();
+    };
     QWidget& window = editor.window();
     window.show();
     window.activateWindow();
@@ -367,6 +403,9 @@ public:
         settle();
         m_painted = false;
         for (int i = runs > 1 ? -1 : 0; i < runs; ++i) {
+            waitForCheck();
+            settle();
+            m_painted = false;
             const double start = threadMs();
             step();
             painted = waitForPaint() && painted;
@@ -419,6 +458,53 @@ QList<double> timeAppends(ui::OriginalArea& area, QsciScintilla* widget, const Q
         watch.waitForPaint();
     }
     return samples;
+}
+
+// A key typed at the end as the user types, in the window's own event loop, which goes on until
+// the check as the user types has checked the text and shown its findings (the marks, and the
+// list where 検査結果 is open). A timer beats every millisecond: the longest gap between two
+// beats, from the key on, is the longest the window went without answering. Negative when no
+// check landed within a minute.
+double liveCheckPause(QsciScintilla* widget, qtui::TextCheck& check, Qt::Key key,
+                      const QString& text)
+{
+    waitForCheck();
+    settle();
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    double longest = 0;
+    double last = -1;
+    bool began = false;
+    int landed = 0;
+    QObject::connect(&check, &qtui::TextCheck::checked, &context, [&] { ++landed; });
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, &context, [&] {
+        const double now = elapsedMs(clock);
+        if (began)
+            longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start();
+    QTimer::singleShot(5, &context, [&] {
+        began = true;
+        last = elapsedMs(clock);
+        pressKey(widget, key, text);
+    });
+    while (!began || landed == 0 || !check.isIdle()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (clock.elapsed() > 60000) {
+            std::fprintf(stderr, "the check as you type did not land within a minute\n");
+            return -1;
+        }
+    }
+    // What the last slice left queued runs within the watch as well.
+    const double end = elapsedMs(clock) + 20;
+    while (elapsedMs(clock) < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return longest;
 }
 
 // A choice that generates a two-set block: on-equip, AGI up by 3, dragons 15 %.
@@ -823,7 +909,8 @@ bool ScaleBenchmark::measureOperations(const DataSet& set, const QString& dir)
             saved = !data::encodeCp932FromUtf8(area.utf8Text()).bytes.isEmpty() && saved;
         }));
     return found && saved && painted && measureJournal(set, dir, editor, block) &&
-           measureKeys(set, area, runs) && measureSearch(set, area, form.List1B.row(lastRow));
+           measureKeys(set, area, runs) && measureSearch(set, area, form.List1B.row(lastRow)) &&
+           measureLiveCheck(set, editor, m_options.runs);
 }
 
 // The 編集 menu's find, count, replace all and go to a line, each with the repaint it causes.
@@ -911,6 +998,7 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
     // The first key after the load begins the journal from the file's own bytes, read, hashed
     // and checksummed on the writer's thread: the processor time of the whole process, from the
     // key until the journal is on the disk.
+    waitForCheck();
     const double beforeKey = processCpuMs();
     keystroke();
     journal->waitUntilWritten();
@@ -962,6 +1050,49 @@ bool ScaleBenchmark::measureJournal(const DataSet& set, const QString& dir, app:
 
 // A caret move (up and down a line) and a keystroke (one letter, taken back untimed) at the end
 // of the text, with nobody listening, then with a screen reader that reads the caret's line.
+// The check as the user types, landing after a key at the end, 検査結果 closed and then open;
+// both over the same text, a letter typed and taken back.
+bool ScaleBenchmark::measureLiveCheck(const DataSet& set, app::Editor& editor, int runs)
+{
+    qtui::MainWindow& window = editor.window();
+    qtui::TextCheck* check = window.textCheck();
+    if (!check)
+        return false;
+    // The row is the check's as users have it: on.
+    check->setLive(true);
+    QsciScintilla* widget = window.originalAreaWidget();
+    ui::OriginalArea& area = window.originalArea();
+    widget->setFocus();
+    const int before = area.length();
+    bool ok = true;
+    // A letter, then its Backspace, the first pair untimed: the text ends as it was.
+    const auto pauses = [&] {
+        QList<double> samples;
+        for (int i = runs > 1 ? -2 : 0; i < runs * 2; ++i) {
+            area.setSelection(area.length(), 0);
+            const double pause = i % 2 == 0 ? liveCheckPause(widget, *check, Qt::Key_X, u"x"_s)
+                                            : liveCheckPause(widget, *check, Qt::Key_Backspace, {});
+            ok = ok && pause >= 0;
+            if (i >= 0)
+                samples.append(pause);
+        }
+        return samples;
+    };
+    add(set, kLiveCheckClosed, pauses());
+    qtui::FindingsWindow* findings = window.findingsWindow();
+    findings->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(findings->windowHandle() && findings->windowHandle()->isExposed()) &&
+           waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    window.activateWindow();
+    settle();
+    add(set, kLiveCheckOpen, pauses());
+    findings->hide();
+    return ok && findings->model()->rowCount() > 0 && area.length() == before;
+}
+
 bool ScaleBenchmark::measureKeys(const DataSet& set, ui::OriginalArea& area, int runs)
 {
     auto* scintillaArea = dynamic_cast<qtui::ScintillaOriginalArea*>(&area);
@@ -1070,6 +1201,9 @@ void ScaleBenchmark::addTargets(const DataSet& scale, const DataSet& empty, bool
     m_targets.append({prefix + u"replace all of 7,500 matches, one undo step"_s, at(kReplaceAll), 0,
                       300, u"ms"_s, counts});
     m_targets.append({prefix + u"go to the last line"_s, at(kGoToLast), 0, 5, u"ms"_s, counts});
+    // The window answers within a frame or three while a check as the user types lands.
+    for (const QString& name : {kLiveCheckClosed, kLiveCheckOpen})
+        m_targets.append({prefix + name, at(name), 0, 50, u"ms"_s, counts});
     m_targets.append({prefix + u"save / floor's convert + write"_s, at(kSave) / at(kFloorSave), 0,
                       1.5, u"x"_s, counts});
     m_targets.append(
@@ -1146,7 +1280,8 @@ bool ScaleBenchmark::measureSavesInWindow(const DataSet& set, const QString& dir
     add(set, kCp932Size, {double(data::encodeCp932FromUtf8(utf8).bytes.size()) / 1e6});
     add(set, kFloorSave,
         floorSaves(runs, QString::fromUtf8(utf8), QDir(dir).filePath(u"floor_save.txt"_s), ok));
-    return measureSavesWithJournal(set, dir, editor, runs) && ok;
+    return measureSavesWithJournal(set, dir, editor, runs) && measureLiveCheck(set, editor, runs) &&
+           ok;
 }
 
 // The same saves with the journal on, as the user makes them: a letter typed, then Ctrl+W in the
@@ -1172,6 +1307,7 @@ bool ScaleBenchmark::measureSavesWithJournal(const DataSet& set, const QString& 
         pressKey(widget, Qt::Key_A, u"a"_s);
         settle();
         journal->waitUntilWritten();
+        waitForCheck();
         const LoopedSave save = saveInTheLoop(editor, saved);
         journal->waitUntilWritten();
         if (i < 0)
@@ -1316,6 +1452,8 @@ void ScaleBenchmark::addSaveTargets(const DataSet& large, const DataSet& huge)
                       u"x"_s, false});
     m_targets.append({huge.name + u": save of 60 MB, journal on, the window's longest stall"_s,
                       value(huge.name, kSaveStall), 0, 16.5, u"ms"_s});
+    for (const QString& name : {kLiveCheckClosed, kLiveCheckOpen})
+        m_targets.append({huge.name + u": "_s + name, value(huge.name, name), 0, 50, u"ms"_s});
     // Shown only, beside what plain editors spend on a key after a load (3.4 to 6.7 ms).
     m_targets.append({large.name + u": "_s + kFirstKeyAfterLoad,
                       value(large.name, kFirstKeyAfterLoad), 0, 6.7, u"ms"_s, false});

@@ -98,6 +98,7 @@ private:
     bool measureFloor(const DataSet& set, const QString& dir);
     bool measureOperations(const DataSet& set, const QString& dir);
     bool measureKeys(const DataSet& set, ui::OriginalArea& area, int runs);
+    bool measureLiveCheck(const DataSet& set, app::Editor& editor, int runs);
     bool measureSearch(const DataSet& set, ui::OriginalArea& area, const QString& lastHeader);
     bool measureJournal(const DataSet& set, const QString& dir, app::Editor& editor,
                         const QString& block);

@@ -79,6 +79,34 @@ void FindingMarks::clearMarks()
     }
 }
 
+void FindingMarks::clearRange(qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
+    long mask = 0;
+    for (const SeverityLook& look : kLooks) {
+        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT, indicatorOf(look.severity));
+        m_editor->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from),
+                                static_cast<long>(to - from));
+        mask |= 1L << markerOf(look.severity);
+    }
+    // The lines whose start lies in the range; only those with a mark are visited.
+    long first =
+        m_editor->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
+    if (m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first)) <
+        from)
+        ++first;
+    for (long line = first;; ++line) {
+        line = m_editor->SendScintilla(Sci::SCI_MARKERNEXT, static_cast<unsigned long>(line), mask);
+        if (line < 0 || m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                static_cast<unsigned long>(line)) >= to)
+            break;
+        for (const SeverityLook& look : kLooks)
+            m_editor->SendScintilla(Sci::SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                                    long(markerOf(look.severity)));
+    }
+}
+
 void FindingMarks::clear()
 {
     clearMarks();

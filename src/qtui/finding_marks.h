@@ -34,6 +34,10 @@ public:
     // margin stays while anything may be shown, so that the text does not move when the last
     // finding goes.
     void begin();
+    // The marks in the bytes from `from` to `to`, and those of the lines that start there,
+    // cleared: with showMargin() in place of begin(), what was shown is cleared a range at a
+    // time ahead of the fills there.
+    void clearRange(qsizetype from, qsizetype to);
     void fill(check::Severity severity, ui::Utf8Range range);
     // Nothing shown, and no margin.
     void clear();

@@ -30,12 +30,13 @@ FindingPlaces::FindingPlaces(QsciScintilla* editor) : QObject(editor), m_editor(
 void FindingPlaces::clear()
 {
     const long length = m_editor->length();
-    for (int lane = 0; lane < m_lanes; ++lane) {
+    for (int lane = 0; lane < qMax(m_lanes, m_oldLanes); ++lane) {
         m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
                                 static_cast<unsigned long>(kFirstIndicator + lane));
         m_editor->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
     }
     m_lanes = 0;
+    m_oldLanes = 0;
     m_laneOf.clear();
     m_valueOf.clear();
     m_values = 0;
@@ -100,6 +101,30 @@ void FindingPlaces::begin(Plan plan)
     m_valueOf = std::move(plan.valueOf);
     m_values = plan.values;
     m_lanes = plan.lanes;
+}
+
+void FindingPlaces::beginInPlace(Plan plan)
+{
+    m_oldLanes = qMax(m_oldLanes, m_lanes);
+    m_laneOf = std::move(plan.laneOf);
+    m_valueOf = std::move(plan.valueOf);
+    m_values = plan.values;
+    m_lanes = plan.lanes;
+    m_now.clear();
+    m_read = false;
+}
+
+void FindingPlaces::clearRange(qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
+    for (int lane = 0; lane < qMax(m_lanes, m_oldLanes); ++lane) {
+        m_editor->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                                static_cast<unsigned long>(kFirstIndicator + lane));
+        m_editor->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from),
+                                static_cast<long>(to - from));
+    }
+    m_read = false;
 }
 
 void FindingPlaces::fill(int index, ui::Utf8Range range)

@@ -44,6 +44,10 @@ public:
     // The same in steps: the places of `plan`, none marked yet, in place of those marked
     // before; then each place marked where its range stands now, one fill() at a time.
     void begin(Plan plan);
+    // The same with the places marked before left where they are, to be cleared a range at a
+    // time (clearRange()) ahead of the fills there.
+    void beginInPlace(Plan plan);
+    void clearRange(qsizetype from, qsizetype to);
     void fill(int index, ui::Utf8Range range);
     void clear();
 
@@ -56,6 +60,8 @@ private:
     QsciScintilla* m_editor;
     // How many indicators the places take: overlapping places go on indicators of their own.
     int m_lanes = 0;
+    // The lanes that may still hold places marked before the last beginInPlace().
+    int m_oldLanes = 0;
     // For each place, its lane, and its mark's value (from 1; equal ranges share one), or 0
     // for none.
     QList<qint8> m_laneOf;

@@ -2,6 +2,8 @@
 
 #include "qtui/findings_window.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <numeric>
 
@@ -11,6 +13,11 @@ namespace qtui {
 
 void FindingsModel::setFindings(const QList<check::Finding>& findings)
 {
+    // The list of the check before is given back in an event of its own: hundreds of thousands
+    // of texts freed are a pause of their own.
+    if (m_retired.isEmpty() && !m_findings.isEmpty())
+        QTimer::singleShot(0, this, [this] { m_retired = {}; });
+    m_retired.append(m_findings);
     beginResetModel();
     // Shared with the check's own list until either changes.
     m_findings = findings;

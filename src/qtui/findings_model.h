@@ -35,6 +35,8 @@ private:
     void sortRows();
 
     QList<check::Finding> m_findings;
+    // The lists of the checks before, until they are given back.
+    QList<QList<check::Finding>> m_retired;
     QList<int> m_rows;
     int m_sortColumn = KindColumn;
     Qt::SortOrder m_order = Qt::AscendingOrder;

@@ -73,39 +73,56 @@ struct TextCheck::Outcome {
     QList<int> byStart;
 };
 
-// The marks of a check's findings being filled in, a slice at a time, so that even hundreds of
-// thousands of findings never hold the window; those in view first. The edits made meanwhile
-// move what is still to be marked as the editor moves what is marked.
+// The marks of a check's findings being filled in, and those of the check before cleared, a
+// slice at a time, so that even hundreds of thousands of findings never hold the window; those
+// in view first. The old marks are cleared a piece of text at a time from the first line in
+// view on, round to it, and a finding is marked once all its text is cleared. The edits made
+// meanwhile move what is still to be marked as the editor moves what is marked.
 struct TextCheck::Marking {
     struct Edit {
         qsizetype position;
         qsizetype length;
         bool inserted;
+
+        qsizetype moved(qsizetype at, bool isEnd) const
+        {
+            if (inserted)
+                return at > position || (!isEnd && at == position) ? at + length : at;
+            return at <= position ? at : at >= position + length ? at - length : position;
+        }
     };
     QList<ui::Utf8Range> ranges;
     QList<int> byStart;
     qsizetype first = 0;
     qsizetype done = 0;
     std::vector<Edit> edits;
+    // The old marks are cleared from `top` to the text's end, then from its start (`wrapped`)
+    // up to `top`; `clearedTo` is how far, in the text as it is now.
+    qsizetype top = 0;
+    qsizetype clearedTo = 0;
+    bool wrapped = false;
+    bool clearedAll = false;
 
     ui::Utf8Range now(ui::Utf8Range range) const
     {
-        for (const Edit& e : edits) {
-            if (e.inserted) {
-                if (range.start >= e.position)
-                    range.start += e.length;
-                if (range.end > e.position)
-                    range.end += e.length;
-            } else {
-                const auto after = [&e](qsizetype at) {
-                    return at <= e.position              ? at
-                           : at >= e.position + e.length ? at - e.length
-                                                         : e.position;
-                };
-                range = {after(range.start), after(range.end)};
-            }
-        }
+        for (const Edit& e : edits)
+            range = {e.moved(range.start, false), e.moved(range.end, true)};
         return range;
+    }
+    void follow(const Edit& e)
+    {
+        edits.push_back(e);
+        top = e.moved(top, false);
+        // What is typed where the clearing stands is still to be cleared.
+        clearedTo = e.moved(clearedTo, true);
+    }
+    bool isCleared(ui::Utf8Range range) const
+    {
+        if (clearedAll || !range.isValid() || range.end <= range.start)
+            return true;
+        if (!wrapped)
+            return range.start >= top && range.end <= clearedTo;
+        return range.start >= top || range.end <= clearedTo;
     }
 };
 
@@ -129,8 +146,7 @@ TextCheck::TextCheck(ScintillaOriginalArea& area, const ui::ListControl& itemHea
     connect(m_area.editor(), &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
                 if (m_marking && (type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
-                    m_marking->edits.push_back(
-                        {position, length, (type & Sci::SC_MOD_BEFOREINSERT) != 0});
+                    m_marking->follow({position, length, (type & Sci::SC_MOD_BEFOREINSERT) != 0});
             });
 }
 
@@ -268,10 +284,12 @@ void TextCheck::finished(quint64 edit, Outcome outcome)
     }
     m_asked = false;
     emit replacing();
-    m_findings = std::move(outcome.findings);
-    m_places->begin(std::move(outcome.plan));
+    // The findings before are given back in an event of their own: hundreds of thousands of
+    // texts freed are a pause of their own.
+    QTimer::singleShot(0, this, [old = std::exchange(m_findings, std::move(outcome.findings))] {});
+    m_places->beginInPlace(std::move(outcome.plan));
     if (m_live)
-        m_marks->begin();
+        m_marks->showMargin();
     else
         m_marks->clear();
     m_marking = std::make_unique<Marking>();
@@ -290,9 +308,41 @@ void TextCheck::finished(quint64 edit, Outcome outcome)
         std::partition_point(byStart.begin(), byStart.end(),
                              [&ranges, top](int i) { return ranges[i].start < top; }) -
         byStart.begin();
+    m_marking->top = m_marking->clearedTo = top;
     markSlice();
     // The places are known from the check itself until the marks are all made (where()).
     emit checked();
+}
+
+// Clears the old marks of the next piece of text, whole lines of about kClearPiece bytes.
+void TextCheck::clearPiece()
+{
+    constexpr qsizetype kClearPiece = 64 * 1024;
+    Marking& marking = *m_marking;
+    QsciScintilla* editor = m_area.editor();
+    const qsizetype length = editor->length();
+    const qsizetype limit = marking.wrapped ? qMin(marking.top, length) : length;
+    const qsizetype from = qMin(marking.clearedTo, limit);
+    qsizetype to = limit;
+    if (from + kClearPiece < limit) {
+        const long line = editor->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                                static_cast<unsigned long>(from + kClearPiece));
+        to = qMin(limit, qsizetype(editor->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                         static_cast<unsigned long>(line + 1))));
+        if (to <= from)
+            to = limit;
+    }
+    m_places->clearRange(from, to);
+    if (m_live)
+        m_marks->clearRange(from, to);
+    marking.clearedTo = to;
+    if (marking.wrapped) {
+        marking.clearedAll = to >= limit;
+    } else if (to >= length) {
+        marking.wrapped = true;
+        marking.clearedTo = 0;
+        marking.clearedAll = marking.top <= 0;
+    }
 }
 
 // A few milliseconds of marks at a time; the window's events come between two slices.
@@ -303,16 +353,26 @@ void TextCheck::markSlice()
     const qsizetype count = marking.byStart.size();
     QElapsedTimer slice;
     slice.start();
-    while (marking.done < count) {
-        const int index = marking.byStart[(marking.first + marking.done) % count];
-        const ui::Utf8Range range = marking.now(marking.ranges[index]);
-        m_places->fill(index, range);
-        if (m_live)
-            m_marks->fill(check::severityOf(m_findings[index].kind), range);
-        if (++marking.done % 256 == 0 && slice.nsecsElapsed() > kSliceNs)
+    while (marking.done < count || !marking.clearedAll) {
+        if (marking.done == count) {
+            clearPiece();
+        } else {
+            const int index = marking.byStart[(marking.first + marking.done) % count];
+            const ui::Utf8Range range = marking.now(marking.ranges[index]);
+            if (!marking.isCleared(range)) {
+                clearPiece();
+            } else {
+                m_places->fill(index, range);
+                if (m_live)
+                    m_marks->fill(check::severityOf(m_findings[index].kind), range);
+                if (++marking.done % 256 != 0)
+                    continue;
+            }
+        }
+        if (slice.nsecsElapsed() > kSliceNs)
             break;
     }
-    if (marking.done < count) {
+    if (marking.done < count || !marking.clearedAll) {
         QTimer::singleShot(0, this, [this, job = m_marking.get()] {
             if (m_marking.get() == job)
                 markSlice();

@@ -46,6 +46,9 @@ public:
     // Checks the text as it stands now: at once, or as soon as the check that runs has ended.
     void checkNow();
     bool isChecking() const { return m_worker.joinable() && m_running; }
+    // Nothing waits to be done: no rest being waited out, no check running, no marks of the
+    // last one still being made or cleared.
+    bool isIdle() const { return !m_rest.isActive() && !m_running && !m_marking; }
 
     // The findings of the last check, in the text's order; place i is finding i's.
     const QList<check::Finding>& findings() const { return m_findings; }
@@ -82,6 +85,7 @@ private:
     void start();
     void finished(quint64 edit, Outcome outcome);
     void markSlice();
+    void clearPiece();
 
     ScintillaOriginalArea& m_area;
     const ui::ListControl& m_itemHeaders;

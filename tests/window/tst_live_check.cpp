@@ -237,6 +237,54 @@ private slots:
         QCOMPARE(findings->windowTitle().startsWith(u"検査結果 - "_s), true);
     }
 
+    // A check whose findings come while the marks of the one before are still being cleared and
+    // made, on a text long enough to take many slices: the area ends with the last check's marks
+    // only, whatever the others left.
+    void aCheckLandingWhileMarksAreClearedLeavesItsOwnOnly()
+    {
+        constexpr int kBlocks = 20000;
+        QString text = u"item 501\n\tevent OnConsume:\n\tHaelHP 10\nreturn\n"_s;
+        for (int i = 0; i < kBlocks; ++i)
+            text += u"item %1\n\tevent OnConsume:\n\tHealHP 10\nreturn\n"_s.arg(10000 + i);
+        qtui::TextCheck* check = m_window->textCheck();
+        const auto headerAt = [&](int i) {
+            return area()->SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                         static_cast<unsigned long>(4 * (i + 1)));
+        };
+        QSignalSpy checked(check, &qtui::TextCheck::checked);
+        load(text);
+        // No item file has them: a dotted line under every header.
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 1 && check->isIdle(), kShownMs);
+        QCOMPARE(underlinesAt(area(), headerAt(kBlocks - 1)), QStringList{u"grey dotted"_s});
+
+        // The odd ones named by an item file, and the even ones as soon as that check's findings
+        // come, before their marks are made: the next check finds only the misspelling.
+        for (int i = 1; i < kBlocks; i += 2)
+            m_form->List1B.addRow(u"item %1"_s.arg(10000 + i));
+        QObject context;
+        connect(check, &qtui::TextCheck::checked, &context, [&] {
+            // The spy, connected first, has counted this one already.
+            if (checked.size() != 2)
+                return;
+            for (int i = 0; i < kBlocks; i += 2)
+                m_form->List1B.addRow(u"item %1"_s.arg(10000 + i));
+            check->checkNow();
+        });
+        m_window->originalArea().setSelection(m_window->originalArea().length(), 0);
+        type(u"//"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 3 && check->isIdle(), kShownMs);
+        QCOMPARE(check->findings().size(), 1);
+        QCOMPARE(underlinesAt(area(), bytesBefore(text, u"HaelHP"_s)),
+                 QStringList{u"amber wavy"_s});
+        QCOMPARE(marginMarks(area(), 2), QStringList{u"arrow"_s});
+        for (int i = 0; i < kBlocks; ++i) {
+            const long header = headerAt(i);
+            if (!underlinesAt(area(), header).isEmpty() ||
+                !marginMarks(area(), 4 * (i + 1)).isEmpty())
+                QFAIL(qPrintable(u"item %1 is still marked"_s.arg(10000 + i)));
+        }
+    }
+
     // Without the list, F8 and Shift+F8 go through the findings as they stand, in the text's
     // order from the caret, round at the ends; a finding mended is passed over.
     void f8GoesThroughTheCurrentFindings()
