@@ -187,6 +187,8 @@ double elapsedMs(const QElapsedTimer& timer)
 // a bound of a minute. The check is left on, as users have it, but out of the timed steps,
 // whose figures it would otherwise make noisy whenever a step ran half a second after a key.
 std::function<bool()> g_checkIdle;
+// Ends the check's rest at once: the step that follows still finds no check of its own running.
+std::function<void()> g_endCheckRest;
 
 void waitForCheck()
 {
@@ -195,6 +197,8 @@ void waitForCheck()
     // The area tells of an edit once the key's event is done, in an event of its own.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    if (g_endCheckRest)
+        g_endCheckRest();
     QElapsedTimer waited;
     waited.start();
     QTimer wake;
@@ -342,6 +346,10 @@ bool loadAndShow(app::Editor& editor)
         return false;
     g_checkIdle = [check = QPointer<qtui::TextCheck>(editor.window().textCheck())] {
         return !check || check->isIdle();
+    };
+    g_endCheckRest = [check = QPointer<qtui::TextCheck>(editor.window().textCheck())] {
+        if (check)
+            check->endRest();
     };
     QWidget& window = editor.window();
     window.show();

@@ -157,6 +157,15 @@ TextCheck::~TextCheck()
         m_worker.join();
 }
 
+void TextCheck::endRest()
+{
+    if (!m_rest.isActive())
+        return;
+    m_rest.stop();
+    if (!m_running)
+        start();
+}
+
 void TextCheck::setLive(bool live)
 {
     if (live == m_live)

@@ -49,6 +49,10 @@ public:
     // Nothing waits to be done: no rest being waited out, no check running, no marks of the
     // last one still being made or cleared.
     bool isIdle() const { return !m_rest.isActive() && !m_running && !m_marking; }
+    // Ends a rest being waited out at once, as if the user had paused long enough: for a
+    // benchmark that times each step apart from the check it starts, and cannot wait half a
+    // second at every step.
+    void endRest();
 
     // The findings of the last check, in the text's order; place i is finding i's.
     const QList<check::Finding>& findings() const { return m_findings; }
