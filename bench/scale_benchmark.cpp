@@ -344,8 +344,10 @@ bool loadAndShow(app::Editor& editor)
 {
     if (editor.load())
         return false;
+    // Until its findings have come back; the marks then go in slices of a few milliseconds
+    // between the steps, as they do between a user's keys.
     g_checkIdle = [check = QPointer<qtui::TextCheck>(editor.window().textCheck())] {
-        return !check || check->isIdle();
+        return !check || !check->isChecking();
     };
     g_endCheckRest = [check = QPointer<qtui::TextCheck>(editor.window().textCheck())] {
         if (check)

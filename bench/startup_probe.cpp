@@ -142,7 +142,9 @@ QList<QByteArray> runChild(const QStringList& arguments, const QString& xDisplay
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+    // The operations on the large scale wait for the check as you type between their steps:
+    // on two busy cores, some minutes.
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return {};
     return child.readAllStandardOutput().trimmed().split('\n');
 }
