@@ -23,9 +23,20 @@ if [[ -n "${OSKEL_WINE_LOCALE:-}" ]]; then
     locale=(env "LOCPATH=$OSKEL_WINE_LOCPATH" "LC_ALL=$OSKEL_WINE_LOCALE")
 fi
 
+# Debian's wine64 comes without Wine's preloader, so nothing holds the page at 0x7ffe0000 that
+# every Wine process maps its shared user data at; its loader lies at 0x7d000000, and the kernel
+# puts the C library's heap anywhere in the gigabyte above it. Where the heap of a starting
+# process (the larger one in the Japanese locale) happens to cover that page, the process dies
+# before its first line ("failed to map the shared user data: c0000018"): a program started by
+# a test fails to start ("内部エラーです"), or a console it needs is never made. Without address
+# randomisation the heap follows the loader, far below that page; the programs the test starts
+# inherit that.
+no_random=()
+command -v setarch >/dev/null && no_random=(setarch "$(uname -m)" -R)
+
 # In the session's folder, so that it goes with the session whatever ends this script.
 output=$(mktemp "$(dirname "$WINEPREFIX")/test-output.XXXXXX") || exit 2
-"${locale[@]}" "$WINE" "$@" </dev/null >"$output" 2>&1 &
+"${locale[@]}" "${no_random[@]}" "$WINE" "$@" </dev/null >"$output" 2>&1 &
 program=$!
 trap 'kill -TERM "$program" 2>/dev/null' INT TERM HUP
 wait "$program"

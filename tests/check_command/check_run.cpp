@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QtGlobal>
 
 CheckRun runCheck(const QStringList& arguments, const QString& workingFolder)
 {
@@ -16,6 +17,8 @@ CheckRun runCheck(const QStringList& arguments, const QString& workingFolder)
     CheckRun run;
     if (!process.waitForFinished(60000)) {
         run.err = process.errorString().toUtf8();
+        // Said here too, as a status compared alone would hide why there was none.
+        qWarning("oskel_check did not run to its end: %s", run.err.constData());
         process.kill();
         process.waitForFinished();
         return run;
