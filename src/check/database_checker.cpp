@@ -476,9 +476,21 @@ void DatabaseCheck::Checker::read(QByteArrayView text, bool end)
 
 KnownItems::KnownItems(const QStringList& itemHeaders)
 {
-    m_keys.reserve(size_t(itemHeaders.size()));
+    std::vector<std::string> headers;
+    headers.reserve(size_t(itemHeaders.size()));
     for (const QString& header : itemHeaders)
-        m_keys.push_back(folded(header.toStdString()));
+        headers.push_back(header.toStdString());
+    *this = KnownItems(std::move(headers));
+}
+
+KnownItems::KnownItems(std::vector<std::string> utf8Headers) : m_keys(std::move(utf8Headers))
+{
+    // Folded in place, each header's room taking the next one's folding.
+    std::string key;
+    for (std::string& header : m_keys) {
+        fold(header, key);
+        header.swap(key);
+    }
     m_slots.assign(std::bit_ceil(2 * m_keys.size() + 1), 0);
     const size_t mask = m_slots.size() - 1;
     for (size_t index = 0; index < m_keys.size(); ++index) {

@@ -27,6 +27,8 @@ class KnownItems {
 public:
     KnownItems() = default;
     explicit KnownItems(const QStringList& itemHeaders);
+    // The same headers as UTF-8, taken over rather than copied.
+    explicit KnownItems(std::vector<std::string> utf8Headers);
 
     // Whether a header folded as the check folds it is one of them.
     bool containsFolded(std::string_view key) const;

@@ -157,12 +157,21 @@ QString formatFinding(const Finding& finding, Language language)
     QString line;
     line.reserve(96 + severity.size() + kind.size() + finding.subject().size() +
                  2 * finding.other().size());
-    appendNumber(line, finding.line);
-    line.append(u':');
-    appendNumber(line, finding.column);
-    line.append(u": ").append(severity).append(u": ").append(kind).append(u": ");
-    appendMessage(line, finding, language);
+    appendFinding(line, finding, language);
     return line;
+}
+
+void appendFinding(QString& text, const Finding& finding, Language language)
+{
+    appendNumber(text, finding.line);
+    text.append(u':');
+    appendNumber(text, finding.column);
+    text.append(u": ")
+        .append(severityName(severityOf(finding.kind)))
+        .append(u": ")
+        .append(kindName(finding.kind))
+        .append(u": ");
+    appendMessage(text, finding, language);
 }
 
 Counts countFindings(const QList<Finding>& findings)

@@ -99,6 +99,8 @@ QString message(const Finding& finding, Language language = Language::Japanese);
 QLatin1StringView severityName(Severity severity);
 // The finding as compilers write one, without the file name: "LINE:COLUMN: error: KIND: message".
 QString formatFinding(const Finding& finding, Language language = Language::Japanese);
+// The same put at the end of `text`, for a writer that gathers many in one text.
+void appendFinding(QString& text, const Finding& finding, Language language);
 
 // How many findings of each severity, by Severity.
 struct Counts {

@@ -20,13 +20,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +154,8 @@ struct LeftToExit {
     QList<check::Finding> findings;
     QByteArray text;
     std::unique_ptr<check::DatabaseCheck> check;
+    // Of these only the failures mattered.
+    data::LaterFiles later;
 };
 
 void leaveToExit(LeftToExit left)
@@ -293,11 +298,23 @@ int main(int argc, char** argv)
         const auto takeHeaders = [&later, &known] {
             if (later.items.failure)
                 return;
-            QStringList headers;
-            for (const data::ItemLine& item : later.items.items)
-                headers.append(u"item "_s + item.id);
-            later.items.items = {};
-            known = check::KnownItems(headers);
+            // Straight into the bytes the check folds; almost every id is ASCII. The items
+            // themselves are left to the exit (LeftToExit).
+            std::vector<std::string> headers;
+            headers.reserve(size_t(later.items.items.size()));
+            for (const data::ItemLine& item : later.items.items) {
+                std::string& header = headers.emplace_back("item ");
+                const bool ascii = std::all_of(item.id.cbegin(), item.id.cend(),
+                                               [](QChar c) { return c.unicode() < 0x80; });
+                if (ascii) {
+                    header.reserve(header.size() + size_t(item.id.size()));
+                    for (const QChar c : item.id)
+                        header.push_back(char(c.unicode()));
+                } else {
+                    header += item.id.toStdString();
+                }
+            }
+            known = check::KnownItems(std::move(headers));
         };
         std::jthread reader;
         const auto readBeside = [&] {
@@ -318,8 +335,6 @@ int main(int argc, char** argv)
                         }
                         itemsRead.store(true, std::memory_order_release);
                     });
-                    // Only the table's failure matters here; its records go on this thread.
-                    later.skills.records = {};
                 });
             } catch (const std::system_error&) {
                 // No second thread to be had: the files are read after the database.
@@ -368,7 +383,7 @@ int main(int argc, char** argv)
         writer->end(filter);
         counts = check::countFindings(findings);
         leftOut = filter.leftOut();
-        leaveToExit({std::move(findings), std::move(text), std::move(checking)});
+        leaveToExit({std::move(findings), std::move(text), std::move(checking), std::move(later)});
     } catch (const std::bad_alloc&) {
         return unreadable(folderArgument, {data::FailureCode::OutOfMemory, reading});
     }

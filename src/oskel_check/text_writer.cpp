@@ -11,7 +11,9 @@ TextWriter::TextWriter(const RunFacts& facts)
 
 void TextWriter::write(const check::Finding& finding)
 {
-    out().append(m_prefix).append(check::formatFinding(finding, facts().language)).append(u'\n');
+    out().append(m_prefix);
+    check::appendFinding(out(), finding, facts().language);
+    out().append(u'\n');
     flushIfLong();
 }
 
