@@ -29,11 +29,6 @@ namespace check {
 
 namespace {
 
-std::string_view viewOf(QByteArrayView bytes)
-{
-    return {bytes.data(), size_t(bytes.size())};
-}
-
 QString textOf(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));

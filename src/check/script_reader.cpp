@@ -16,11 +16,6 @@ namespace check {
 
 namespace {
 
-std::string_view viewOf(QByteArrayView bytes)
-{
-    return {bytes.data(), size_t(bytes.size())};
-}
-
 QByteArray bytesOf(std::string_view word)
 {
     return QByteArray(word.data(), qsizetype(word.size()));

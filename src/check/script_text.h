@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -9,6 +11,11 @@
 // How the script's text is cut up, byte for byte, the same for the check and for everything else
 // that reads the script: a difference between them would colour as code what the check skips.
 namespace check {
+
+inline std::string_view viewOf(QByteArrayView bytes)
+{
+    return {bytes.data(), size_t(bytes.size())};
+}
 
 inline bool isBlank(char c)
 {

@@ -200,9 +200,7 @@ private slots:
         QFETCH(QString, summary);
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        const QDir clean(folder("clean"));
-        for (const QString& name : clean.entryList(QDir::Files))
-            QVERIFY(QFile::copy(clean.filePath(name), data.filePath(name)));
+        QVERIFY(copyCheckFolder("clean", data.path(), u"."_s));
         QFile database(data.filePath(u"special_db.txt"_s));
         QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
         database.write(QByteArray("stray\r\n").repeated(strayLines));
@@ -238,9 +236,7 @@ private slots:
     {
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        const QDir clean(folder("clean"));
-        for (const QString& name : clean.entryList(QDir::Files))
-            QVERIFY(QFile::copy(clean.filePath(name), data.filePath(name)));
+        QVERIFY(copyCheckFolder("clean", data.path(), u"."_s));
         QFile database(data.filePath(u"special_db.txt"_s));
         QVERIFY(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
         database.write(QByteArray("// \xEE\xE0\r\n").repeated(101));

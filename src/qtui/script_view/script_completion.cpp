@@ -1,5 +1,7 @@
 #include "qtui/script_view/script_completion.h"
 
+#include "qtui/script_view/scintilla_text_range.h"
+
 #include "check/script_reader.h"
 #include "check/script_text.h"
 
@@ -14,14 +16,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-// Scintilla's text range, as Scintilla.h declares it.
-struct TextRange {
-    struct {
-        long cpMin;
-        long cpMax;
-    } chrg;
-    char* lpstrText;
-};
+using TextRange = ScintillaTextRange;
 
 // A copy of the text from `from` to `to`: a pointer into the buffer would move its gap, under a
 // reader of the text on another thread.

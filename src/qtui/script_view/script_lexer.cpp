@@ -1,5 +1,7 @@
 #include "qtui/script_view/script_lexer.h"
 
+#include "qtui/script_view/scintilla_text_range.h"
+
 #include <QEvent>
 #include <Qsci/qsciscintilla.h>
 
@@ -20,14 +22,7 @@ constexpr int kReaderBits = 0xFFFF;
 constexpr int kGenerationShift = 16;
 constexpr int kGenerations = 0xFF;
 
-// Scintilla's text range, as Scintilla.h declares it.
-struct TextRange {
-    struct {
-        long cpMin;
-        long cpMax;
-    } chrg;
-    char* lpstrText;
-};
+using TextRange = ScintillaTextRange;
 
 struct Colour {
     ScriptStyle style;
